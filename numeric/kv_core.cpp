@@ -1,0 +1,69 @@
+#include "kv_core.h"
+
+#include <limits>
+
+namespace kv {
+
+void RaiseRangeError() { throw ERunError(RunErrorKind::RangeCheck, "Range check error"); }
+void RaiseIntOverflow() { throw ERunError(RunErrorKind::IntOverflow, "Integer overflow"); }
+void RaiseInvalidOp() { throw ERunError(RunErrorKind::InvalidOp, "Invalid floating point operation"); }
+void RaiseZeroDivide() { throw ERunError(RunErrorKind::ZeroDivide, "Floating point division by zero"); }
+void RaiseFloatOverflow() { throw ERunError(RunErrorKind::FloatOverflow, "Floating point overflow"); }
+void RaiseInternalError(const std::string& message) { throw ERunError(RunErrorKind::Internal, message); }
+
+namespace {
+
+template <class I>
+I ToIntChecked(long double r)
+{
+    if (std::isnan(r)) RaiseInvalidOp();
+    // Both bounds are exact in the 64-bit significand of long double.
+    if (r < static_cast<long double>(std::numeric_limits<I>::min()) ||
+        r > static_cast<long double>(std::numeric_limits<I>::max()))
+        RaiseIntOverflow();
+    return static_cast<I>(r);
+}
+
+}  // namespace
+
+std::int32_t RoundToInt32(long double x) { return ToIntChecked<std::int32_t>(std::nearbyint(x)); }
+std::int32_t TruncToInt32(long double x) { return ToIntChecked<std::int32_t>(std::trunc(x)); }
+std::int64_t RoundToInt64(long double x) { return ToIntChecked<std::int64_t>(std::nearbyint(x)); }
+std::int64_t TruncToInt64(long double x) { return ToIntChecked<std::int64_t>(std::trunc(x)); }
+
+long double CheckedDiv(long double a, long double b)
+{
+    if (b == 0) {
+        if (a == 0 || std::isnan(a)) RaiseInvalidOp();
+        RaiseZeroDivide();
+    }
+    return CheckFinite(a / b);
+}
+
+long double CheckedLn(long double x)
+{
+    if (std::isnan(x) || x < 0) RaiseInvalidOp();
+    if (x == 0) RaiseZeroDivide();
+    return CheckFinite(std::log(x));
+}
+
+long double CheckedSqrt(long double x)
+{
+    if (std::isnan(x) || x < 0) RaiseInvalidOp();
+    return std::sqrt(x);
+}
+
+long double CheckedExp(long double x)
+{
+    if (std::isnan(x)) RaiseInvalidOp();
+    return CheckFinite(std::exp(x));
+}
+
+void FloatFaultScope::Check() const
+{
+    if (std::fetestexcept(FE_INVALID)) RaiseInvalidOp();
+    if (std::fetestexcept(FE_DIVBYZERO)) RaiseZeroDivide();
+    if (std::fetestexcept(FE_OVERFLOW)) RaiseFloatOverflow();
+}
+
+}  // namespace kv

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite: a plain optimised build, then the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+#   bash tools/test.sh              both variants
+#   bash tools/test.sh plain        the plain build only
+#   bash tools/test.sh sanitize     the sanitizer build only
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/deps.sh
+kv_install_deps
+
+variants=("${@:-plain sanitize}")
+read -r -a variants <<< "${variants[*]}"
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+for v in "${variants[@]}"; do
+    case "$v" in
+        plain)    dir=build/plain;    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+        sanitize) dir=build/sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCHMARKS=OFF) ;;
+        *) echo "unknown variant: $v" >&2; exit 2 ;;
+    esac
+    echo "=== $v build"
+    cmake -S . -B "$dir" -DKV_WERROR=ON "${flags[@]}" > /dev/null
+    cmake --build "$dir" -j "$jobs"
+    echo "=== $v tests"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
+done
