@@ -1,0 +1,88 @@
+#include "rm_record.h"
+
+#include <memory>
+
+namespace kv {
+
+// The record is sized by its fixed maxima; a layout change that moves it far from this is a mistake.
+static_assert(sizeof(TRMData) > 80'000'000 && sizeof(TRMData) < 100'000'000);
+
+namespace {
+
+// Far too large for any stack; one value-initialised heap instance for the life of the process.
+std::unique_ptr<TRMData> AnalysisDataHolder = std::make_unique<TRMData>();
+
+void FillSlots(TItemSlotTable& t, long double value)
+{
+    for (auto& row : t) row.Fill(value);
+}
+
+}  // namespace
+
+TRMData& AnalysisData = *AnalysisDataHolder;
+
+void ClearAnalysisResults(TRMData& Data)
+{
+    // Rows and columns 1.. only: row 0 and column 0 hold counts and weights that the loaders own.
+    for (std::int64_t v = 1; v <= 5000; ++v) {
+        for (std::int64_t j = 1; j <= 70; ++j) {
+            Data.RawData[v][j] = MissingValue;
+            Data.Data[v][j] = MissingValue;
+        }
+    }
+
+    for (std::int64_t n = 1; n <= 100; ++n) {
+        for (std::int64_t t = 0; t <= 6; ++t) {
+            TItemSlotTable& table = Data.LrtSnapshots[n].Tables[t];
+            for (std::int64_t i = 1; i <= 50; ++i) table[i].Fill(MissingValue);
+        }
+    }
+
+    for (auto& row : Data.ItemTotal) row.Fill(0);
+    FillSlots(Data.ItemProportion, 0.0L);
+    for (auto& row : Data.RawScore) row.Fill(0);
+    Data.Excluded.Fill(true);
+    Data.InGroup.Fill(false);
+
+    Data.PairSigma.Fill(MissingValue);
+    Data.PairCorrSigma.Fill(MissingValue);
+    Data.Uml1Sigma.Fill(MissingValue);
+    Data.Uml2Sigma.Fill(MissingValue);
+    Data.MinchiSigma.Fill(MissingValue);
+    Data.ProxSigma.Fill(MissingValue);
+    Data.ProxSigmaSE.Fill(MissingValue);
+    Data.ProxDisc.Fill(MissingValue);
+    FillSlots(Data.CmlSigma, MissingValue);
+
+    Data.PairKsi.Fill(MissingValue);
+    Data.PairCorrKsi.Fill(MissingValue);
+    Data.Uml1Ksi.Fill(MissingValue);
+    Data.Uml2Ksi.Fill(MissingValue);
+    Data.MinchiKsi.Fill(MissingValue);
+    FillSlots(Data.CmlKsi, MissingValue);
+    FillSlots(Data.CmlKsiSE, MissingValue);
+    FillSlots(Data.WleKsi, MissingValue);
+    FillSlots(Data.CmlItemInformation, MissingValue);
+    FillSlots(Data.CmlTestInformation, MissingValue);
+    Data.CmlLogLikByGroup.Fill(MissingValue);
+
+    for (auto& row : Data.ScoreItemCount) row.Fill(MissingInt);
+    for (auto& row : Data.ScoreItemProportion) row.Fill(MissingValue);
+    for (std::int64_t v = 1; v <= 5000; ++v) Data.PersonFit[v] = MissingValue;
+
+    // The listing prints the CML standard errors, the PROX person table, the fourth information
+    // criterion and the information matrix whenever their method is selected, also when the method
+    // failed before writing them: none of them may show what an earlier run left.
+    FillSlots(Data.CmlSigmaSE, MissingValue);
+    Data.ProxKsi.Fill(MissingValue);
+    Data.ProxKsiSE.Fill(MissingValue);
+    Data.InfoCriteria.Fill(MissingValue);
+    // Rows the person estimation leaves unwritten (scores 0 and k) read as zero information.
+    for (auto& row : Data.InformationMatrix) row.Fill(0.0L);
+
+    Data.PatternsValid = false;
+    Data.PairCorrectionApplied = false;
+    Data.GroupCode.Fill(MissingInt);
+}
+
+}  // namespace kv
