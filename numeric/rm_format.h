@@ -16,7 +16,11 @@ std::string PadLeft(const std::string& s, std::int32_t width);
 std::string PadLeftZero(const std::string& s, std::int32_t width);
 std::string RepeatChar(char ch, std::int32_t n);
 
+// Fixed point with exactly `decimals` decimals, right-justified in width and never cut; "." for the
+// marker itself, "+inf."/"-inf." for a text holding 2147483647, exponent form from 2^120 on.
 std::string FormatExt(long double x, std::int32_t width, std::int32_t decimals);
+// As FormatExt without the infinity rule, with a leading units "0" blanked (".73"); width must be
+// at least decimals + 2, otherwise a range error.
 std::string FormatExtNoLeadZero(long double x, std::int32_t width, std::int32_t decimals);
 std::string FormatInt(std::int32_t width, std::int64_t value);
 std::string FormatIntZeroPad(std::int32_t value, std::int32_t width);
@@ -27,7 +31,12 @@ std::string FormatHex(std::int32_t value, std::int32_t digits);
 extern char DecimalSeparator;
 void InitDecimalSeparator();
 
+// The value of s (blanks around it allowed), with "." or DecimalSeparator as the point; the
+// marker when s does not convert or lies beyond the extended range; a value too small for the
+// range gives 0.
 long double ParseFloat(const std::string& s);
+// The 32-bit value of s (decimal, or hexadecimal after "$", "x" or "0x"); the integer marker
+// when s does not convert.
 std::int32_t ParseInt(const std::string& s);
 bool IsDigit(char ch);
 
