@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
 kv_install_deps
+kv_install_test_locale
 
 variants=("${@:-plain sanitize}")
 read -r -a variants <<< "${variants[*]}"
