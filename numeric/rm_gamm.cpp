@@ -1,0 +1,370 @@
+#include "rm_gamm.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "rm_format.h"
+
+namespace kv {
+
+namespace {
+
+using TWorkVector = CheckedArray<long double, 0, 50>;
+
+std::string IntText(std::int64_t v)
+{
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+std::int32_t CheckedItemCount(std::int32_t k)
+{
+    if (k < 0 || k > 50) RaiseRangeError();
+    return k;
+}
+
+using TGammaRow = CheckedArray<long double, 0, 50>;
+
+// One step of the triangular summation scheme: from gamma_0..gamma_(n-1) of the first n-1 items
+// (prev) to gamma_0..gamma_n of the first n items (cur), item n having the parameter e.
+void SummationStep(const TGammaRow& prev, TGammaRow& cur, std::int32_t n, long double e)
+{
+    if (n < 1 || n > 50) RaiseRangeError();
+    cur[0] = 1;
+    if (n >= 2) cur[1] = prev[1] + e;
+    // prev and cur are different rows; carrying prev[r-1] over saves one extended load per entry.
+    long double below = prev[1];
+    for (std::int32_t r = 2; r <= n - 1; ++r) {
+        const long double here = prev[r];
+        cur[r] = e * below + here;
+        below = here;
+    }
+    cur[n] = prev[n - 1] * e;
+}
+
+// Two steps at once, from row n-1 (prev) over row n (parameter e1) to row n+1 (parameter e2), with
+// row n held in registers only. Every entry gets the operands of the single steps, so the results
+// are the same; the extended stores and loads of the skipped row, which dominate the cost of the
+// scheme, are saved.
+void SummationStep2(const TGammaRow& prev, TGammaRow& out, std::int32_t n, long double e1, long double e2)
+{
+    if (n < 1 || n > 49) RaiseRangeError();
+    const long double a1 = n >= 2 ? prev[1] + e1 : prev[0] * e1;
+    out[0] = 1;
+    out[1] = a1 + e2;
+    if (n == 1) {
+        out[2] = a1 * e2;
+        return;
+    }
+    long double aBelow = a1;       // row n, entry r-1
+    long double pBelow = prev[1];  // row n-1, entry r-1
+    for (std::int32_t r = 2; r <= n - 1; ++r) {
+        const long double p = prev[r];
+        const long double a = e1 * pBelow + p;
+        out[r] = e2 * aBelow + a;
+        pBelow = p;
+        aBelow = a;
+    }
+    const long double an = prev[n - 1] * e1;
+    out[n] = e2 * aBelow + an;
+    out[n + 1] = an * e2;
+}
+
+// The rows of the scheme for all items: rows[n] = gamma_0..gamma_n of the first n items.
+void SummationRows(TGammaMatrix& rows, const TParamVector& eps, std::int32_t K)
+{
+    rows[0][0] = 1;
+    for (std::int32_t n = 1; n <= K; ++n) SummationStep(rows[n - 1], rows[n], n, eps[n]);
+}
+
+// Continues the scheme from the row of the first `from`-1 items up to all K items, with the items
+// `zero` and `zero2` (0 = none) counted as 0, and leaves gamma_0..gamma_K in result. Rows below
+// the first zeroed item are the same with and without it, so every run starts there.
+void SummationTail(const TGammaRow& start, std::int32_t from, std::int32_t K, const TParamVector& eps,
+                   std::int32_t zero, std::int32_t zero2, TGammaRow& result, TGammaRow& spare)
+{
+    auto par = [&](std::int32_t n) { return (n == zero || n == zero2) ? 0.0L : eps[n]; };
+    // The rows written alternate between the two buffers so that the last one lands in `result`.
+    const std::int32_t writes = (K - from + 2) / 2;
+    TGammaRow* out = writes % 2 == 1 ? &result : &spare;
+    TGammaRow* other = writes % 2 == 1 ? &spare : &result;
+    const TGammaRow* in = &start;
+    std::int32_t n = from;
+    for (; n + 1 <= K; n += 2) {
+        SummationStep2(*in, *out, n, par(n), par(n + 1));
+        in = out;
+        std::swap(out, other);
+    }
+    if (n <= K) SummationStep(*in, *out, n, par(n));
+}
+
+// Adds to sum the products of every increasing index sequence that continues with item j at depth
+// d, in lexicographic order, each product built from the left.
+void GammaRecursionStep(const TWorkVector& E, std::int32_t K, std::int32_t r, std::int32_t j,
+                        std::int32_t d, long double product, long double& sum)
+{
+    product *= E[j];
+    if (d == r) {
+        sum += product;
+        return;
+    }
+    for (std::int32_t next = j + 1; next <= K - r + d + 1; ++next)
+        GammaRecursionStep(E, K, r, next, d + 1, product, sum);
+}
+
+long double EnumerateOrder(const TWorkVector& E, std::int32_t K, std::int32_t r)
+{
+    if (r == 0) return 1;
+    long double sum = 0;
+    for (std::int32_t j = 1; j <= K - r + 1; ++j) GammaRecursionStep(E, K, r, j, 1, 1.0L, sum);
+    return sum;
+}
+
+std::string GammaHeaderLine(std::int32_t K)
+{
+    std::string line(11, ' ');
+    for (std::int32_t j = 0; j <= K; ++j) line += FormatExt(j, 10, 0) + " ";
+    return line;
+}
+
+std::string GammaRuleLine(std::int32_t K)
+{
+    std::string line(11, ' ');
+    for (std::int32_t j = 0; j <= K; ++j) line += "---------- ";
+    return line;
+}
+
+void ClearFirstOrder(TGammaTable& table)
+{
+    const std::int32_t K = table.K;
+    for (std::int32_t r = 0; r <= K; ++r)
+        for (std::int32_t i = 0; i <= K; ++i) table.GX[r][i] = MissingValue;
+}
+
+// Most calls never touch the second-order table, so it is cleared only when it may hold values.
+void ClearSecondOrder(TGammaTable& table)
+{
+    const std::int32_t K = table.K;
+    if (table.Gx2MissingSide >= K) return;
+    for (std::int32_t r = 0; r <= K; ++r)
+        for (std::int32_t i = 0; i <= K; ++i)
+            for (std::int32_t j = 0; j <= K; ++j) table.GX2[r][i][j] = MissingValue;
+    table.Gx2MissingSide = K;
+}
+
+}  // namespace
+
+void ClearGammaTable(TGammaTable& table)
+{
+    ClearFirstOrder(table);
+    ClearSecondOrder(table);
+}
+
+long double GammaDifference(TGammaTable& table, const TParamVector& eps)
+{
+    const std::int32_t K = CheckedItemCount(table.K);
+    const std::int32_t m = K / 2;
+    TWorkVector g{};
+    TGammaMatrix h{};  // h[i][s] = gamma_s without item i
+    bool faulted = false;
+
+    long double sum = 0;
+    for (std::int32_t i = 1; i <= K; ++i) sum += eps[i];
+    g[1] = sum;
+    for (std::int32_t i = 1; i <= K; ++i) h[i][0] = 1;
+
+    for (std::int32_t r = 2; r <= m + 1; ++r) {
+        for (std::int32_t i = 1; i <= K; ++i) h[i][r - 1] = g[r - 1] - eps[i] * h[i][r - 2];
+        long double acc = 0;
+        for (std::int32_t i = 1; i <= K; ++i) acc += eps[i] * h[i][r - 1];
+        g[r] = acc / r;
+    }
+    const long double up = g[m + 1];
+
+    long double product = 1;
+    for (std::int32_t i = 1; i <= K; ++i) product *= eps[i];
+    g[K] = product;
+    for (std::int32_t i = 1; i <= K; ++i) {
+        long double without = 1;
+        for (std::int32_t j = 1; j <= K; ++j)
+            if (j != i) without *= eps[j];
+        h[i][K - 1] = without;
+    }
+
+    for (std::int32_t t = 1; t <= K - m - 1; ++t) {
+        const std::int32_t s = K - t;
+        long double acc = 0;
+        for (std::int32_t i = 1; i <= K; ++i) acc += h[i][s];
+        g[s] = acc / t;
+        for (std::int32_t i = 1; i <= K; ++i) {
+            // A zero parameter cannot be divided out: the downward pass has no answer then.
+            if (eps[i] == 0) {
+                faulted = true;
+                h[i][s - 1] = 0;
+            } else {
+                h[i][s - 1] = (g[s] - h[i][s]) / eps[i];
+            }
+        }
+    }
+    const long double down = g[m + 1];
+
+    for (std::int32_t r = 1; r <= K && !faulted; ++r) faulted = !std::isfinite(g[r]);
+    for (std::int32_t i = 1; i <= K && !faulted; ++i)
+        for (std::int32_t s = 0; s <= K - 1 && !faulted; ++s) faulted = !std::isfinite(h[i][s]);
+    if (faulted || !std::isfinite(up)) return 1;
+
+    // The disagreement counts in both directions: an upward value far above the downward one is as
+    // wrong as one far below it.
+    long double a = down == 0 ? 1.0L : std::fabs(1 - up / down);
+    for (std::int32_t r = 1; r <= K; ++r)
+        if (g[r] < 0) a = 1;
+
+    for (std::int32_t r = 1; r <= K; ++r) table.GX[r][0] = g[r];
+    for (std::int32_t s = 0; s <= K - 1; ++s)
+        for (std::int32_t i = 1; i <= K; ++i) table.GX[s][i] = h[i][s];
+    return a;
+}
+
+void GammaSummation(TGammaTable& table, const TParamVector& eps)
+{
+    const std::int32_t K = CheckedItemCount(table.K);
+    TGammaMatrix rows;
+    SummationRows(rows, eps, K);
+    for (std::int32_t r = 0; r <= K; ++r) table.GX[r][0] = CheckFinite(rows[K][r]);
+    TGammaRow result;
+    TGammaRow spare;
+    for (std::int32_t v = 1; v <= K; ++v) {
+        SummationTail(rows[v - 1], v, K, eps, v, 0, result, spare);
+        for (std::int32_t r = 0; r <= K; ++r) table.GX[r][v] = CheckFinite(result[r]);
+    }
+}
+
+void GammaSummation2(TGammaTable& table, const TParamVector& eps)
+{
+    GammaSummation(table, eps);
+    const std::int32_t K = table.K;
+    table.Gx2MissingSide = -1;
+    // Leaving out no item or one item gives the first-order functions; leaving out u and v or v
+    // and u zeroes the same parameters.
+    for (std::int32_t u = 0; u <= K; ++u)
+        for (std::int32_t r = 0; r <= K; ++r) {
+            table.GX2[r][u][0] = table.GX[r][u];
+            table.GX2[r][0][u] = table.GX[r][u];
+            table.GX2[r][u][u] = table.GX[r][u];
+        }
+    TGammaMatrix rows;
+    SummationRows(rows, eps, K);
+    TGammaMatrix withoutU;  // rows of the scheme with item u counted as 0, from row u on
+    TGammaRow result;
+    TGammaRow spare;
+    for (std::int32_t u = 1; u <= K; ++u) {
+        SummationStep(rows[u - 1], withoutU[u], u, 0);
+        for (std::int32_t n = u + 1; n <= K; ++n) SummationStep(withoutU[n - 1], withoutU[n], n, eps[n]);
+        for (std::int32_t v = u + 1; v <= K; ++v) {
+            SummationTail(withoutU[v - 1], v, K, eps, v, u, result, spare);
+            for (std::int32_t r = 0; r <= K; ++r) {
+                table.GX2[r][u][v] = CheckFinite(result[r]);
+                table.GX2[r][v][u] = result[r];
+            }
+        }
+    }
+}
+
+void GammaRecursion(TGammaTable& table, const TParamVector& eps)
+{
+    const std::int32_t K = CheckedItemCount(table.K);
+    if (K > GammaRecursionMaxItems)
+        RaiseInternalError("Subset enumeration of the elementary symmetric functions refused for " +
+                           IntText(K) + " items");
+    TWorkVector E{};
+    for (std::int32_t i = 0; i <= K; ++i) E[i] = eps[i];
+    for (std::int32_t s = 1; s <= K; ++s) {
+        for (std::int32_t v = 1; v <= K; ++v) {
+            const long double saved = E[v];
+            E[v] = 0;
+            table.GX[s - 1][v] = CheckFinite(EnumerateOrder(E, K, s - 1));
+            E[v] = saved;
+        }
+    }
+    for (std::int32_t s = 1; s <= K; ++s) table.GX[s][0] = CheckFinite(EnumerateOrder(E, K, s));
+}
+
+bool ComputeGamma(TGammaTable& table, const TParamVector& eps, std::int32_t code,
+                  long double precision, ITextPane* listing)
+{
+    const std::int32_t K = CheckedItemCount(TruncToInt32(eps[0]));
+    table.K = K;
+    // Summation writes every first-order entry and second-order summation every entry, so what
+    // they overwrite anyway is not cleared first.
+    if (code != GammaSummationCode && code != GammaSummation2Code) ClearFirstOrder(table);
+    if (code != GammaSummation2Code) ClearSecondOrder(table);
+    switch (code) {
+    case GammaAuto:
+        if (!(GammaDifference(table, eps) <= precision)) GammaSummation(table, eps);
+        return true;
+    case GammaDifferenceCode:
+        return GammaDifference(table, eps) <= precision;
+    case GammaSummationCode:
+        GammaSummation(table, eps);
+        return true;
+    case GammaRecursionCode:
+        if (K > GammaRecursionMaxItems) {
+            if (listing != nullptr)
+                listing->Append("    ** WARNING: Recursion for the elementary symmetric functions is limited to " +
+                                IntText(GammaRecursionMaxItems) + " items (" + IntText(K) +
+                                " items): summation used instead.");
+            GammaSummation(table, eps);
+        } else {
+            GammaRecursion(table, eps);
+        }
+        return true;
+    case GammaSummation2Code:
+        GammaSummation2(table, eps);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ListGammaTable(const TGammaTable& table, ITextPane& memo)
+{
+    const std::int32_t K = table.K;
+    const std::string header = GammaHeaderLine(K);
+    const std::string rule = GammaRuleLine(K);
+    auto rowLine = [&](std::int32_t r, auto&& cell) {
+        std::string line = "   GX " + FormatInt(3, r) + ": ";
+        for (std::int32_t i = 0; i <= K; ++i) line += FormatExt(cell(i), 10, 3) + " ";
+        return line;
+    };
+
+    std::vector<std::string> lines;
+    lines.push_back("");
+    lines.push_back(header);
+    lines.push_back(rule);
+    for (std::int32_t r = 0; r <= K; ++r)
+        lines.push_back(rowLine(r, [&](std::int32_t i) { return table.GX[r][i]; }));
+    lines.push_back(rule);
+    lines.push_back("");
+    lines.push_back("");
+    for (std::int32_t j = 0; j <= K; ++j) {
+        lines.push_back("j=" + IntText(j));
+        lines.push_back(header);
+        lines.push_back(rule);
+        for (std::int32_t r = 0; r <= K; ++r)
+            lines.push_back(rowLine(r, [&](std::int32_t i) { return table.GX2[r][i][j]; }));
+        lines.push_back(rule);
+        lines.push_back("");
+    }
+
+    std::string entry;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (n > 0) entry += '\n';
+        entry += lines[n];
+    }
+    memo.Append(entry);
+}
+
+}  // namespace kv
