@@ -1,0 +1,207 @@
+#include "rm_marginals.h"
+
+#include <string>
+#include <vector>
+
+#include "rm_format.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::int32_t MaxScore = 50;
+constexpr std::int32_t SourceRaschSimulation = 31;
+
+ITextPane& ListingOf(TRMData& Data)
+{
+    if (Data.ListingMemo == nullptr) RaiseInternalError("No listing bound to the analysis record");
+    return *Data.ListingMemo;
+}
+
+// One entry per block: the panes are hidden during a run and a widget call per line is slow.
+void AppendLines(ITextPane& Memo, const std::vector<std::string>& lines)
+{
+    if (lines.empty()) return;
+    std::string entry;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (n > 0) entry += '\n';
+        entry += lines[n];
+    }
+    Memo.Append(entry);
+}
+
+std::string IntText(std::int64_t value) { return FormatInt(0, value); }
+
+}  // namespace
+
+bool ComputeMarginals(TRMData& Data, std::int32_t Group)
+{
+    const std::int32_t n = Data.ObservationCount;
+    const std::int32_t k = Data.ItemCount;
+    if (n == 0 || k == 0) return false;
+
+    auto isMember = [&](std::int32_t v) { return Data.GroupCode[v] == Group; };
+
+    for (std::int32_t i = 0; i <= MaxScore; ++i) Data.ItemTotal[i][Group] = 0;
+    for (std::int32_t i = 1; i <= k; ++i) {
+        std::int32_t total = 0;
+        for (std::int32_t v = 1; v <= n; ++v)
+            if (isMember(v)) total = AddInt32(total, RoundToInt32(Data.Data[v][i]));
+        Data.ItemTotal[i][Group] = total;
+    }
+    for (std::int32_t v = 1; v <= n; ++v)
+        if (isMember(v)) Data.ItemTotal[0][Group] = AddInt32(Data.ItemTotal[0][Group], 1);
+
+    for (std::int32_t v = 0; v <= 5000; ++v) Data.RawScore[v][Group] = 0;
+    for (std::int32_t v = 1; v <= n; ++v) {
+        if (!isMember(v)) continue;
+        std::int32_t score = 0;
+        for (std::int32_t i = 1; i <= k; ++i) score = AddInt32(score, RoundToInt32(Data.Data[v][i]));
+        Data.RawScore[v][Group] = score;
+    }
+
+    for (std::int32_t r = 0; r <= MaxScore; ++r) {
+        Data.ScoreFrequency[r][Group] = 0;
+        Data.ScoreProportion[r][Group] = 0.0L;
+        Data.ScoreCumulative[r][Group] = 0.0L;
+    }
+    // A raw score outside 0..k (only possible with responses other than 0 and 1) is counted nowhere.
+    for (std::int32_t v = 1; v <= n; ++v) {
+        if (!isMember(v)) continue;
+        const std::int32_t score = Data.RawScore[v][Group];
+        if (score >= 0 && score <= k) Data.ScoreFrequency[score][Group] = AddInt32(Data.ScoreFrequency[score][Group], 1);
+    }
+
+    for (std::int32_t v = 1; v <= n; ++v)
+        if (isMember(v)) Data.InGroup[v] = true;
+
+    Data.GroupSize = Data.ItemTotal[0][Group];
+    if (Data.GroupSize == 0) return false;
+    const long double size = static_cast<long double>(Data.GroupSize);
+
+    for (std::int32_t i = 1; i <= k; ++i) Data.ItemProportion[i][Group] = Data.ItemTotal[i][Group] / size;
+    for (std::int32_t r = 0; r <= k; ++r) Data.ScoreProportion[r][Group] = Data.ScoreFrequency[r][Group] / size;
+    Data.ScoreCumulative[0][Group] = Data.ScoreProportion[0][Group];
+    for (std::int32_t r = 1; r <= k; ++r)
+        Data.ScoreCumulative[r][Group] = Data.ScoreCumulative[r - 1][Group] + Data.ScoreProportion[r][Group];
+
+    if (Group == 0) {
+        for (std::int32_t r = 0; r <= k; ++r) {
+            for (std::int32_t i = 1; i <= k; ++i) {
+                Data.ScoreItemCount[r][i] = 0;
+                Data.ScoreItemProportion[r][i] = 0.0L;
+            }
+        }
+        // Rows whose raw score lies outside 0..k have no row in this table (as in the score
+        // frequencies above): counting them would write into cells that no count cleared.
+        for (std::int32_t v = 1; v <= n; ++v) {
+            const std::int32_t score = Data.RawScore[v][0];
+            if (score < 0 || score > k) continue;
+            for (std::int32_t i = 1; i <= k; ++i)
+                if (Data.Data[v][i] == 1.0L) Data.ScoreItemCount[score][i] = AddInt32(Data.ScoreItemCount[score][i], 1);
+        }
+        for (std::int32_t i = 1; i <= k; ++i) {
+            for (std::int32_t r = 0; r <= k; ++r) {
+                const std::int32_t frequency = Data.ScoreFrequency[r][0];
+                Data.ScoreItemProportion[r][i] =
+                    frequency > 0 ? static_cast<long double>(Data.ScoreItemCount[r][i]) / frequency : 0.0L;
+            }
+        }
+    }
+    return true;
+}
+
+void ListDataMatrix(TRMData& Data, std::int32_t Group, ITextPane& Memo)
+{
+    const std::int32_t n = Data.ObservationCount;
+    const std::int32_t k = Data.ItemCount;
+    const std::int32_t c = Data.CriterionCount;
+    const bool simulated = Data.DataSource == SourceRaschSimulation;
+
+    std::vector<std::string> lines = {"", "", "     > Data Matrix", ""};
+
+    std::string header = simulated ? "       Data     Ksi      Sit " : "       Data ";
+    for (std::int32_t i = 1; i <= k; ++i) header += FormatInt(5, i);
+    header += "   Total   ";
+    for (std::int32_t j = 1; j <= c; ++j) header += " c" + FormatInt(2, j);
+    lines.push_back(header);
+
+    std::string rule = simulated ? "      -----------------------" : "      ----- ";
+    for (std::int32_t i = 1; i <= k; ++i) rule += " ----";
+    rule += "   -----   ";
+    for (std::int32_t j = 1; j <= c; ++j) rule += " ---";
+    lines.push_back(rule);
+
+    for (std::int32_t v = 1; v <= n; ++v) {
+        if (Group != -1 && Data.GroupCode[v] != Group) continue;
+        std::string line = FormatInt(11, v) + ": ";
+        if (simulated) line += FormatExt(Data.SimTrueAbility[v], 8, 3) + FormatExt(Data.SimTrueSit[v], 8, 3);
+        for (std::int32_t i = 1; i <= k; ++i) line += FormatExt(Data.Data[v][i], 5, 0);
+        line += "   " + FormatInt(5, Data.RawScore[v][0]);
+        for (std::int32_t j = k + 1; j <= k + c; ++j) line += FormatExt(Data.Data[v][j], 4, 0);
+        lines.push_back(line);
+    }
+
+    std::string closing = simulated ? "      -----   -----   ----- " : "      ----- ";
+    for (std::int32_t i = 1; i <= k; ++i) closing += " ----";
+    lines.push_back(closing);
+
+    std::string totals = simulated ? "      -----   -----   -----" : "      Total ";
+    for (std::int32_t i = 1; i <= k; ++i) totals += PadLeft(IntText(Data.ItemTotal[i][0]), 5);
+    lines.push_back(totals);
+    lines.emplace_back();
+
+    AppendLines(Memo, lines);
+}
+
+void ListScoreByItem(TRMData& Data)
+{
+    const std::int32_t k = Data.ItemCount;
+    std::vector<std::string> lines = {"", "     > Relative item frequencies by score", ""};
+
+    std::string header = "         r\\i";
+    for (std::int32_t i = 1; i <= k; ++i) header += PadLeft("i" + IntText(i), 7);
+    header += "   Total";
+    lines.push_back(header);
+    lines.push_back("       -----" + RepeatChar('-', 7 * k) + std::string(8, '-') + std::string(8, '-'));
+
+    for (std::int32_t r = 1; r <= k; ++r) {
+        std::string counts = "       " + PadLeft("r=" + IntText(r), 5);
+        std::string shares = std::string(12, ' ');
+        for (std::int32_t i = 1; i <= k; ++i) {
+            counts += FormatInt(7, Data.ScoreItemCount[r][i]);
+            shares += FormatExt(100.0L * Data.ScoreItemProportion[r][i], 7, 2);
+        }
+        counts += FormatExt(Data.ScoreFrequency[r][0], 8, 2);
+        shares += FormatExt(Data.ScoreProportion[r][0], 8, 2);
+        lines.push_back(counts);
+        lines.push_back(shares);
+        if (r < k) lines.emplace_back();
+    }
+
+    lines.push_back("       -----" + RepeatChar('-', 7 * k) + std::string(8, '-'));
+    std::string totals = "       Total";
+    std::int32_t observations = 0;
+    for (std::int32_t i = 1; i <= k; ++i) totals += FormatInt(7, Data.ItemTotal[i][0]);
+    for (std::int32_t r = 0; r <= k; ++r) observations = AddInt32(observations, Data.ScoreFrequency[r][0]);
+    totals += FormatInt(8, observations);
+    lines.push_back(totals);
+
+    if (Data.Annotate) {
+        const std::string annotationRule = "     " + std::string(81, '-');
+        lines.emplace_back();
+        lines.push_back("     Annotation: Score-by-Item - matrix:");
+        lines.push_back(annotationRule);
+        lines.push_back("     This table shows the absolute and relative frequencies of each item (columns)");
+        lines.push_back("     for each score group (rows). If the model holds, values should decrease with");
+        lines.push_back("     increasing item difficulty. If items are ordered according to their difficulties,");
+        lines.push_back("     rows will also show increasing values (apart from random disturbances).");
+        lines.push_back(std::string(55, ' ') + "(cf. Rasch, 1960, p.67, tab. 6)");
+        lines.push_back(annotationRule);
+        lines.emplace_back();
+    }
+
+    AppendLines(ListingOf(Data), lines);
+}
+
+}  // namespace kv
