@@ -12,26 +12,6 @@ namespace {
 constexpr std::int32_t MaxScore = 50;
 constexpr std::int32_t SourceRaschSimulation = 31;
 
-ITextPane& ListingOf(TRMData& Data)
-{
-    if (Data.ListingMemo == nullptr) RaiseInternalError("No listing bound to the analysis record");
-    return *Data.ListingMemo;
-}
-
-// One entry per block: the panes are hidden during a run and a widget call per line is slow.
-void AppendLines(ITextPane& Memo, const std::vector<std::string>& lines)
-{
-    if (lines.empty()) return;
-    std::string entry;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        if (n > 0) entry += '\n';
-        entry += lines[n];
-    }
-    Memo.Append(entry);
-}
-
-std::string IntText(std::int64_t value) { return FormatInt(0, value); }
-
 }  // namespace
 
 bool ComputeMarginals(TRMData& Data, std::int32_t Group)

@@ -15,23 +15,6 @@ namespace {
 constexpr std::int32_t MaxRows = 5000;
 constexpr std::int32_t MaxItems = 50;
 
-ITextPane& PaneOf(ITextPane* pane)
-{
-    if (pane == nullptr) RaiseInternalError("No text pane bound to the analysis record");
-    return *pane;
-}
-
-void AppendLines(ITextPane& Memo, const std::vector<std::string>& lines)
-{
-    if (lines.empty()) return;
-    std::string entry;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        if (n > 0) entry += '\n';
-        entry += lines[n];
-    }
-    Memo.Append(entry);
-}
-
 std::string Trim(const std::string& s)
 {
     const auto first = s.find_first_not_of(' ');
@@ -103,14 +86,14 @@ void ListObservedPatterns(TRMData& Data, std::int32_t n, std::int32_t k)
         sum = AddInt32(sum, row[0]);
     }
     lines.push_back("Sum of frequencies: " + FormatInt(0, sum));
-    AppendLines(PaneOf(Data.LogMemo), lines);
+    AppendLines(LogOf(Data), lines);
 }
 
 // Every number 0 .. 2^k - 1 with the rows of the analysed matrix that read as it (item 1 the most
 // significant digit). The rows are counted in one pass instead of once per number.
 void ListAllPatterns(TRMData& Data, std::int32_t n, std::int32_t k, std::int32_t width)
 {
-    ITextPane& log = PaneOf(Data.LogMemo);
+    ITextPane& log = LogOf(Data);
     const std::int64_t possible = Data.PossiblePatterns;
     if (k > MaxItemsForCompletePatternList) {
         log.Append("");
@@ -187,7 +170,7 @@ bool AnalysePatterns(TRMData& Data, const TDataMatrix& Matrix, bool PrintSummary
     if (PrintSummary) {
         const long double share = 100.0L * static_cast<long double>(Data.PatternCount) /
                                   static_cast<long double>(Data.PossiblePatterns);
-        PaneOf(Data.ListingMemo)
+        ListingOf(Data)
             .Append("   Number of patterns observed: " + FormatInt(7, Data.PatternCount) + " (=" +
                     Trim(FormatExt(share, 8, 2)) + "% of " + FormatInt(0, Data.PossiblePatterns) + ")");
     }

@@ -11,12 +11,6 @@ namespace {
 
 constexpr std::int32_t MaxRows = 5000;
 
-ITextPane& ListingOf(TRMData& Data)
-{
-    if (Data.ListingMemo == nullptr) RaiseInternalError("No listing bound to the analysis record");
-    return *Data.ListingMemo;
-}
-
 std::string Trim(const std::string& s)
 {
     const auto first = s.find_first_not_of(' ');

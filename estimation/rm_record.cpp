@@ -85,4 +85,16 @@ void ClearAnalysisResults(TRMData& Data)
     Data.GroupCode.Fill(MissingInt);
 }
 
+ITextPane& ListingOf(TRMData& Data)
+{
+    if (Data.ListingMemo == nullptr) RaiseInternalError("No listing bound to the analysis record");
+    return *Data.ListingMemo;
+}
+
+ITextPane& LogOf(TRMData& Data)
+{
+    if (Data.LogMemo == nullptr) RaiseInternalError("No log bound to the analysis record");
+    return *Data.LogMemo;
+}
+
 }  // namespace kv

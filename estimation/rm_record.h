@@ -219,6 +219,10 @@ struct TRMData {
 // The one analysis record of the program (about 90 MB, on the heap, created once before main).
 extern TRMData& AnalysisData;
 
+// The panes bound into the record; a routine that writes to an unbound pane is an internal error.
+ITextPane& ListingOf(TRMData& Data);
+ITextPane& LogOf(TRMData& Data);
+
 // Resets the results and the analysed matrices at the start of a run and before a file is loaded.
 void ClearAnalysisResults(TRMData& Data);
 

@@ -22,6 +22,33 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
+void AppendLines(ITextPane& pane, const std::vector<std::string>& lines)
+{
+    if (lines.empty()) return;
+    std::string entry;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (n > 0) entry += '\n';
+        entry += lines[n];
+    }
+    pane.Append(entry);
+}
+
+TLineBlock::~TLineBlock()
+{
+    try {
+        Flush();
+    } catch (...) {
+        // A pane that refuses text while an error unwinds cannot be helped here.
+    }
+}
+
+void TLineBlock::Flush()
+{
+    if (pane_ == nullptr) return;
+    AppendLines(*pane_, lines_);
+    lines_.clear();
+}
+
 void MemoryTextPane::Append(const std::string& entry)
 {
     for (auto& line : SplitLines(entry)) lines_.push_back(std::move(line));

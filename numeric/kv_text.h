@@ -43,6 +43,28 @@ public:
     virtual void SetCell(int col, int row, const std::string& text) = 0;
 };
 
+// Appends the lines as one entry (nothing for none): the panes are hidden during a run and one
+// widget call per line is slow.
+void AppendLines(ITextPane& pane, const std::vector<std::string>& lines);
+
+// Lines collected for one pane and written as one entry when the block ends, also when a run error
+// leaves the routine, so that a trace shows the iterations that ran. A block without a pane only
+// discards what it is given.
+class TLineBlock {
+public:
+    explicit TLineBlock(ITextPane* pane) : pane_(pane) {}
+    TLineBlock(const TLineBlock&) = delete;
+    TLineBlock& operator=(const TLineBlock&) = delete;
+    ~TLineBlock();
+    bool Active() const { return pane_ != nullptr; }
+    void Add(std::string line) { lines_.push_back(std::move(line)); }
+    void Flush();
+
+private:
+    ITextPane* pane_;
+    std::vector<std::string> lines_;
+};
+
 class MemoryTextPane : public ITextPane {
 public:
     void Append(const std::string& entry) override;

@@ -23,6 +23,8 @@ std::string FormatExt(long double x, std::int32_t width, std::int32_t decimals);
 // at least decimals + 2, otherwise a range error.
 std::string FormatExtNoLeadZero(long double x, std::int32_t width, std::int32_t decimals);
 std::string FormatInt(std::int32_t width, std::int64_t value);
+// An integer without padding ("(-)" for the missing marker).
+inline std::string IntText(std::int64_t value) { return FormatInt(0, value); }
 std::string FormatIntZeroPad(std::int32_t value, std::int32_t width);
 std::string FormatHex(std::int32_t value, std::int32_t digits);
 

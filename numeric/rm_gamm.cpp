@@ -13,13 +13,6 @@ namespace {
 
 using TWorkVector = CheckedArray<long double, 0, 50>;
 
-std::string IntText(std::int64_t v)
-{
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
-
 std::int32_t CheckedItemCount(std::int32_t k)
 {
     if (k < 0 || k > 50) RaiseRangeError();
