@@ -1,0 +1,130 @@
+// The SPSS data-file component: one open .sav file at a time, its dictionary as a list of
+// variable records and the values of the current case. Reading goes case by case; writing
+// defines all variables, commits the dictionary, then posts case after case.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SPSSDataUtils.h"
+#include "kv_core.h"
+
+namespace kv {
+
+enum TFileMode : std::int32_t { fmOpenWrite = 0, fmOpenRead = 1, fmOpenAppend = 2 };
+
+// An SPSS format: FormatType 1 = A (string), 5 = F (numeric), 20 = DATE, 21 = TIME, 22 to 30 the
+// further date and date-time formats. F8.2 is {5, 8, 2}; A10 is {1, 10, 0}.
+struct TSPSSFormat {
+    std::uint8_t FormatType = 0;
+    std::int32_t Width = 0;
+    std::int32_t Decimals = 0;
+};
+
+struct TSPSSVariable {
+    std::string Name;
+    std::string VarLabel;
+    bool IsString = false;
+    std::int32_t VarType = 0;      // 0 numeric, else the string length
+    std::int32_t ColumnWidth = 0;  // display column width
+    TSPSSFormat PrintFormat;
+    TSPSSFormat WriteFormat;
+    std::string ValueString;  // a string variable's value, or the text of a numeric value read
+    double ValueNumeric = 0;
+    TDateTime DateValue = 0;  // the value converted when the variable has a DATE format
+    TDateTime TimeValue = 0;  // the value converted when the variable has a TIME format
+    double VarHandle = 0;     // the I/O layer's handle of the variable
+};
+
+using TVarList = CheckedVector<TSPSSVariable>;
+
+class TSPSSVariableList {
+public:
+    std::int32_t Count() const { return static_cast<std::int32_t>(items_.Size()); }
+    void Add(const TSPSSVariable& variable);
+    void Clear() { items_.Resize(0); }
+    std::vector<std::string> GetVariableNames() const;
+    // Variables by index 0 .. Count-1; a bad index is a run error.
+    TSPSSVariable& operator[](std::int64_t index) { return items_[index]; }
+    const TSPSSVariable& operator[](std::int64_t index) const { return items_[index]; }
+
+private:
+    TVarList items_;
+};
+
+class TSPSSDataFile;
+using TCommitCaseEvent = std::function<void(TSPSSDataFile& sender, std::int32_t caseNumber)>;
+using TCloseDataEvent = std::function<void(TSPSSDataFile& sender)>;
+using TOpenDataEvent = std::function<void(TSPSSDataFile& sender)>;
+using TCommitVarDefsEvent = std::function<void(TSPSSDataFile& sender)>;
+
+class TSPSSDataFile {
+public:
+    TSPSSDataFile() = default;
+    ~TSPSSDataFile();
+    TSPSSDataFile(const TSPSSDataFile&) = delete;
+    TSPSSDataFile& operator=(const TSPSSDataFile&) = delete;
+
+    // Set by the caller before Open; nothing is opened by setting them.
+    std::string FileName;
+    TFileMode Mode = fmOpenWrite;
+    // Write compressed data; after opening for reading or appending, whether the file is.
+    bool Compressed = true;
+    TSPSSVariableList Variables;
+
+    TCommitCaseEvent OnCommitCase;
+    TOpenDataEvent OnOpenData;
+    TCloseDataEvent OnCloseData;
+    TCommitVarDefsEvent OnCommitVarDefs;  // no operation fires it
+
+    bool Committed() const { return committed_; }
+    std::int32_t Handle() const { return handle_; }
+    const std::vector<std::string>& NameList() const { return nameList_; }
+    std::int32_t CurrentCase() const { return currentCase_; }
+    bool Eof() const { return eof_; }
+    bool Active() const { return active_; }
+
+    void Open();
+    void OpenInMode(TFileMode mode);
+    void Close();
+    // Lets go of the open file without writing it, and without raising: for error paths.
+    void Abandon() noexcept;
+    std::int32_t RecordCount();
+    void GotoCase(std::int32_t caseNumber);
+    void Next();
+    void CreateVariable(const std::string& name, const std::string& label, bool isString,
+                        std::int32_t length);
+    void CommitHeader();
+    void Post();
+    bool GetCompression();
+    void SetCompression(bool compressed);
+    void SetPrintFormat(const std::string& name, std::uint8_t formatType, std::int32_t width,
+                        std::int32_t decimals);
+    void SetWriteFormat(const std::string& name, std::uint8_t formatType, std::int32_t width,
+                        std::int32_t decimals);
+    void GetVarPrintFormat(const std::string& name, std::uint8_t& formatType, std::int32_t& width,
+                           std::int32_t& decimals, std::int32_t fileHandle);
+    void GetVarWriteFormat(const std::string& name, std::uint8_t& formatType, std::int32_t& width,
+                           std::int32_t& decimals, std::int32_t fileHandle);
+
+private:
+    void ReadDictionary(std::int32_t fileHandle);
+    void WriteVariableDefinitions();
+    void RefreshVariableHandles();
+    void GetCaseValues();
+    void PutCaseValues();
+    void ClearCaseValues();
+    static void CheckDataResult(std::int32_t result);
+    static void CheckFileModeResult(std::int32_t result);
+
+    bool committed_ = false;
+    std::int32_t handle_ = -1;
+    std::vector<std::string> nameList_;
+    std::int32_t currentCase_ = -1;
+    bool eof_ = false;
+    bool active_ = false;
+};
+
+}  // namespace kv

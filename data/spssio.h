@@ -1,0 +1,112 @@
+// Our SPSS I/O layer: the calls of the vendor's SPSS I/O library that the data-file component
+// makes, implemented over ReadStat.
+//
+// Every call returns a result code: 0 success, above 0 an error, below 0 a warning. Reading
+// parses the whole file once when it is opened and serves its cases from memory. Writing
+// collects the dictionary and the cases in memory and writes the whole file when it is closed,
+// into a temporary file in the target folder that is renamed over the target on success: a
+// failure never leaves a half-written file behind. Appending reads the file and rewrites it in the
+// same way. The system-missing value is the lowest double (never NaN), both ways.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+// Result codes.
+inline constexpr std::int32_t SPSS_OK = 0;
+inline constexpr std::int32_t SPSS_FILE_OERROR = 1;
+inline constexpr std::int32_t SPSS_FILE_WERROR = 2;
+inline constexpr std::int32_t SPSS_FILE_RERROR = 3;
+inline constexpr std::int32_t SPSS_INVALID_HANDLE = 5;
+inline constexpr std::int32_t SPSS_INVALID_FILE = 6;
+inline constexpr std::int32_t SPSS_NO_MEMORY = 7;
+inline constexpr std::int32_t SPSS_OPEN_RDMODE = 8;  // open for reading or appending, not writing
+inline constexpr std::int32_t SPSS_OPEN_WRMODE = 9;  // open for writing, not reading
+inline constexpr std::int32_t SPSS_INVALID_VARNAME = 10;
+inline constexpr std::int32_t SPSS_VAR_NOTFOUND = 12;
+inline constexpr std::int32_t SPSS_NUME_EXP = 14;  // the variable is not numeric
+inline constexpr std::int32_t SPSS_STR_EXP = 15;   // the variable is numeric
+inline constexpr std::int32_t SPSS_INVALID_VARTYPE = 17;
+inline constexpr std::int32_t SPSS_INVALID_COMPSW = 19;
+inline constexpr std::int32_t SPSS_INVALID_PRFOR = 20;
+inline constexpr std::int32_t SPSS_INVALID_WRFOR = 21;
+inline constexpr std::int32_t SPSS_INVALID_DATE = 22;
+inline constexpr std::int32_t SPSS_INVALID_TIME = 23;
+inline constexpr std::int32_t SPSS_NO_VARIABLES = 24;
+inline constexpr std::int32_t SPSS_DICT_COMMIT = 30;
+inline constexpr std::int32_t SPSS_DICT_NOTCOMMIT = 31;
+inline constexpr std::int32_t SPSS_EXC_STRVALUE = 47;
+inline constexpr std::int32_t SPSS_CANNOT_OPEN_TEMP = 54;
+inline constexpr std::int32_t SPSS_FILE_END = -5;  // warning: the end of the cases was reached
+
+// The value of a system-missing numeric cell.
+double spssSysmisVal();
+
+// ---- Files ----
+std::int32_t spssOpenRead(const std::string& fileName, std::int32_t& handle);
+std::int32_t spssOpenWrite(const std::string& fileName, std::int32_t& handle);
+std::int32_t spssOpenAppend(const std::string& fileName, std::int32_t& handle);
+std::int32_t spssCloseRead(std::int32_t handle);
+std::int32_t spssCloseWrite(std::int32_t handle);
+std::int32_t spssCloseAppend(std::int32_t handle);
+// Lets go of a file of any mode without writing anything: the error paths' way out.
+std::int32_t spssCloseDiscard(std::int32_t handle);
+// Number of files open in the layer (for tests of the error paths).
+std::int32_t spssOpenFileCount();
+
+std::int32_t spssSetCompression(std::int32_t handle, std::int32_t compSwitch);
+std::int32_t spssGetCompression(std::int32_t handle, std::int32_t& compSwitch);
+
+// ---- Dictionary ----
+std::int32_t spssGetNumberofVariables(std::int32_t handle, std::int32_t& numVars);
+std::int32_t spssGetNumberofCases(std::int32_t handle, std::int32_t& numCases);
+// varType: 0 numeric, else the length of the string variable in bytes.
+std::int32_t spssGetVarInfo(std::int32_t handle, std::int32_t iVar, std::string& varName,
+                            std::int32_t& varType);
+std::int32_t spssGetVarLabel(std::int32_t handle, const std::string& varName, std::string& varLabel);
+std::int32_t spssGetVarColumnWidth(std::int32_t handle, const std::string& varName,
+                                   std::int32_t& columnWidth);
+std::int32_t spssGetVarHandle(std::int32_t handle, const std::string& varName, double& varHandle);
+std::int32_t spssGetVarPrintFormat(std::int32_t handle, const std::string& varName,
+                                   std::int32_t& formatType, std::int32_t& decimals,
+                                   std::int32_t& width);
+std::int32_t spssGetVarWriteFormat(std::int32_t handle, const std::string& varName,
+                                   std::int32_t& formatType, std::int32_t& decimals,
+                                   std::int32_t& width);
+
+// Names: a letter or "@" first, then letters, digits and . _ $ # @; at most 64 bytes; not one of
+// the reserved words ALL AND BY EQ GE GT LE LT NE NOT OR TO WITH; unique regardless of case.
+// Letters are those of ASCII and of Latin-1.
+std::int32_t spssSetVarName(std::int32_t handle, const std::string& varName, std::int32_t varType);
+std::int32_t spssSetVarLabel(std::int32_t handle, const std::string& varName, const std::string& varLabel);
+std::int32_t spssSetVarColumnWidth(std::int32_t handle, const std::string& varName,
+                                   std::int32_t columnWidth);
+std::int32_t spssSetVarPrintFormat(std::int32_t handle, const std::string& varName,
+                                   std::int32_t formatType, std::int32_t decimals, std::int32_t width);
+std::int32_t spssSetVarWriteFormat(std::int32_t handle, const std::string& varName,
+                                   std::int32_t formatType, std::int32_t decimals, std::int32_t width);
+std::int32_t spssCommitHeader(std::int32_t handle);
+
+// ---- Cases ----
+std::int32_t spssSetValueNumeric(std::int32_t handle, double varHandle, double value);
+std::int32_t spssSetValueChar(std::int32_t handle, double varHandle, const std::string& value);
+std::int32_t spssCommitCaseRecord(std::int32_t handle);
+std::int32_t spssSeekNextCase(std::int32_t handle, std::int32_t caseNumber);
+std::int32_t spssReadCaseRecord(std::int32_t handle);
+std::int32_t spssGetValueNumeric(std::int32_t handle, double varHandle, double& value);
+// The value is cut to bufferSize - 1 bytes (never inside a character).
+std::int32_t spssGetValueChar(std::int32_t handle, double varHandle, std::string& value,
+                              std::int32_t bufferSize);
+
+// ---- Dates and times ----
+std::int32_t spssConvertDate(std::int32_t day, std::int32_t month, std::int32_t year, double& spssDate);
+std::int32_t spssConvertTime(std::int32_t day, std::int32_t hour, std::int32_t minute, double second,
+                             double& spssTime);
+std::int32_t spssConvertSPSSDate(std::int32_t& day, std::int32_t& month, std::int32_t& year,
+                                 double spssDate);
+std::int32_t spssConvertSPSSTime(std::int32_t& day, std::int32_t& hour, std::int32_t& minute,
+                                 double& second, double spssTime);
+
+}  // namespace kv

@@ -1,0 +1,212 @@
+// Helpers of the SPSS file tests: a scratch folder, running PSPP (the independent reader and
+// writer of .sav files) and reading its CSV output.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kv::spsstest {
+
+namespace fs = std::filesystem;
+
+// A fresh folder that is removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "kv_spss_XXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = buf.data();
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    const fs::path& Path() const { return path_; }
+    // The names of the entries of the folder, sorted.
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    fs::path path_;
+};
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct TCommandResult {
+    int ExitCode = -1;
+    std::string Err;
+};
+
+// Runs a shell command with its standard error caught in a file of the folder.
+inline TCommandResult Run(const TempDir& dir, const std::string& command)
+{
+    const std::string errFile = dir.File("stderr.txt");
+    const int status = std::system((command + " >/dev/null 2>'" + errFile + "'").c_str());
+    TCommandResult r;
+    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.Err = ReadBytes(errFile);
+    std::error_code ec;
+    fs::remove(errFile, ec);
+    return r;
+}
+
+inline bool HavePspp()
+{
+    return std::system("command -v pspp >/dev/null 2>&1 && command -v pspp-convert >/dev/null 2>&1") == 0;
+}
+
+// The tests that compare with PSPP run for real: without it they fail rather than pass unseen.
+#define KV_REQUIRE_PSPP() \
+    ASSERT_TRUE(::kv::spsstest::HavePspp()) << "pspp and pspp-convert must be on the PATH (Debian package pspp)"
+
+// Splits CSV text into rows of fields ("" quoting, CR LF or LF line ends).
+inline std::vector<std::vector<std::string>> ParseCsv(const std::string& text)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false;
+    bool any = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+            any = true;
+        } else if (c == ',') {
+            row.push_back(field);
+            field.clear();
+            any = true;
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (any || !field.empty()) row.push_back(field);
+            rows.push_back(row);
+            row.clear();
+            field.clear();
+            any = false;
+        } else {
+            field += c;
+            any = true;
+        }
+    }
+    if (any || !field.empty()) {
+        row.push_back(field);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Runs a PSPP syntax in the folder; the CSV output (tables) comes back, errors fail the test.
+inline std::string RunPsppSyntax(const TempDir& dir, const std::string& syntax)
+{
+    const std::string sps = dir.File("job.sps");
+    const std::string out = dir.File("job.csv");
+    WriteBytes(sps, syntax);
+    const TCommandResult r = Run(dir, "cd '" + dir.Path().string() + "' && pspp -o '" + out + "' '" + sps + "'");
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Err.find("error"), std::string::npos) << r.Err;
+    return ReadBytes(out);
+}
+
+// What PSPP's DISPLAY DICTIONARY says of a file: one row per variable, its fields by their
+// headings (Name, Position, Label, Width, Print Format, Write Format, ...; PSPP leaves the Label
+// column out when no variable has a label), and PSPP's warnings.
+struct TPsppDictionary {
+    std::vector<std::map<std::string, std::string>> Rows;
+    std::string Warnings;
+
+    // A field of variable i; "" for a column PSPP left out.
+    std::string Field(std::size_t i, const std::string& heading) const
+    {
+        const auto& row = Rows.at(i);
+        const auto it = row.find(heading);
+        return it == row.end() ? std::string() : it->second;
+    }
+};
+
+inline TPsppDictionary PsppDictionary(const TempDir& dir, const std::string& sav)
+{
+    const std::string sps = dir.File("dict.sps");
+    const std::string out = dir.File("dict.csv");
+    WriteBytes(sps, "GET FILE='" + sav + "'.\nDISPLAY DICTIONARY.\n");
+    const TCommandResult r = Run(dir, "pspp -o '" + out + "' '" + sps + "'");
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    TPsppDictionary d;
+    d.Warnings = r.Err;
+    std::vector<std::string> headings;
+    for (const auto& row : ParseCsv(ReadBytes(out))) {
+        if (!row.empty() && row[0] == "Name") {
+            headings = row;
+            continue;
+        }
+        if (headings.empty()) continue;
+        if (row.size() != headings.size()) break;
+        std::map<std::string, std::string> fields;
+        for (std::size_t i = 0; i < row.size(); ++i) fields[headings[i]] = row[i];
+        d.Rows.push_back(fields);
+    }
+    return d;
+}
+
+// The cases of a file as pspp-convert writes them to CSV: the names first, then one row per
+// case (numbers in full, dates in their formats, system-missing as a blank).
+struct TPsppCases {
+    std::vector<std::vector<std::string>> Rows;
+    std::string Warnings;
+};
+
+inline TPsppCases PsppCases(const TempDir& dir, const std::string& sav)
+{
+    const std::string out = dir.File("cases.csv");
+    const TCommandResult r = Run(dir, "pspp-convert '" + sav + "' '" + out + "'");
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    TPsppCases c;
+    c.Warnings = r.Err;
+    c.Rows = ParseCsv(ReadBytes(out));
+    return c;
+}
+
+}  // namespace kv::spsstest
