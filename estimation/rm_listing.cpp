@@ -135,8 +135,9 @@ std::string ScoreRow(const TRMData& Data, const TColumns& c, std::int32_t r)
     return s;
 }
 
-// Probability of a 1-answer at person parameter ksi and difficulty sigma, in the form that cannot
-// overflow for far-apart parameters.
+}  // namespace
+
+// The form that cannot overflow for far-apart parameters.
 long double RaschProbability(long double ksi, long double sigma)
 {
     const long double x = CheckFinite(ksi - sigma);
@@ -144,8 +145,6 @@ long double RaschProbability(long double ksi, long double sigma)
     const long double e = std::exp(x);
     return e / (1.0L + e);
 }
-
-}  // namespace
 
 void ListResults(TRMData& Data)
 {

@@ -7,6 +7,9 @@
 
 namespace kv {
 
+// Probability of a 1-answer at person parameter ksi and item difficulty sigma.
+long double RaschProbability(long double ksi, long double sigma);
+
 // Appends the item table and the score table (one column per selected method) to the listing.
 // Marks the PROX person estimates of the extreme scores as missing in the record when PROX is on.
 void ListResults(TRMData& Data);
