@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,28 @@ inline const std::vector<std::string>& FixtureRows()
         "110100", "011000", "111000", "111000", "111110", "100110", "111100", "001000", "111100", "110111",
         "101011", "110001", "111000", "101000", "111000", "111010", "010001", "001010", "111100", "100000",
         "110000", "100110", "100110", "111100", "100000", "111100", "001000", "111100", "111000", "111100"};
+    return rows;
+}
+
+// n observations on k items drawn from the Rasch model: difficulties evenly spread over
+// -1.5..1.5, abilities uniform over -2..2. The draws come from a sequence of the program's form
+// with its own state, so that the program's generator is left alone.
+inline std::vector<std::string> SimulatedRows(int k, int n, std::uint32_t seed)
+{
+    auto uniform = [&seed]() {
+        seed = seed * 134775813u + 1u;
+        return static_cast<long double>(seed) / 4294967296.0L;
+    };
+    std::vector<std::string> rows;
+    for (int v = 0; v < n; ++v) {
+        const long double ksi = -2.0L + 4.0L * uniform();
+        std::string row;
+        for (int i = 0; i < k; ++i) {
+            const long double sigma = -1.5L + 3.0L * i / (k - 1);
+            row += uniform() < 1.0L / (1.0L + std::exp(sigma - ksi)) ? '1' : '0';
+        }
+        rows.push_back(row);
+    }
     return rows;
 }
 
