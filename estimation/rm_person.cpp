@@ -1,0 +1,191 @@
+#include "rm_person.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "rm_format.h"
+
+namespace kv {
+
+void TrackChange(TRMData& Data, std::int32_t j, long double change, std::int32_t it)
+{
+    if (change <= Data.ConvergenceCriterion) return;
+    Data.ConvergenceTrack[j] = it;
+    Data.ConvergenceTrack[0] = AddInt32(Data.ConvergenceTrack[0], 1);
+}
+
+namespace {
+
+// Expected score at u: sum_i eps_i / (eps_i u + 1), which times u is sum_i p_i(u).
+long double ScoreSum(const TParamVector& eps, std::int32_t k, long double u)
+{
+    long double s = 0;
+    for (std::int32_t i = 1; i <= k; ++i) s += eps[i] / (eps[i] * u + 1);
+    return s;
+}
+
+// e / (1 + e)^2 with e = exp(x), the item information at distance x; the function is even, so it
+// is evaluated at -|x|, where exp cannot overflow.
+long double LogisticInformation(long double x)
+{
+    const long double e = std::exp(-std::fabs(x));
+    return e / ((1 + e) * (1 + e));
+}
+
+long double InverseRoot(long double information)
+{
+    // No information (a score without an estimate, a group without inner scores): no standard error.
+    if (!(information > 0)) return MissingValue;
+    return 1 / std::sqrt(information);
+}
+
+// The warning block of a person stage that used up its iterations: the heading, then per inner
+// score the last iteration in which it still moved; counted once.
+void WarnNotConverged(TRMData& Data, std::string heading, const std::string& rowLabel)
+{
+    std::vector<std::string> lines;
+    lines.push_back(std::move(heading));
+    for (std::int32_t r = 1; r <= Data.ItemCount - 1; ++r)
+        lines.push_back(rowLabel + FormatInt(2, r) + ": " + FormatInt(4, Data.ConvergenceTrack[r]) + " iterations");
+    AppendLines(ListingOf(Data), lines);
+    Data.WarningCount = AddInt32(Data.WarningCount, 1);
+}
+
+}  // namespace
+
+void PersonStageML(TRMData& Data, const TParamVector& eps, TScoreValues& u)
+{
+    const std::int32_t k = Data.ItemCount;
+    for (std::int32_t r = 1; r <= k - 1; ++r) u[r] = 1;
+    TScoreValues next = u;
+    bool converged = false;
+    {
+        TLineBlock trace(Data.TracePersons ? &LogOf(Data) : nullptr);
+        for (std::int32_t it = 1; it <= Data.MaxIterations; ++it) {
+            for (std::int32_t r = 1; r <= k - 1; ++r) next[r] = r / ScoreSum(eps, k, u[r]);
+
+            if (trace.Active()) {
+                std::string line = "        ML " + FormatInt(5, it) + ": ";
+                for (std::int32_t r = 1; r <= k - 1; ++r)
+                    line += FormatExt(u[r], 6, 3) + " (" + FormatExt(next[r] - u[r], 6, 3) + ")";
+                trace.Add(std::move(line));
+            }
+
+            Data.ConvergenceTrack[0] = 0;
+            for (std::int32_t r = 1; r <= k - 1; ++r) TrackChange(Data, r, std::fabs(next[r] - u[r]), it);
+            for (std::int32_t r = 1; r <= k - 1; ++r) u[r] = next[r];
+
+            if (Data.ConvergenceTrack[0] == 0) {
+                ListingOf(Data).Append("       MLE converged after " + FormatInt(3, it) + " iterations (abilities).");
+                converged = true;
+                break;
+            }
+        }
+    }
+    if (Data.MaxIterations > 0 && !converged)
+        WarnNotConverged(Data,
+                         "    ** WARNING: " + FormatInt(2, Data.ConvergenceTrack[0]) +
+                             " parameter failed to converge within" + IntText(Data.MaxIterations) + " iterations (MLE):",
+                         "                  ksi ");
+}
+
+void PersonStageWLE(TRMData& Data, const TParamVector& eps, std::int32_t ItemIterations, TScoreValues& w)
+{
+    const std::int32_t k = Data.ItemCount;
+    for (std::int32_t r = 0; r <= k; ++r) w[r] = 1;
+    TScoreValues next = w;
+    bool converged = false;
+    {
+        TLineBlock trace(Data.TracePersons ? &LogOf(Data) : nullptr);
+        for (std::int32_t it = 1; it <= Data.MaxIterations; ++it) {
+            for (std::int32_t r = 0; r <= k; ++r) {
+                long double A = 0;
+                long double B = 0;
+                long double S = 0;
+                for (std::int32_t i = 1; i <= k; ++i) {
+                    // One division serves p_i and the term eps_i / (eps_i w + 1) of the score sum.
+                    const long double ew = eps[i] * w[r];
+                    const long double d = 1 / (ew + 1);
+                    const long double p = ew * d;
+                    const long double q = p * (1 - p);
+                    A += q * (1 - 2 * p);
+                    B += q;
+                    S += eps[i] * d;
+                }
+                // B = 0: every p_i is 0 or 1 at this value and Warm's correction is undefined. A
+                // score-0 iterate may pass through negative values (where B < 0) and come back; only
+                // one that hits a pole (eps_i w = -1) makes the sums infinite, which is the same
+                // division by zero.
+                if (B == 0 || !std::isfinite(A) || !std::isfinite(B) || !std::isfinite(S)) {
+                    ListingOf(Data).Append("   *** ERROR: Division by zero detected in WLE-routine (iteration " +
+                                           IntText(ItemIterations) + "/" + IntText(it) + " r=" + IntText(r) + ")");
+                    Data.ErrorCount = AddInt32(Data.ErrorCount, 1);
+                    return;
+                }
+                const long double J = A / (2 * B);
+                next[r] = (r + J) / S;
+            }
+
+            if (trace.Active()) {
+                std::string line = "       WLE: iter " + FormatInt(5, it);
+                for (std::int32_t r = 1; r <= k - 1; ++r)
+                    line += FormatExt(next[r], 6, 3) + " (" + FormatExt(next[r] - w[r], 6, 3) + ")";
+                trace.Add(std::move(line));
+            }
+
+            // The extreme scores are iterated along but do not decide convergence.
+            Data.ConvergenceTrack[0] = 0;
+            for (std::int32_t r = 1; r <= k - 1; ++r) TrackChange(Data, r, std::fabs(next[r] - w[r]), it);
+            for (std::int32_t r = 0; r <= k; ++r) w[r] = next[r];
+
+            if (Data.ConvergenceTrack[0] == 0) {
+                ListingOf(Data).Append("       WLE converged after " + FormatInt(3, it) +
+                                       " iterations (abilities weighted).");
+                converged = true;
+                break;
+            }
+        }
+    }
+    if (Data.MaxIterations > 0 && !converged)
+        WarnNotConverged(Data,
+                         "    ** WARNING: " + FormatInt(5, Data.ConvergenceTrack[0]) +
+                             " Parameter failed to converge within " + IntText(Data.MaxIterations) + " iterations (WLE):",
+                         "                  ksi(w) ");
+}
+
+void StorePersonResults(TRMData& Data, std::int32_t Group, const TScoreValues& u, const TScoreValues& w)
+{
+    const std::int32_t k = Data.ItemCount;
+    for (std::int32_t r = 1; r <= k - 1; ++r) Data.CmlKsi[r][Group] = u[r] > 0 ? CheckedLn(u[r]) : MissingValue;
+    if (Data.DoWle)
+        for (std::int32_t r = 0; r <= k; ++r) Data.WleKsi[r][Group] = w[r] > 0 ? CheckedLn(w[r]) : MissingValue;
+}
+
+void ComputeInformation(TRMData& Data, std::int32_t Group)
+{
+    const std::int32_t k = Data.ItemCount;
+    for (std::int32_t r = 1; r <= k - 1; ++r)
+        for (std::int32_t i = 1; i <= k; ++i) Data.InformationMatrix[r][i] = 0;
+    for (std::int32_t r = 1; r <= k - 1; ++r) {
+        const long double xi = Data.CmlKsi[r][Group];
+        if (IsMissing(xi)) continue;
+        for (std::int32_t i = 1; i <= k; ++i)
+            Data.InformationMatrix[r][i] = LogisticInformation(xi - Data.CmlSigma[i][Group]);
+    }
+
+    for (std::int32_t r = 1; r <= k - 1; ++r) {
+        long double T = 0;
+        for (std::int32_t i = 1; i <= k; ++i) T += Data.InformationMatrix[r][i];
+        Data.CmlTestInformation[r][Group] = T;
+        Data.CmlKsiSE[r][Group] = InverseRoot(T);
+    }
+    for (std::int32_t i = 1; i <= k; ++i) {
+        long double H = 0;
+        for (std::int32_t r = 1; r <= k - 1; ++r) H += Data.ScoreFrequency[r][Group] * Data.InformationMatrix[r][i];
+        Data.CmlItemInformation[i][Group] = H;
+        Data.CmlSigmaSE[i][Group] = InverseRoot(H);
+    }
+}
+
+}  // namespace kv
