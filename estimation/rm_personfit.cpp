@@ -1,0 +1,101 @@
+#include "rm_personfit.h"
+
+#include <string>
+
+#include "rm_format.h"
+#include "rm_vector.h"
+
+namespace kv {
+
+namespace {
+
+const std::string Indent(10, ' ');
+
+struct TGuttmanSums {
+    long double Observed = 0;  // A: minus the summed difficulty of the solved items
+    long double Anti = 0;      // B: minus the summed difficulty of the r hardest items
+    long double Guttman = 0;   // G: the summed difficulty of the r easiest items
+    long double Index = MissingValue;
+};
+
+// s and y hold the difficulties and answers of items 1..k; both come back sorted by difficulty,
+// items of equal difficulty in item order.
+TGuttmanSums GuttmanIndex(TParamVector& s, TParamVector& y, std::int32_t k, std::int32_t r)
+{
+    for (std::int32_t pass = 1; pass <= k; ++pass)
+        for (std::int32_t j = 1; j <= k - 1; ++j)
+            if (s[j + 1] < s[j]) {
+                SwapExt(s[j], s[j + 1]);
+                SwapExt(y[j], y[j + 1]);
+            }
+    TGuttmanSums g;
+    long double solved = 0;
+    for (std::int32_t j = 1; j <= k; ++j) solved += y[j] * s[j];
+    g.Observed = -solved;
+    // Both sums run in ascending order so that they cancel exactly when they cover the same items.
+    long double hardest = 0;
+    for (std::int32_t j = k - r + 1; j <= k; ++j) hardest += s[j];
+    g.Anti = -hardest;
+    for (std::int32_t j = 1; j <= r; ++j) g.Guttman += s[j];
+    const long double range = g.Anti + g.Guttman;
+    // + 0 turns the -0 of a Guttman pattern under a negative range into 0.
+    if (range != 0) g.Index = CheckFinite((g.Observed + g.Guttman) / range) + 0.0L;
+    return g;
+}
+
+}  // namespace
+
+bool PersonFitIndex(TRMData& Data, bool PrintList)
+{
+    try {
+        ITextPane& listing = ListingOf(Data);
+        TLineBlock lines(&listing);
+        const std::int32_t k = Data.ItemCount;
+        const std::int32_t N = Data.ObservationCount;
+        const std::string rule = Indent + RepeatChar('-', 71);
+        if (PrintList) {
+            lines.Add("");
+            lines.Add("");
+            lines.Add("          Person      Score  PFI(*)   response vector (**)");
+            lines.Add(rule);
+        }
+        for (std::int32_t v = 1; v <= N; ++v) {
+            const std::int32_t r = Data.RawScore[v][0];
+            TParamVector s{};
+            TParamVector y{};
+            for (std::int32_t i = 1; i <= k; ++i) {
+                s[i] = Data.CmlSigma[i][0];
+                y[i] = Data.Data[v][i];
+            }
+            const TGuttmanSums g = GuttmanIndex(s, y, k, r);
+            Data.PersonFit[v] = g.Index;
+            if (PrintList && r > 0 && r < k) {
+                std::string line = Indent + FormatInt(6, v) + FormatExt(r, 8, 0) + FormatExt(g.Index, 11, 3) + " ";
+                for (std::int32_t j = 1; j <= k; ++j) line += FormatExt(y[j], 3, 0);
+                line += FormatExt(g.Observed, 8, 3) + FormatExt(g.Anti, 8, 3) + FormatExt(g.Guttman, 8, 3);
+                lines.Add(line);
+            }
+        }
+        Data.PersonFit[0] = N;
+        lines.Add("");
+        lines.Add(rule);
+        lines.Add("                      Mean: " + FormatExt(Mean(Data.PersonFit), 8, 4));
+        lines.Add("                  Std.Dev.: " + FormatExt(StdDev(Data.PersonFit), 8, 4));
+        lines.Add(rule);
+        if (PrintList) {
+            lines.Add("");
+            lines.Add("          Notes");
+            lines.Add(Indent + RepeatChar('-', 74));
+            lines.Add("          (*)  Person Fit Index: 0=Guttman pattern, 0.5=random, 1=Anti-Guttman.");
+            lines.Add("          (**) responses are sorted by increasing item difficulites.");
+            lines.Add("          Note: Observations with zero- or perfect score were omitted from the list.");
+            lines.Add("");
+            lines.Add("");
+        }
+    } catch (const ERunError&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kv
