@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cml_fixture.h"
+#include "rm_format.h"
+#include "rm_person.h"
+
+using namespace kv;
+using kvtest::CmlFixture;
+
+namespace {
+
+TParamVector EasinessOf(const std::vector<long double>& sigma)
+{
+    TParamVector eps{};
+    eps[0] = static_cast<long double>(sigma.size());
+    for (std::size_t i = 0; i < sigma.size(); ++i) eps[static_cast<std::int64_t>(i + 1)] = std::exp(-sigma[i]);
+    return eps;
+}
+
+long double ExpectedScore(const std::vector<long double>& sigma, long double xi)
+{
+    long double s = 0;
+    for (const long double b : sigma) s += 1 / (1 + std::exp(b - xi));
+    return s;
+}
+
+struct Persons : public CmlFixture {
+    TScoreValues u{};
+    TScoreValues w{};
+
+    void Estimate(const std::vector<long double>& sigma) { EstimateAt(EasinessOf(sigma), 1); }
+
+    void EstimateAt(const TParamVector& eps, std::int32_t itemIterations)
+    {
+        d->ItemCount = static_cast<std::int32_t>(eps[0]);
+        d->MaxIterations = 750;
+        d->ConvergenceCriterion = 1e-12L;
+        d->DoWle = true;
+        PersonStageML(*d, eps, u);
+        PersonStageWLE(*d, eps, itemIterations, w);
+    }
+};
+
+using PersonRun = CmlFixture;
+
+// ---- properties of the solutions --------------------------------------------------------------
+
+// Items placed symmetrically about 0 give antisymmetric person parameters, the extreme WLE
+// estimates included.
+TEST_F(Persons, SymmetricItemsGiveAntisymmetricEstimates)
+{
+    const std::vector<long double> sigma = {-1.7L, -0.6L, -0.2L, 0.2L, 0.6L, 1.7L};
+    Estimate(sigma);
+    const std::int32_t k = 6;
+    for (std::int32_t r = 1; r <= k - 1; ++r)
+        EXPECT_NEAR(std::log(u[r]), -std::log(u[k - r]), 1e-12L) << "score " << r;
+    for (std::int32_t r = 1; r <= k - 1; ++r)
+        EXPECT_NEAR(std::log(w[r]), -std::log(w[k - r]), 1e-9L) << "score " << r;
+    // The extreme scores are iterated along without a convergence test of their own.
+    EXPECT_NEAR(std::log(w[0]), -std::log(w[k]), 1e-3L);
+    EXPECT_NEAR(std::log(u[3]), 0.0L, 1e-15L);
+    EXPECT_TRUE(std::isfinite(std::log(w[0])));
+}
+
+// The ML estimate solves r = sum_i p_i; Warm's correction keeps the WLE expected score within
+// half a point of r, on the side of the middle of the scale.
+TEST_F(Persons, MlSolvesTheScoreEquationAndWleStaysWithinHalfAPoint)
+{
+    const std::vector<long double> sigma = {-2.3L, -1.1L, -0.9L, 0.1L, 0.4L, 1.5L, 2.3L};
+    Estimate(sigma);
+    const std::int32_t k = 7;
+    for (std::int32_t r = 1; r <= k - 1; ++r) EXPECT_NEAR(ExpectedScore(sigma, std::log(u[r])), r, 1e-12L);
+    for (std::int32_t r = 0; r <= k; ++r) {
+        const long double e = ExpectedScore(sigma, std::log(w[r]));
+        EXPECT_LT(std::fabs(e - r), 0.5L) << "score " << r;
+        EXPECT_GT(e, r < k / 2.0L ? r : r - 0.5L) << "score " << r;
+        EXPECT_LT(e, r > k / 2.0L ? r : r + 0.5L) << "score " << r;
+    }
+    EXPECT_LT(w[0], u[1]);
+    EXPECT_GT(w[k], u[k - 1]);
+}
+
+// ---- small item counts ------------------------------------------------------------------------
+
+// One item: the ML stage has nothing to estimate, the WLE stage updates scores 0 and 1 once, and
+// score 0 ends at 0 on the multiplicative scale, which is stored as missing. No inner score
+// means no item information.
+TEST_F(PersonRun, OneItem)
+{
+    LoadRows({"1", "0", "1"});
+    ASSERT_TRUE(Run());
+    const std::vector<std::string> expected = {
+        "",
+        "     > CML (total sample): n=3",
+        "",
+        "       CML converged after   1 iterations (difficulties).",
+        "       MLE converged after   1 iterations (abilities).",
+        "       WLE converged after   1 iterations (abilities weighted).",
+    };
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(d->CmlSigma[1][0], 0.0L);
+    // p = 1/2 at the start: J = 0 and S = 1/2, so w_0 = 0 and w_1 = 2.
+    EXPECT_EQ(d->WleKsi[0][0], MissingValue);
+    EXPECT_NEAR(d->WleKsi[1][0], std::log(2.0L), 1e-18L);
+    EXPECT_EQ(d->CmlItemInformation[1][0], 0.0L);
+    EXPECT_EQ(d->CmlSigmaSE[1][0], MissingValue);
+    EXPECT_EQ(d->ErrorCount, 0);
+}
+
+// Two items: one ML parameter; WLE estimates the three scores but only score 1 is tested for
+// convergence, so each trace line shows one pair.
+TEST_F(Persons, TwoItemsTraceOnePairPerLine)
+{
+    d->TracePersons = true;
+    const std::vector<long double> sigma = {-1.0L, 0.5L};
+    Estimate(sigma);
+    // From u = 1: S = p_1 + p_2 = 0.731059 + 0.377541, u' = 1 / S = 0.902039.
+    EXPECT_EQ(log.Line(0), "        ML     1:  1.000 (-0.098)");
+    EXPECT_NEAR(ExpectedScore(sigma, std::log(u[1])), 1.0L, 1e-12L);
+    int wle = 0;
+    for (int j = 0; j < log.LineCount(); ++j) {
+        const std::string line = log.Line(j);
+        const bool ml = line.rfind("        ML ", 0) == 0;
+        wle += ml ? 0 : 1;
+        EXPECT_EQ(line.size(), (ml ? 18u : 22u) + 15u) << line;
+    }
+    EXPECT_EQ(ListingCount("       WLE converged after " + FormatInt(3, wle) + " iterations (abilities weighted)."), 1);
+}
+
+// ---- the weighted stage's own error ----------------------------------------------------------
+
+// With every item far too easy each p_i is exactly 1 in extended precision (eps = 2^70 and
+// more): Warm's correction divides by an information of 0. The stage stops at once with its error
+// line and keeps its start values.
+TEST_F(Persons, WleDivisionByZeroEndsOnlyTheWeightedStage)
+{
+    d->ErrorCount = 3;
+    TParamVector eps{};
+    eps[0] = 3;
+    eps[1] = std::ldexp(1.0L, 70);
+    eps[2] = std::ldexp(1.0L, 72);
+    eps[3] = std::ldexp(1.0L, 75);
+    EstimateAt(eps, 7);
+    EXPECT_EQ(ListingCount("   *** ERROR: Division by zero detected in WLE-routine (iteration 7/1 r=0)"), 1);
+    EXPECT_EQ(ListingCount("       WLE converged"), 0);
+    EXPECT_EQ(ListingCount("    ** WARNING:"), 0);
+    EXPECT_EQ(d->ErrorCount, 4);
+    for (std::int32_t r = 0; r <= 3; ++r) EXPECT_EQ(w[r], 1.0L);
+    // The ML stage is not affected.
+    EXPECT_EQ(ListingCount("       MLE converged after "), 1);
+}
+
+// Without WLE the weighted estimates of the slot keep what they held.
+TEST_F(PersonRun, WithoutWleTheWeightedEstimatesStay)
+{
+    LoadRows({"110000", "001100", "111000", "000000", "011100", "111110", "100100", "100000", "110010", "010011"});
+    d->DoWle = false;
+    for (std::int32_t r = 0; r <= 6; ++r) d->WleKsi[r][0] = 9;
+    ASSERT_TRUE(Run());
+    for (std::int32_t r = 0; r <= 6; ++r) EXPECT_EQ(d->WleKsi[r][0], 9);
+    EXPECT_EQ(ListingCount("       WLE converged"), 0);
+    EXPECT_EQ(ListingCount("       MLE converged"), 1);
+}
+
+}  // namespace
