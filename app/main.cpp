@@ -1,7 +1,39 @@
-#include <cstdio>
+// The program entry: the application object, the main window and the two dialogs, in this order,
+// then the message loop.
+#include <QApplication>
+#include <clocale>
 
-int main()
+#include "appglobals.h"
+#include "dialogs.h"
+#include "mainform.h"
+#include "rm_record.h"
+#include "services.h"
+
+#ifndef KV_DEFAULT_EDITION
+#define KV_DEFAULT_EDITION 100
+#endif
+
+int main(int argc, char* argv[])
 {
-    std::puts("Kastelvorn 1.0: the main window is not built yet.");
-    return 0;
+    QApplication app(argc, argv);
+    // QApplication takes LC_NUMERIC from the environment; the program converts no number through
+    // the C library, but a library that does must see the point as decimal separator.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("Kastelvorn"));
+
+    kv::TDesktopPrompts prompts;
+    kv::TSystemClock clock;
+    kv::TPrimaryScreen screen;
+    kv::TSystemBeeper beeper;
+    kv::TServices services{&prompts, &clock, &screen, &beeper};
+
+    kv::TMainForm form(KV_DEFAULT_EDITION, services, kv::AnalysisData);
+    kv::MainForm = &form;
+    prompts.SetOwner(&form);
+    kv::THistForm history(&form);
+    kv::HistForm = &history;
+    kv::Topenform open(&form);
+    kv::openform = &open;
+    form.show();
+    return QApplication::exec();
 }

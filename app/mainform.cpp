@@ -1,0 +1,263 @@
+#include "mainform.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "textpane_qt.h"
+
+namespace kv {
+
+namespace {
+
+// Runs a handler so that no exception leaves the slot: the message that the toolkit would have
+// shown goes through the prompt service.
+template <class F>
+void Guarded(const TServices& services, F&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        if (services.Prompts != nullptr) services.Prompts->ShowMessage(e.what());
+    }
+}
+
+}  // namespace
+
+TMainForm::TMainForm(std::int32_t edition, const TServices& services, TRMData& data, QWidget* parent)
+    : QMainWindow(parent), edition_(edition), services_(services), data_(&data)
+{
+    if (services_.Prompts == nullptr || services_.Clock == nullptr || services_.Screen == nullptr
+        || services_.Beeper == nullptr)
+        RaiseInternalError("main window without its services");
+    setObjectName(QStringLiteral("MainForm"));
+    resize(1024, 740);
+    BuildFrame();
+    ConnectHandlers();
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    // The record outlives the window: it must not keep references to memos that are gone.
+    auto unbind = [](ITextPane*& slot, const std::unique_ptr<TTextPaneQt>& pane) {
+        if (pane != nullptr && slot == pane.get()) slot = nullptr;
+    };
+    unbind(data_->ListingMemo, lstPane_);
+    unbind(data_->LogMemo, logPane_);
+    unbind(data_->PatternMemo, patPane_);
+    unbind(data_->LrtDetailsMemo, det1Pane_);
+    unbind(data_->AicDetailsMemo, det2Pane_);
+}
+
+// ---- the frame: button bar, quick navigation, the views, about panel, status bar -------------
+
+void TMainForm::BuildFrame()
+{
+    auto* central = new QWidget;
+    central->setObjectName(QStringLiteral("MainPanel"));
+    setCentralWidget(central);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(2, 2, 2, 0);
+    outer->setSpacing(2);
+
+    auto* bar = new QWidget;
+    outer->addWidget(bar);
+    {
+        TFormBuilder b(controls_, bar);
+        b.Row();
+        b.Button("RunBut", "RUN").Hint("Run the analysis with the current settings");
+        b.Button("stopbut", "STOP").Dev();
+        b.Button("buildbut", "BUILD SYNTAX").Hint("Convert current settings to syntax job").Dev();
+        b.Button("SaveAllBut", "SAVE ALL").Dev();
+        b.Button("quicksimbut", "QUICKSIM").Dev();
+        b.Button("freqbut", "FREQ").Dev();
+        b.Stretch();
+        b.Button("snapbut", "*").Hint("Creaste a snapshot of the window and copy it to the clipboard").Dev();
+        b.Button("AboutBut", "ABOUT");
+        b.Button("ExitBut", "EXIT");
+    }
+
+    auto* area = new QWidget;
+    outer->addWidget(area, 1);
+    auto* row = new QHBoxLayout(area);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* navi = new QWidget;
+    row->addWidget(navi);
+    BuildQuickNavigation(navi);
+
+    auto* views = new QWidget;
+    row->addWidget(views, 1);
+    {
+        TFormBuilder b(controls_, views);
+        QTabWidget* pages = b.Pages("RMPages");
+        BuildSyntaxView(b.Page(pages, "RM_SYN_View", "[0] Syntax"));
+        BuildDataView(b.Page(pages, "RM_DAT_View", "[1] Data"));
+        BuildModelView(b.Page(pages, "RM_MOD_View", "[2] Model -->"));
+        BuildOutputView(b.Page(pages, "RM_OUT_View", "[3] Output"));
+        BuildOptionsView(b.Page(pages, "RM_OPT_VIEW", "[!] Options"));
+        BuildHelpView(b.Page(pages, "RM_HLP_View", "[H] Help"));
+        b.MarkDev(controls_.Widget("RM_SYN_View"));
+    }
+
+    progress_ = new QFrame(central);
+    progress_->setObjectName(QStringLiteral("progressbar"));
+    progress_->setFixedHeight(6);
+    progress_->setAutoFillBackground(true);
+    QPalette pal = progress_->palette();
+    pal.setColor(QPalette::Window, QColor(0, 255, 0));
+    progress_->setPalette(pal);
+    outer->addWidget(progress_, 0, Qt::AlignLeft);
+    controls_.Add(progress_, TControlKind::Panel);
+
+    BuildAboutPanel(central);
+    BuildStatusBar();
+
+    aboutTimer_ = new QTimer(this);
+    aboutTimer_->setObjectName(QStringLiteral("AboutTimer"));
+}
+
+void TMainForm::BuildQuickNavigation(QWidget* parent)
+{
+    TFormBuilder b(controls_, parent);
+    QWidget* panel = b.Frame("QuickNaviPanel");
+    panel->setFixedWidth(149);
+    b.Row();
+    b.Panel("quicknavilabel", "", "Quick Navigation")
+        .Hint("Click on one of the entries to directly access the according tab.");
+    b.Button("ExpandQuickNavi", ">").Hint("Show/hide tab description").Width(22);
+    b.End();
+    auto* grid = b.Grid("NaviGrid", 2, 1).ReadOnly().As<QTableWidget>();
+    grid->setColumnWidth(0, 130);
+    grid->setColumnHidden(1, true);
+    grid->setShowGrid(false);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    b.End();
+}
+
+void TMainForm::BuildAboutPanel(QWidget* parent)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("AboutPanel"));
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setAutoFillBackground(true);
+    panel->resize(520, 420);
+    controls_.Add(panel, TControlKind::Panel);
+
+    TFormBuilder b(controls_, panel);
+    b.Row();
+    QPixmap picture(64, 64);
+    picture.fill(QColor(0, 79, 153));
+    {
+        QPainter p(&picture);
+        p.setPen(QPen(Qt::white, 3));
+        for (int i = 0; i < 4; ++i) p.drawLine(8 + 14 * i, 56, 8 + 14 * i, 44 - 10 * i);
+    }
+    auto* image = new QLabel;
+    image->setObjectName(QStringLiteral("AboutImage"));
+    image->setPixmap(picture);
+    b.Adopt(image, TControlKind::Image);
+    b.Box()->addWidget(image);
+    auto* product = new QLabel(QStringLiteral("Kastelvorn 1.0"));
+    QFont f = product->font();
+    f.setPointSize(f.pointSize() + 8);
+    f.setBold(true);
+    product->setFont(f);
+    b.Box()->addWidget(product, 1);
+    b.End();
+    b.Memo("AboutMemo").ReadOnly();
+    b.Row();
+    b.Stretch();
+    b.Button("OKBut", "OK").Width(80);
+    b.End();
+}
+
+void TMainForm::BuildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    const int widths[5] = {260, 60, 80, 80, 0};
+    for (int i = 0; i < 5; ++i) {
+        auto* panel = new QLabel;
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (widths[i] > 0) panel->setFixedWidth(widths[i]);
+        bar->addWidget(panel, widths[i] > 0 ? 0 : 1);
+        statusPanels_[i] = panel;
+    }
+}
+
+QLabel* TMainForm::StatusPanel(int panel) const
+{
+    if (panel < 0 || panel > 4) RaiseRangeError();
+    return statusPanels_[panel];
+}
+
+std::string TMainForm::StatusText(int panel) const { return Ss(StatusPanel(panel)->text()); }
+
+void TMainForm::SetStatusText(int panel, const std::string& text) { StatusPanel(panel)->setText(Qs(text)); }
+
+TGridQt TMainForm::Grid(const char* name) const { return TGridQt(C<QTableWidget>(name)); }
+
+// ---- handlers --------------------------------------------------------------------------------
+
+void TMainForm::ConnectHandlers()
+{
+    connect(C<QCheckBox>("opt_lca"), &QCheckBox::toggled, this,
+            [this] { Guarded(services_, [this] { opt_lcaClick(); }); });
+    connect(C<QCheckBox>("tabtop"), &QCheckBox::toggled, this,
+            [this] { Guarded(services_, [this] { tabtopClick(); }); });
+    connect(C<QPushButton>("OKBut"), &QPushButton::clicked, this,
+            [this] { Guarded(services_, [this] { OKButClick(); }); });
+    connect(aboutTimer_, &QTimer::timeout, this, [this] { Guarded(services_, [this] { AboutTimerTimer(); }); });
+}
+
+void TMainForm::opt_lcaClick()
+{
+    const bool on = C<QCheckBox>("opt_lca")->isChecked();
+    for (const char* name : {"opt_lca_lab01", "opt_lca_lo", "opt_lca_lo_inc", "opt_lca_lo_dec", "opt_lca_hi",
+                             "opt_lca_hi_inc", "opt_lca_hi_dec", "opt_lca_eq", "opt_lca_lab02", "opt_lca_lab04",
+                             "opt_lca_rep_num", "opt_lca_print_iter", "opt_lca_print_init", "opt_lca_start_iter",
+                             "opt_lca_maxiterbox", "opt_lca_maxiterlab", "opt_lca_precbox", "opt_lca_preclab",
+                             "opt_lca_gof_aic", "opt_lca_gof_chi", "opt_lca_gof_res", "opt_lca_gof_or"})
+        controls_.Widget(name)->setEnabled(on);
+    const bool simulatedClasses = on && data_->DataSource == 32;
+    controls_.Widget("opt_lca_start_true")->setEnabled(simulatedClasses);
+    controls_.Widget("opt_lca_recovery")->setEnabled(simulatedClasses);
+    for (const char* name : {"opt_lca_expost", "opt_lca_quer", "opt_lca_hoch"})
+        controls_.Widget(name)->setEnabled(on);
+}
+
+void TMainForm::tabtopClick()
+{
+    const QTabWidget::TabPosition position =
+        C<QCheckBox>("tabtop")->isChecked() ? QTabWidget::North : QTabWidget::South;
+    for (const char* name : {"DATPages", "MODPages", "OUTPages", "OPTPages"})
+        C<QTabWidget>(name)->setTabPosition(position);
+}
+
+void TMainForm::AboutTimerTimer()
+{
+    controls_.Widget("AboutPanel")->hide();
+    aboutTimer_->stop();
+}
+
+void TMainForm::OKButClick() { controls_.Widget("AboutPanel")->hide(); }
+
+}  // namespace kv

@@ -1,0 +1,108 @@
+// The main window: its page tree, its controls (found through one registry) and the handlers
+// that the creation needs. The pages are built in the page_*.cpp files, one per page or area.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "controls.h"
+#include "rm_record.h"
+#include "services.h"
+
+class QLabel;
+class QFrame;
+class QTimer;
+class QTabWidget;
+
+namespace kv {
+
+class TTextPaneQt;
+class TGridQt;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // edition: 100 the standard build, 0 developer mode. The services and the record must
+    // outlive the window; the record's memo references point into the window until it is gone.
+    TMainForm(std::int32_t edition, const TServices& services, TRMData& data, QWidget* parent = nullptr);
+    ~TMainForm() override;
+    TMainForm(const TMainForm&) = delete;
+    TMainForm& operator=(const TMainForm&) = delete;
+
+    TControlRegistry& Controls() { return controls_; }
+    const TControlRegistry& Controls() const { return controls_; }
+    std::int32_t Edition() const { return edition_; }
+    bool DeveloperMode() const { return edition_ == 0; }
+    TRMData& Data() { return *data_; }
+    const TServices& Services() const { return services_; }
+
+    // The status bar's text panels 0 to 4 and the progress panel along the bottom.
+    std::string StatusText(int panel) const;
+    void SetStatusText(int panel, const std::string& text);
+    QLabel* StatusPanel(int panel) const;
+    QFrame* ProgressPanel() const { return progress_; }
+
+    QTimer* AboutTimer() const { return aboutTimer_; }
+    // The memo or string grid of that name seen through the interfaces of the computing core.
+    TGridQt Grid(const char* name) const;
+
+    // ---- handlers run by the creation ----
+    void opt_lcaClick();
+    void tabtopClick();
+    void AboutTimerTimer();
+    void OKButClick();
+
+private:
+    void FormCreate();
+    void BuildFrame();
+    void BuildQuickNavigation(QWidget* parent);
+    void BuildAboutPanel(QWidget* parent);
+    void BuildStatusBar();
+    void ConnectHandlers();
+
+    // One per page or area (page_*.cpp).
+    void BuildSyntaxView(QWidget* page);
+    void BuildDataView(QWidget* page);
+    void BuildSimulationPage(QWidget* page);
+    void BuildModelView(QWidget* page);
+    void BuildRaschPage(QWidget* page);
+    void BuildNplmPage(QWidget* page);
+    void BuildLcaPage(QWidget* page);
+    void BuildCttPages(QWidget* cttPage, QWidget* descPage);
+    void BuildOutputView(QWidget* page);
+    void BuildPlotPage(QWidget* page);
+    void BuildDetailPages(QWidget* page);
+    void BuildOptionsView(QWidget* page);
+    void BuildHelpView(QWidget* page);
+
+    // Creation steps with tables of their own (mainform_create.cpp).
+    void ShowDeveloperControls();
+    void FillAboutMemo();
+    void PlaceAboutPanel();
+    void FillNavigationGrid();
+    void ProposeStamps();
+    void ShowLimits();
+    void CheckScreen();
+    void BindMemos();
+    void FillSimulationLists();
+    void FillRemainingLists();
+    void ColourClassPanels();
+
+    template <class T>
+    T* C(const char* name) const { return controls_.As<T>(name); }
+
+    std::int32_t edition_;
+    TServices services_;
+    TRMData* data_;
+    TControlRegistry controls_;
+    QTimer* aboutTimer_ = nullptr;
+    QFrame* progress_ = nullptr;
+    QLabel* statusPanels_[5] = {};
+    std::unique_ptr<TTextPaneQt> lstPane_, logPane_, patPane_, det1Pane_, det2Pane_;
+};
+
+}  // namespace kv

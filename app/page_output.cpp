@@ -1,0 +1,159 @@
+// The output view: listing, plots, log and the developer's detail panes.
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QTabWidget>
+
+#include "mainform.h"
+
+namespace kv {
+
+void TMainForm::BuildOutputView(QWidget* page)
+{
+    TFormBuilder b(controls_, page);
+    QTabWidget* pages = b.Pages("OUTPages");
+    {
+        TFormBuilder p(controls_, b.Page(pages, "OUT_LST_Page", "LISTING"));
+        p.Row();
+        p.Check("listbold", "bold", false);
+        p.Stretch();
+        p.End();
+        p.Memo("lst");
+        // A second pane under the listing, kept for comparing two listings.
+        auto* splitter = new QFrame;
+        splitter->setObjectName(QStringLiteral("lstsplitter"));
+        splitter->setFrameShape(QFrame::HLine);
+        splitter->setFixedHeight(5);
+        p.Box()->addWidget(splitter);
+        p.Adopt(splitter, TControlKind::Splitter);
+        p.Memo("lstlst");
+    }
+    BuildPlotPage(b.Page(pages, "OUT_PLT_Page", "PLOTS"));
+    {
+        TFormBuilder p(controls_, b.Page(pages, "OUT_LOG_Page", "LOG"));
+        p.Row();
+        p.Button("dot2comma2", "\".\" ---> \",\"").Dev();
+        p.Stretch();
+        p.End();
+        p.Memo("log");
+    }
+    {
+        QWidget* details = b.Page(pages, "OUT_DET_PAGE", "DETAILS");
+        b.MarkDev(details);
+        BuildDetailPages(details);
+    }
+}
+
+void TMainForm::BuildPlotPage(QWidget* page)
+{
+    TFormBuilder b(controls_, page);
+    b.List("SelectPlotBox", "").Width(156);
+    b.Panel("PlotDim", "", "");
+    b.Check("opt_plottitle", "Title", true);
+    b.Row();
+    b.Button("SavePlotBut", "Save...").Hint("Save visible plot to file (BMP)");
+    b.Button("plot2clip", "CLIP").Hint("Copy plot to clipboard");
+    b.End();
+    b.NextColumn();
+    auto* frame = static_cast<QFrame*>(b.Frame("PlotPanel"));
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(QFrame::Sunken);
+    auto* image = new QLabel(QStringLiteral("Select plot to draw!"));
+    image->setObjectName(QStringLiteral("SigmaPlot"));
+    image->setAlignment(Qt::AlignCenter);
+    image->setMinimumSize(320, 240);
+    b.Box()->addWidget(image, 1);
+    b.Adopt(image, TControlKind::Image);
+    b.End();
+    b.NextColumn();
+
+    QTabWidget* opts = b.Pages("plotopts");
+    struct TOptionPage {
+        const char* Page;
+        const char* Caption;
+        const char* Box;  // the page's list box, if it has one
+        const char* Label;
+        bool Editable;
+    };
+    static const TOptionPage optionPages[] = {
+        {"opt0", "0", "Barwidthbox", "Bar width:", false}, {"opt2", "2", "DotSizeBox", "Dot size:", false},
+        {"opt3", "3", "opt_barcount", "No. of Intervals", true}, {"opt4", "4", "ICCMaxBox", "Max. theta:", true},
+        {"opt5", "5", "opt_cl_bullsize", "Bullet size:", false}, {"opt7", "7", "AIC_BarCount", "No. of Intervals", true},
+        {"opt8", "8", nullptr, nullptr, false},
+    };
+    for (const TOptionPage& option : optionPages) {
+        TFormBuilder p(controls_, b.Page(opts, option.Page, option.Caption));
+        if (option.Box != nullptr) p.Combo(option.Box, option.Label, option.Editable);
+        if (std::string(option.Page) != "opt5") continue;
+        p.Check("opt_simcl", "True classes", false).Dev();
+        for (int i = 0; i <= 12; ++i) {
+            const std::string name = std::string("col_cl") + (i < 10 ? "0" : "") + std::to_string(i);
+            TDecl colour = p.Panel(name.c_str(), "", "");
+            colour.Width(40);
+            if (i == 0) colour.Dev();
+        }
+    }
+}
+
+void TMainForm::BuildDetailPages(QWidget* page)
+{
+    TFormBuilder b(controls_, page);
+    QTabWidget* pages = b.Pages("DETPages");
+    {
+        TFormBuilder p(controls_, b.Page(pages, "DET_PAT_Page", "PAT"));
+        p.Memo("pat");
+    }
+    {
+        TFormBuilder p(controls_, b.Page(pages, "DET_LRT_Page", "LRT"));
+        p.Memo("det1sam");
+        p.NextColumn();
+        p.Grid("det1sum", 2, 2);
+        p.Grid("det1dis", 2, 2);
+    }
+    {
+        TFormBuilder p(controls_, b.Page(pages, "DET_AIC_Page", "AIC"));
+        p.Memo("det2sam");
+        p.NextColumn();
+        p.Grid("det2sum", 2, 2);
+        p.Grid("det2dis", 2, 2);
+    }
+    {
+        TFormBuilder p(controls_, b.Page(pages, "DET_MC_Page", "MC"));
+        p.Grid("mcgrid", 2, 2);
+    }
+    {
+        TFormBuilder p(controls_, b.Page(pages, "DET_UTILS_Page", "UTILS"));
+        p.Edit("kbox", "k / n:", "6").Dev();
+        p.Edit("kkkbox", "k:", "");
+        p.Edit("rrrbox", "r:", "");
+        p.Edit("chbox", "Chi2:", "");
+        p.Edit("dfbox", "df:", "");
+        p.Row();
+        p.Button("pattbut", "PATT").Hint("all patterns with k items").Dev();
+        p.Button("xbut", "!").Hint("Make output visible").Dev();
+        p.Button("dualbut", "DUAL").Hint("k in dual representation").Dev();
+        p.Button("facbut", "FAC").Hint("factorial");
+        p.Button("nukbut", "NuK").Hint("n choose k");
+        p.Button("rinkbut", "r in k").Hint("Find all pattern of k items with a raw score of r");
+        p.Button("pchibut", "p(X2,df)");
+        p.Button("normtestbut", "NORM").Dev();
+        p.End();
+        p.Memo("divmemo");
+    }
+    {
+        TFormBuilder p(controls_, b.Page(pages, "DET_GAMMA_Page", "GAMMA"));
+        p.Row();
+        p.Edit("gamma_k", "k:", "").Hint("Enter number of items and press OK");
+        p.Button("gamma_ok_but", "OK");
+        p.End();
+        p.Grid("gamma_eps", 2, 2);
+        p.Check("opt_gamma_log", "values are logarithmic", true);
+        p.Row();
+        p.Combo("opt_gamma_xalg", "Algorithm:", false);
+        p.Button("gamma_go_but", "GO");
+        p.End();
+        p.Memo("gamma_lst");
+    }
+}
+
+}  // namespace kv
