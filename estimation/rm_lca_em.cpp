@@ -1,0 +1,299 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kv_random.h"
+#include "rm_format.h"
+#include "rm_lca.h"
+
+namespace kv {
+
+namespace {
+
+const long double StartLow = 0.2L;
+const long double StartSpan = 0.6L;
+
+// The order of the draws is part of the result: a seed must give the same starting values whether
+// the program's generator or a private copy of it is used.
+template <class Uniform>
+void DrawStartingTable(Uniform uniform, std::int32_t G, std::int32_t k, TLcaParamTable& Param)
+{
+    Param[1][0] = StartLow + StartSpan * uniform();
+    for (std::int32_t g = 2; g <= G; ++g) Param[g][0] = (1 - Param[1][0]) / (G - 1);
+    for (std::int32_t g = 1; g <= G; ++g)
+        for (std::int32_t i = 1; i <= k; ++i) Param[g][i] = StartLow + StartSpan * uniform();
+}
+
+// The item probabilities laid out for the E-step: row (i, x) holds, for every class, the
+// probability of response x to item i. A select on the response instead of p^x (1-p)^(1-x).
+struct TResponseTable {
+    std::int32_t G = 0;
+    std::vector<long double> cell;  // [((i - 1) * 2 + x) * G + g - 1]
+
+    void Fill(const TLcaParamTable& Param, std::int32_t classes, std::int32_t k)
+    {
+        G = classes;
+        cell.assign(static_cast<std::size_t>(k) * 2 * static_cast<std::size_t>(G), 0.0L);
+        for (std::int32_t i = 1; i <= k; ++i) {
+            long double* row0 = Row(i, 0);
+            long double* row1 = Row(i, 1);
+            for (std::int32_t g = 1; g <= G; ++g) {
+                row1[g - 1] = Param[g][i];
+                row0[g - 1] = 1 - Param[g][i];
+            }
+        }
+    }
+    long double* Row(std::int32_t i, std::int32_t x)
+    {
+        return cell.data() + (static_cast<std::size_t>(i - 1) * 2 + static_cast<std::size_t>(x)) * G;
+    }
+};
+
+std::string TraceLine(std::int32_t t, long double logLik, const TLcaParamTable& Param, std::int32_t G, std::int32_t k)
+{
+    std::string s = "                  iter" + FormatInt(3, t) + "      LL " + FormatExt(logLik, 15, 4) + "  p(g) ";
+    for (std::int32_t g = 1; g <= G; ++g) s += FormatExt(Param[g][0], 5, 2);
+    s += "   p(i|g) ";
+    for (std::int32_t g = 1; g <= G; ++g) {
+        s += " [" + IntText(g) + "]: ";
+        for (std::int32_t i = 1; i <= k; ++i) s += FormatExt(Param[g][i], 6, 3);
+    }
+    return s;
+}
+
+bool Positive(long double x) { return x > 0 && std::isfinite(x); }
+
+// Pattern statistics of a completed EM run from the pattern probabilities of its last E-step.
+void ComputeFitStatistics(TLcaParameterSet& Set, const TLcaPatternView& View, long double N,
+                          const std::vector<long double>& Probability)
+{
+    for (std::int32_t r = 0; r <= 4; ++r) Set.Residuals[r].Fill(MissingValue);
+    long double x2 = 0, g2 = 0, cr = 0, ft = 0, absSum = 0, sqSum = 0;
+    const long double lambda = 2.0L / 3.0L;
+    for (std::int32_t j = 1; j <= View.Patterns; ++j) {
+        const long double pj = Probability[static_cast<std::size_t>(j - 1)];
+        const long double o = View.Freq[static_cast<std::size_t>(j - 1)];
+        const long double e = N * pj;
+        Set.ExpectedFreq[j] = e;
+        const long double d = o - e;
+        x2 += CheckedDiv(d * d, e);
+        g2 += o * CheckedLn(CheckedDiv(o, e));
+        cr += o * (std::pow(CheckedDiv(o, e), lambda) - 1);
+        const long double rootDiff = CheckedSqrt(o) - CheckedSqrt(e);
+        ft += rootDiff * rootDiff;
+        absSum += std::fabs(d);
+        sqSum += d * d;
+        Set.Residuals[0][j] = d;
+        Set.Residuals[1][j] = CheckedDiv(d, CheckedSqrt(e));
+        Set.Residuals[2][j] = CheckedSqrt(o) + CheckedSqrt(o + 1) - CheckedSqrt(4 * e + 1);
+        Set.Residuals[3][j] = CheckedDiv(d, CheckedSqrt(N * pj * (1 - pj)));
+    }
+    Set.FitStatistics[0] = CheckFinite(x2);
+    Set.FitStatistics[1] = CheckFinite(2 * g2);
+    Set.FitStatistics[2] = CheckFinite(1.8L * cr);
+    Set.FitStatistics[3] = CheckFinite(4 * ft);
+    Set.FitStatistics[5] = CheckFinite(absSum);
+    Set.FitStatistics[6] = CheckFinite(sqSum);
+}
+
+}  // namespace
+
+TLcaRun::TLcaRun(TRMData& data, const TDataMatrix& matrix, const TLcaParameterSet& reference)
+    : Data(data),
+      Matrix(std::make_unique<TDataMatrix>(matrix)),
+      Work(std::make_unique<TLcaParameterSet>(reference))
+{
+}
+
+bool LcaPatternsUsable(const TRMData& Data)
+{
+    const std::int32_t k = Data.ItemCount;
+    for (std::int64_t j = 1; j <= Data.PatternCount; ++j) {
+        const TPatternRow& row = Data.Patterns[j];
+        if (row[0] < 1) return false;
+        for (std::int32_t i = 1; i <= k; ++i)
+            if (row[i] != 0 && row[i] != 1) return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const TLcaPatternView> MakeLcaPatternView(const TRMData& Data)
+{
+    auto view = std::make_shared<TLcaPatternView>();
+    view->Patterns = ToInt32(Data.PatternCount);
+    view->Items = Data.ItemCount;
+    const auto P = static_cast<std::size_t>(view->Patterns);
+    const auto k = static_cast<std::size_t>(view->Items);
+    view->Freq.resize(P);
+    view->Response.resize(P * k);
+    for (std::size_t j = 0; j < P; ++j) {
+        const TPatternRow& row = Data.Patterns[static_cast<std::int64_t>(j) + 1];
+        view->Freq[j] = row[0];
+        for (std::size_t i = 0; i < k; ++i)
+            view->Response[j * k + i] = row[static_cast<std::int64_t>(i) + 1] != 0 ? 1 : 0;
+    }
+    return view;
+}
+
+void DrawStartingValues(TLcaRun& Run, std::int32_t Seed)
+{
+    SetRandSeed(static_cast<std::uint32_t>(Seed));
+    DrawStartingTable([] { return RandomUniform(); }, Run.Classes, Run.Data.ItemCount, Run.Work->Param);
+}
+
+void DrawStartingValuesFrom(std::uint32_t& Seed, std::int32_t Classes, std::int32_t Items, TLcaParamTable& Param)
+{
+    // The program's generator, stepped on a private seed.
+    auto uniform = [&Seed] {
+        Seed = Seed * 134775813u + 1u;
+        return static_cast<long double>(Seed) / 4294967296.0L;
+    };
+    DrawStartingTable(uniform, Classes, Items, Param);
+}
+
+bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long double Criterion,
+               std::int32_t MaxIterations, TLcaParamTable& Param, std::int32_t& Iterations, long double& LogLik,
+               std::vector<std::string>* Trace, std::vector<long double>* PatternProbability)
+{
+    const std::int32_t P = View.Patterns;
+    const std::int32_t k = View.Items;
+    const auto Gs = static_cast<std::size_t>(G);
+    LogLik = MissingValue;
+    if (PatternProbability != nullptr) PatternProbability->assign(static_cast<std::size_t>(P), 0.0L);
+
+    TResponseTable table;
+    std::vector<long double> prior(Gs), prod(Gs), share(Gs);
+    std::vector<long double> classSum(Gs);                   // A[g][0]
+    std::vector<long double> itemSum(static_cast<std::size_t>(k) * Gs);  // A[g][i] at [(i - 1) * G + g - 1]
+    TLcaParamTable previous{};
+
+    try {
+        for (std::int32_t t = 1; t <= MaxIterations; ++t) {
+            for (std::int32_t g = 1; g <= G; ++g) previous[g] = Param[g];
+            Iterations = t;
+            long double ll = 0;
+            LogLik = 0;
+            std::fill(classSum.begin(), classSum.end(), 0.0L);
+            std::fill(itemSum.begin(), itemSum.end(), 0.0L);
+            table.Fill(Param, G, k);
+            for (std::size_t g = 0; g < Gs; ++g) prior[g] = Param[static_cast<std::int64_t>(g) + 1][0];
+
+            // E-step over the distinct patterns, weighted by their frequencies.
+            const unsigned char* x = View.Response.data();
+            for (std::int32_t j = 0; j < P; ++j, x += k) {
+                for (std::size_t g = 0; g < Gs; ++g) prod[g] = prior[g];
+                for (std::int32_t i = 1; i <= k; ++i) {
+                    const long double* row = table.Row(i, x[i - 1]);
+                    for (std::size_t g = 0; g < Gs; ++g) prod[g] *= row[g];
+                }
+                long double pj = 0;
+                for (std::size_t g = 0; g < Gs; ++g) pj += prod[g];
+                if (!Positive(pj)) {
+                    LogLik = ll;
+                    return false;
+                }
+                const long double f = View.Freq[static_cast<std::size_t>(j)];
+                ll += f * std::log(pj);
+                LogLik = ll;
+                if (PatternProbability != nullptr) (*PatternProbability)[static_cast<std::size_t>(j)] = pj;
+                for (std::size_t g = 0; g < Gs; ++g) {
+                    share[g] = f * prod[g] / pj;
+                    classSum[g] += share[g];
+                }
+                for (std::int32_t i = 1; i <= k; ++i) {
+                    if (x[i - 1] == 0) continue;
+                    long double* sum = itemSum.data() + static_cast<std::size_t>(i - 1) * Gs;
+                    for (std::size_t g = 0; g < Gs; ++g) sum[g] += share[g];
+                }
+            }
+
+            // M-step; an empty class ends the run with the classes before it updated.
+            for (std::int32_t g = 1; g <= G; ++g) {
+                const long double a = classSum[static_cast<std::size_t>(g - 1)];
+                if (!(N > 0)) return false;
+                Param[g][0] = a / N;
+                if (!Positive(a)) return false;
+                for (std::int32_t i = 1; i <= k; ++i)
+                    Param[g][i] = itemSum[static_cast<std::size_t>(i - 1) * Gs + static_cast<std::size_t>(g - 1)] / a;
+            }
+
+            std::int32_t changed = 0;
+            for (std::int32_t g = 1; g <= G; ++g)
+                for (std::int32_t i = 0; i <= k; ++i)
+                    if (std::fabs(Param[g][i] - previous[g][i]) > Criterion) ++changed;
+            if (changed == 0) break;
+            if (Trace != nullptr) Trace->push_back(TraceLine(t, ll, Param, G, k));
+        }
+    } catch (const ERunError&) {
+        return false;
+    }
+    return true;
+}
+
+bool RunEmIterations(TLcaRun& Run, std::int32_t MaxIterations)
+{
+    TRMData& d = Run.Data;
+    TLcaParameterSet& set = *Run.Work;
+    if (!Run.Patterns) Run.Patterns = MakeLcaPatternView(d);
+    const long double N = d.ObservationCount;
+
+    std::vector<std::string> trace;
+    std::vector<long double> probability;
+    const bool ok = IterateEm(*Run.Patterns, Run.Classes, N, Run.Criterion, MaxIterations, set.Param, set.Iterations,
+                              set.Criteria[0], Run.Options.PrintIterations ? &trace : nullptr, &probability);
+    if (!trace.empty()) AppendLines(ListingOf(d), trace);
+    if (!ok) return false;
+    ComputeFitStatistics(set, *Run.Patterns, N, probability);
+    return true;
+}
+
+long double AllocateExPost(TLcaRun& Run)
+{
+    TRMData& d = Run.Data;
+    TLcaParameterSet& set = *Run.Work;
+    const std::int32_t G = Run.Classes;
+    const std::int32_t k = d.ItemCount;
+    const std::int32_t N = d.ObservationCount;
+    const TDataMatrix& m = *Run.Matrix;
+    long double ll = 0;
+    try {
+        TResponseTable table;
+        table.Fill(set.Param, G, k);
+        std::vector<long double> L(static_cast<std::size_t>(G) + 1);
+        for (std::int32_t v = 1; v <= N; ++v) {
+            long double S = 0;
+            for (std::int32_t g = 1; g <= G; ++g) {
+                long double prod = set.Param[g][0];
+                for (std::int32_t i = 1; i <= k; ++i) prod *= table.Row(i, m[v][i] != 0 ? 1 : 0)[g - 1];
+                L[static_cast<std::size_t>(g)] = prod;
+                S += prod;
+            }
+            ll += CheckedLn(CheckFinite(S));
+            std::int32_t modal = 1;
+            long double pmax = 0;
+            for (std::int32_t g = 1; g <= G; ++g) {
+                const long double post = CheckedDiv(L[static_cast<std::size_t>(g)], S);
+                set.Posterior[v][g] = post;
+                if (g == 1 || post > pmax) {
+                    modal = g;
+                    pmax = post;
+                }
+            }
+            set.Posterior[v][0] = pmax;
+            if (Run.AllocationTarget == -1) d.GroupCode[v] = modal;
+            Run.ClassCount[modal] = AddInt32(Run.ClassCount[modal], 1);
+            Run.PmaxSum[modal] += pmax;
+            Run.PmaxSum[0] += pmax;
+        }
+        CheckFinite(ll);
+        d.GroupCode[0] = N;
+        return ll;
+    } catch (const ERunError&) {
+        AppendLines(ListingOf(d), {" *** ERROR: Likelihood of LCA (" + IntText(G) + " classes) could not be computed."});
+        d.ErrorCount = AddInt32(d.ErrorCount, 1);
+        return MissingValue;
+    }
+}
+
+}  // namespace kv

@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "kv_random.h"
+#include "lca_fixture.h"
+#include "rm_format.h"
+
+using namespace kv;
+using kv::testing::FixtureRows;
+using kv::testing::LcaFixture;
+using kv::testing::TPatternFreq;
+
+namespace {
+
+struct TLcaOracle {
+    std::int32_t G;
+    std::int32_t k;
+    std::vector<std::string> patterns;
+    std::vector<std::int32_t> freq;
+    long double logLik;
+    long double aic;
+    long double bic;
+    std::vector<long double> prior;
+    std::vector<long double> param;      // class by class, items within
+    std::vector<long double> posterior;  // pattern by pattern, classes within
+};
+
+#include "oracles/lca_flexmix.inc"
+
+using LcaEm = LcaFixture;
+
+// Saturated: three items, two classes, seven parameters for eight patterns; the table is exactly
+// that of sizes .5/.5 and item probabilities .8/.2.
+const std::vector<TPatternFreq> kSaturated = {{"000", 260}, {"100", 80}, {"010", 80}, {"001", 80},
+                                              {"110", 80},  {"101", 80}, {"011", 80}, {"111", 260}};
+
+// ---- starting values --------------------------------------------------------------------------
+
+TEST_F(LcaEm, StartingValuesRepeatFromTheirSeedAndLeaveTheGeneratorAfterTheDraws)
+{
+    Load(FixtureRows());
+    for (std::int32_t G : {1, 2, 5, 12}) {
+        auto run = MakeRun(G);
+        const std::int32_t k = d->ItemCount;
+        for (std::int32_t seed : {0, 1, 4711, 999999}) {
+            DrawStartingValues(*run, seed);
+            const std::uint32_t after = GetRandSeed();
+            const TLcaParamTable first = run->Work->Param;
+
+            // The generator is left where 1 + G k draws from the seed leave it.
+            SetRandSeed(static_cast<std::uint32_t>(seed));
+            for (std::int32_t n = 0; n < 1 + G * k; ++n) RandomUniform();
+            EXPECT_EQ(after, GetRandSeed()) << G << " classes, seed " << seed;
+
+            // Scrambled generator, same seed: same values; the private copy draws the same.
+            SetRandSeed(12345);
+            DrawStartingValues(*run, seed);
+            TLcaParamTable privateDraw{};
+            std::uint32_t privateSeed = static_cast<std::uint32_t>(seed);
+            DrawStartingValuesFrom(privateSeed, G, k, privateDraw);
+            EXPECT_EQ(privateSeed, after);
+            long double sizeSum = 0;
+            for (std::int32_t g = 1; g <= G; ++g) {
+                sizeSum += run->Work->Param[g][0];
+                for (std::int32_t i = 0; i <= k; ++i) {
+                    EXPECT_EQ(run->Work->Param[g][i], first[g][i]);
+                    EXPECT_EQ(privateDraw[g][i], first[g][i]);
+                    if (i > 0 || g == 1) {
+                        EXPECT_GE(first[g][i], 0.2L);
+                        EXPECT_LT(first[g][i], 0.8L);
+                    }
+                }
+                if (g >= 2) {
+                    EXPECT_EQ(first[g][0], (1 - first[1][0]) / (G - 1));
+                }
+            }
+            if (G > 1) {
+                EXPECT_NEAR(sizeSum, 1.0L, 1e-18L);
+            }
+        }
+    }
+}
+
+TEST_F(LcaEm, FirstDrawFromSeedZeroIsTheSmallestUniform)
+{
+    Load(FixtureRows());
+    auto run = MakeRun(2);
+    DrawStartingValues(*run, 0);
+    // Seed 0 steps to 1: u = 2^-32, drawn for p(1); class 1 item 1 is the next draw.
+    EXPECT_EQ(run->Work->Param[1][0], 0.2L + 0.6L * (1.0L / 4294967296.0L));
+    EXPECT_EQ(run->Work->Param[1][1], 0.2L + 0.6L * (134775814.0L / 4294967296.0L));
+}
+
+// ---- EM, closed forms --------------------------------------------------------------------------
+
+TEST_F(LcaEm, OneClassGivesItemMeansInTwoIterationsAndTheIndependenceLikelihood)
+{
+    LoadRows(FixtureRows());
+    auto run = MakeRun(1, 1e-10L);
+    run->Options.PrintIterations = true;
+    DrawStartingValues(*run, 31);
+    ASSERT_TRUE(RunEmIterations(*run, 750));
+
+    const auto& rows = FixtureRows();
+    const long double N = static_cast<long double>(rows.size());
+    long double closed = 0;
+    EXPECT_EQ(run->Work->Param[1][0], 1.0L);
+    for (std::int32_t i = 1; i <= 6; ++i) {
+        long double ones = 0;
+        for (const auto& r : rows) ones += r[static_cast<std::size_t>(i - 1)] == '1' ? 1 : 0;
+        const long double mean = ones / N;
+        EXPECT_NEAR(run->Work->Param[1][i], mean, 1e-17L) << "item " << i;
+        closed += ones * std::log(mean) + (N - ones) * std::log(1 - mean);
+    }
+    EXPECT_EQ(run->Work->Iterations, 2);
+    EXPECT_NEAR(run->Work->Criteria[0], closed, 1e-13L);
+    // Only iteration 1 moved a parameter, so only it has a trace line.
+    ASSERT_EQ(lst.LineCount(), 1);
+    EXPECT_EQ(lst.Line(0).substr(0, 25), "                  iter  1");
+
+    // The allocation: every observation in class 1 with certainty, the same log-likelihood.
+    const long double ll = AllocateExPost(*run);
+    EXPECT_NEAR(ll, closed, 1e-13L);
+    EXPECT_EQ(run->ClassCount[1], 80);
+    EXPECT_NEAR(run->PmaxSum[0], 80.0L, 1e-15L);
+    for (std::int32_t v = 1; v <= 80; ++v) {
+        EXPECT_EQ(d->GroupCode[v], 1);
+        EXPECT_NEAR(run->Work->Posterior[v][0], 1.0L, 1e-18L);
+    }
+}
+
+TEST_F(LcaEm, SaturatedTwoClassTableIsReproducedExactly)
+{
+    LoadPatterns(kSaturated);
+    auto run = MakeRun(2, 1e-12L);
+    DrawStartingValues(*run, 77);
+    ASSERT_TRUE(RunEmIterations(*run, 100000));
+    auto& p = run->Work->Param;
+    // Up to the order of the classes.
+    const std::int32_t hi = p[1][1] > p[2][1] ? 1 : 2;
+    const std::int32_t lo = 3 - hi;
+    for (std::int32_t g : {1, 2}) EXPECT_NEAR(p[g][0], 0.5L, 1e-9L);
+    for (std::int32_t i = 1; i <= 3; ++i) {
+        EXPECT_NEAR(p[hi][i], 0.8L, 1e-9L);
+        EXPECT_NEAR(p[lo][i], 0.2L, 1e-9L);
+    }
+    EXPECT_NEAR(run->Work->Criteria[0], 2 * 260 * std::log(0.26L) + 6 * 80 * std::log(0.08L), 1e-9L);
+    // Observed = expected: every statistic and residual vanishes.
+    for (std::int32_t j = 1; j <= 8; ++j) {
+        const long double o = d->Patterns[j][0];
+        EXPECT_NEAR(run->Work->ExpectedFreq[j], o, 1e-6L);
+        for (std::int32_t r : {0, 1, 3}) EXPECT_NEAR(run->Work->Residuals[r][j], 0.0L, 1e-6L);
+        // The variance-standardized residual is not 0 at o = e.
+        EXPECT_NEAR(run->Work->Residuals[2][j], std::sqrt(o) + std::sqrt(o + 1) - std::sqrt(4 * o + 1), 1e-6L);
+    }
+    for (std::int32_t s : {0, 1, 2, 3, 5, 6}) EXPECT_NEAR(run->Work->FitStatistics[s], 0.0L, 1e-7L) << s;
+    for (std::int32_t r = 0; r <= 4; ++r) {
+        EXPECT_EQ(run->Work->Residuals[r][0], MissingValue);
+        EXPECT_EQ(run->Work->Residuals[r][9], MissingValue);
+        EXPECT_EQ(run->Work->Residuals[r][5000], MissingValue);
+    }
+    for (std::int32_t j = 1; j <= 8; ++j) EXPECT_EQ(run->Work->Residuals[4][j], MissingValue);
+}
+
+// The fit statistics of one fixed solution by their definitions, pattern by pattern.
+TEST_F(LcaEm, FitStatisticsFollowTheirDefinitions)
+{
+    LoadPatterns({{"000", 30}, {"100", 12}, {"010", 9}, {"110", 7}, {"011", 5}, {"111", 20}, {"001", 8}});
+    auto run = MakeRun(2);
+    SetParams(*run, {0.6L, 0.4L}, {{0.3L, 0.2L, 0.25L}, {0.7L, 0.8L, 0.65L}});
+    ASSERT_TRUE(RunEmIterations(*run, 1));
+    // One iteration: the statistics belong to the probabilities of its E-step, the start values.
+    const long double N = 91;
+    long double x2 = 0, g2 = 0, cr = 0, ft = 0, abs = 0, sq = 0;
+    for (std::int32_t j = 1; j <= 7; ++j) {
+        long double pj = 0;
+        const std::vector<std::vector<long double>> probs = {{0.3L, 0.2L, 0.25L}, {0.7L, 0.8L, 0.65L}};
+        const long double sizes[2] = {0.6L, 0.4L};
+        for (std::size_t g = 0; g < 2; ++g) {
+            long double prod = sizes[g];
+            for (std::int32_t i = 1; i <= 3; ++i)
+                prod *= std::pow(probs[g][static_cast<std::size_t>(i - 1)], d->Patterns[j][i]) *
+                        std::pow(1 - probs[g][static_cast<std::size_t>(i - 1)], 1 - d->Patterns[j][i]);
+            pj += prod;
+        }
+        const long double o = d->Patterns[j][0], e = N * pj;
+        EXPECT_NEAR(run->Work->ExpectedFreq[j], e, 1e-15L);
+        EXPECT_NEAR(run->Work->Residuals[0][j], o - e, 1e-15L);
+        EXPECT_NEAR(run->Work->Residuals[1][j], (o - e) / std::sqrt(e), 1e-15L);
+        EXPECT_NEAR(run->Work->Residuals[2][j], std::sqrt(o) + std::sqrt(o + 1) - std::sqrt(4 * e + 1), 1e-15L);
+        EXPECT_NEAR(run->Work->Residuals[3][j], (o - e) / std::sqrt(N * pj * (1 - pj)), 1e-15L);
+        x2 += (o - e) * (o - e) / e;
+        g2 += o * std::log(o / e);
+        cr += o * (std::pow(o / e, 2.0L / 3) - 1);
+        ft += std::pow(std::sqrt(o) - std::sqrt(e), 2);
+        abs += std::fabs(o - e);
+        sq += (o - e) * (o - e);
+    }
+    EXPECT_NEAR(run->Work->FitStatistics[0], x2, 1e-13L);
+    EXPECT_NEAR(run->Work->FitStatistics[1], 2 * g2, 1e-13L);
+    EXPECT_NEAR(run->Work->FitStatistics[2], 9 * cr / 5, 1e-13L);
+    EXPECT_NEAR(run->Work->FitStatistics[3], 4 * ft, 1e-13L);
+    EXPECT_NEAR(run->Work->FitStatistics[5], abs, 1e-13L);
+    EXPECT_NEAR(run->Work->FitStatistics[6], sq, 1e-13L);
+}
+
+TEST_F(LcaEm, IterationLimitStillSucceedsAndTracesEveryIteration)
+{
+    LoadPatterns(kSaturated);
+    auto run = MakeRun(2, 0.0L);
+    run->Options.PrintIterations = true;
+    DrawStartingValues(*run, 5);
+    ASSERT_TRUE(RunEmIterations(*run, 7));
+    EXPECT_EQ(run->Work->Iterations, 7);
+    ASSERT_EQ(lst.LineCount(), 7);
+    for (std::int32_t t = 1; t <= 7; ++t)
+        EXPECT_EQ(lst.Line(t - 1).substr(0, 25), "                  iter" + FormatInt(3, t));
+}
+
+TEST_F(LcaEm, TraceLineShowsLikelihoodAndParametersAfterTheMStep)
+{
+    LoadPatterns(kSaturated);
+    auto run = MakeRun(1, 0.0L);
+    run->Options.PrintIterations = true;
+    SetParams(*run, {0.5L}, {{0.8L, 0.8L, 0.8L}});
+    ASSERT_TRUE(RunEmIterations(*run, 1));
+    // Each item has 500 ones among 1000 answers: LL = 1000 ln .5 + 1500 ln(.8 * .2) = -3442.0194
+    // at the start, and the M-step gives p(1) = 1 and the item means .5.
+    ASSERT_EQ(lst.LineCount(), 1);
+    EXPECT_EQ(lst.Line(0), "                  iter  1      LL      -3442.0194  p(g)  1.00   p(i|g)  [1]:  0.500 0.500 0.500");
+}
+
+// ---- failures ----------------------------------------------------------------------------------
+
+TEST_F(LcaEm, EmptyStartingClassFailsInTheMStepAfterTheClassesBeforeIt)
+{
+    LoadPatterns(kSaturated);
+    auto run = MakeRun(3);
+    SetParams(*run, {0.5L, 0.0L, 0.5L}, {{0.7L, 0.7L, 0.7L}, {0.5L, 0.5L, 0.5L}, {0.3L, 0.3L, 0.3L}});
+    EXPECT_FALSE(RunEmIterations(*run, 50));
+    const auto& p = run->Work->Param;
+    EXPECT_EQ(run->Work->Iterations, 1);
+    EXPECT_GT(p[1][0], 0.0L);                     // class 1 updated
+    EXPECT_NE(p[1][1], 0.7L);
+    EXPECT_EQ(p[2][0], 0.0L);                     // the empty class failed
+    EXPECT_EQ(p[3][0], 0.5L);                     // class 3 untouched
+    EXPECT_EQ(p[3][1], 0.3L);
+    EXPECT_LT(run->Work->Criteria[0], 0.0L);      // the whole E-step ran
+    EXPECT_EQ(lst.LineCount(), 0);
+}
+
+TEST_F(LcaEm, ImpossiblePatternStopsTheEStepWithThePartialLikelihood)
+{
+    // Item 3 answered 1 with certainty in both classes: the first pattern with a 0 there has
+    // probability 0; the log-likelihood holds the sum of the patterns before it.
+    LoadPatterns({{"111", 10}, {"011", 5}, {"110", 3}, {"000", 4}});
+    auto run = MakeRun(2);
+    SetParams(*run, {0.5L, 0.5L}, {{0.6L, 0.6L, 1.0L}, {0.4L, 0.4L, 1.0L}});
+    EXPECT_FALSE(RunEmIterations(*run, 10));
+    const long double p111 = 0.5L * 0.36L + 0.5L * 0.16L;
+    const long double p011 = 0.5L * 0.4L * 0.6L + 0.5L * 0.6L * 0.4L;
+    EXPECT_NEAR(run->Work->Criteria[0], 10 * std::log(p111) + 5 * std::log(p011), 1e-15L);
+    EXPECT_EQ(run->Work->Iterations, 1);
+}
+
+TEST_F(LcaEm, UnusablePatternTablesAreRecognised)
+{
+    struct TCase {
+        std::vector<std::string> rows;
+        bool usable;
+    };
+    const TCase cases[] = {
+        {{"01", "10", "11", "00"}, true},
+        {{"01", "12", "11"}, false},  // response 2
+        {{"01", ".1", "11"}, false},  // a missing value kept as a response
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        LoadRows(c.rows);
+        EXPECT_EQ(LcaPatternsUsable(*d), c.usable) << c.rows[1];
+    }
+    // A pattern with frequency 0 (a row of non-integer responses).
+    SetUp();
+    LoadRows({"01", "10", "11"});
+    d->Patterns[2][0] = 0;
+    EXPECT_FALSE(LcaPatternsUsable(*d));
+}
+
+// ---- allocation --------------------------------------------------------------------------------
+
+TEST_F(LcaEm, EqualPosteriorsGoToTheLowerClassAndOtherTargetsKeepTheGroupCodes)
+{
+    LoadPatterns({{"10", 3}, {"01", 2}, {"11", 1}});
+    for (std::int32_t target : {-1, 0}) {
+        auto run = MakeRun(2);
+        run->AllocationTarget = target;
+        SetParams(*run, {0.5L, 0.5L}, {{0.4L, 0.6L}, {0.4L, 0.6L}});
+        for (std::int32_t v = 1; v <= 6; ++v) d->GroupCode[v] = 9;
+        const long double ll = AllocateExPost(*run);
+        EXPECT_NEAR(ll, 3 * std::log(0.16L) + 2 * std::log(0.36L) + std::log(0.24L), 1e-15L);
+        for (std::int32_t v = 1; v <= 6; ++v) {
+            EXPECT_EQ(d->GroupCode[v], target == -1 ? 1 : 9);
+            EXPECT_EQ(run->Work->Posterior[v][1], 0.5L);
+            EXPECT_EQ(run->Work->Posterior[v][0], 0.5L);
+        }
+        EXPECT_EQ(d->GroupCode[0], 6);
+        EXPECT_EQ(run->ClassCount[1], 6);
+        EXPECT_EQ(run->ClassCount[2], 0);
+        EXPECT_EQ(run->PmaxSum[1], 3.0L);
+        EXPECT_EQ(run->PmaxSum[0], 3.0L);
+    }
+}
+
+TEST_F(LcaEm, AllocationFailureIsReportedAndLeavesTheCountOfObservationsUnset)
+{
+    LoadPatterns({{"11", 3}, {"00", 2}});
+    auto run = MakeRun(2);
+    SetParams(*run, {0.5L, 0.5L}, {{1.0L, 1.0L}, {1.0L, 1.0L}});
+    d->GroupCode[0] = 77;
+    EXPECT_EQ(AllocateExPost(*run), MissingValue);
+    ASSERT_EQ(lst.LineCount(), 1);
+    EXPECT_EQ(lst.Line(0), " *** ERROR: Likelihood of LCA (2 classes) could not be computed.");
+    EXPECT_EQ(d->ErrorCount, 1);
+    EXPECT_EQ(d->GroupCode[0], 77);
+    EXPECT_EQ(d->GroupCode[3], 1);  // rows before the failure stay
+    EXPECT_EQ(run->ClassCount[1], 3);
+}
+
+// ---- agreement with flexmix --------------------------------------------------------------------
+
+// Class of `est` that matches each oracle class, by the nearest profile.
+std::vector<std::int32_t> MatchClasses(const TLcaParamTable& est, const TLcaOracle& o)
+{
+    std::vector<std::int32_t> perm(static_cast<std::size_t>(o.G));
+    std::iota(perm.begin(), perm.end(), 1);
+    std::vector<std::int32_t> best;
+    long double bestDist = 1e300L;
+    do {
+        long double dist = 0;
+        for (std::int32_t g = 0; g < o.G; ++g)
+            for (std::int32_t i = 0; i < o.k; ++i)
+                dist += std::fabs(est[perm[static_cast<std::size_t>(g)]][i + 1] -
+                                  o.param[static_cast<std::size_t>(g * o.k + i)]);
+        if (dist < bestDist) {
+            bestDist = dist;
+            best = perm;
+        }
+    } while (std::next_permutation(perm.begin(), perm.end()));
+    return best;
+}
+
+class LcaFlexmix : public LcaFixture, public ::testing::WithParamInterface<const TLcaOracle*> {};
+
+TEST_P(LcaFlexmix, EmFromFixedStartReachesTheFlexmixSolution)
+{
+    const TLcaOracle& o = *GetParam();
+    std::vector<TPatternFreq> table;
+    for (std::size_t j = 0; j < o.patterns.size(); ++j) table.push_back({o.patterns[j], o.freq[j]});
+    LoadPatterns(table);
+    ASSERT_EQ(d->PatternCount, static_cast<std::int64_t>(o.patterns.size()));
+
+    auto run = MakeRun(o.G, 1e-13L);
+    // Separated profiles: class g high on a different block of items.
+    for (std::int32_t g = 1; g <= o.G; ++g) {
+        run->Work->Param[g][0] = 1.0L / o.G;
+        for (std::int32_t i = 1; i <= o.k; ++i)
+            run->Work->Param[g][i] = ((i + g) % o.G == 0) ? 0.7L : 0.3L + 0.05L * g;
+    }
+    ASSERT_TRUE(RunEmIterations(*run, 200000));
+    EXPECT_LT(run->Work->Iterations, 200000);
+    const long double ll = AllocateExPost(*run);
+    EXPECT_NEAR(ll, o.logLik, 1e-8L);
+    EXPECT_NEAR(-2 * ll + 2 * run->ParamCount, o.aic, 1e-8L);
+    EXPECT_NEAR(-2 * ll + run->ParamCount * std::log(static_cast<long double>(d->ObservationCount)), o.bic, 1e-8L);
+
+    const auto match = MatchClasses(run->Work->Param, o);
+    for (std::int32_t g = 0; g < o.G; ++g) {
+        const std::int32_t e = match[static_cast<std::size_t>(g)];
+        // The likelihood is flat near its maximum: flexmix stops on the relative change of the
+        // log-likelihood, we on the parameters, so the parameters agree less closely than LL.
+        EXPECT_NEAR(run->Work->Param[e][0], o.prior[static_cast<std::size_t>(g)], 1e-5L);
+        for (std::int32_t i = 1; i <= o.k; ++i)
+            EXPECT_NEAR(run->Work->Param[e][i], o.param[static_cast<std::size_t>(g * o.k + i - 1)], 1e-5L);
+    }
+    // Posteriors and modal classes of every observation (observations come in pattern order).
+    std::int32_t v = 0;
+    for (std::size_t j = 0; j < o.patterns.size(); ++j) {
+        std::int32_t oracleModal = 0;
+        long double oracleMax = -1;
+        for (std::int32_t g = 0; g < o.G; ++g) {
+            const long double post = o.posterior[j * static_cast<std::size_t>(o.G) + static_cast<std::size_t>(g)];
+            if (post > oracleMax) {
+                oracleMax = post;
+                oracleModal = match[static_cast<std::size_t>(g)];
+            }
+        }
+        for (std::int32_t n = 0; n < o.freq[j]; ++n) {
+            ++v;
+            for (std::int32_t g = 0; g < o.G; ++g)
+                EXPECT_NEAR(run->Work->Posterior[v][match[static_cast<std::size_t>(g)]],
+                            o.posterior[j * static_cast<std::size_t>(o.G) + static_cast<std::size_t>(g)], 1e-5L);
+            EXPECT_EQ(d->GroupCode[v], oracleModal) << "pattern " << o.patterns[j];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulated, LcaFlexmix, ::testing::Values(&kTwoClass, &kThreeClass));
+
+}  // namespace
