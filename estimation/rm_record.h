@@ -191,6 +191,12 @@ struct TRMData {
     long double NplmThetaLimit = 0.0L;
     bool NplmPrintIterations = false;
     std::int32_t NplmOrder = 0;
+    // Constant mode: EstimateNPLM writes the constant into every item's element and does not
+    // estimate the parameter, whatever its limit holds.
+    bool NplmDeltaFixed = false;
+    long double NplmDeltaConstant = 1.0L;
+    bool NplmGammaFixed = false;
+    long double NplmGammaConstant = 0.0L;
 
     // ---- latent classes ----
     TLcaParameterSet LcaTrue{};
