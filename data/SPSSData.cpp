@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "rm_format.h"
@@ -20,39 +21,66 @@ bool IsDateFormat(std::uint8_t type) { return type == FormatDate || (type >= 22 
 
 // The text of a number as the class library's general format gives it: at most 15 significant
 // digits, plain notation from 1E-4 up to below 1E15, else mantissa and exponent ("1E20", "1.5E-7").
+// Every numeric value read is formatted, so this runs for every cell of every pass over a file.
 std::string FormatGeneral(double x, char decimalSeparator)
 {
     if (x == 0 || !std::isfinite(x)) return "0";
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
-    const std::string text(buf, res.ptr);  // [-]d.dddddddddddddde[+-]xx
+    char buf[40];
+    // Whole numbers (item responses mostly) are their integer digits.
+    if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
+        const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(x)).ptr;
+        return std::string(buf, end);
+    }
+    // The shortest digits that give x back; when there are at most 15 of them they are also x
+    // rounded to 15 digits (15-digit decimals lie further apart than doubles), else round to 15.
+    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));  // [-]d[.ddd]e[+-]xx
+    if (text.find('e') > (text[0] == '-' ? 17u : 16u)) {  // more than 15 digits
+        res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+        text = std::string_view(buf, static_cast<std::size_t>(res.ptr - buf));
+    }
     const bool negative = text[0] == '-';
     const std::size_t ePos = text.find('e');
-    std::string digits;
+    char digits[20];
+    std::size_t nDigits = 0;
     for (std::size_t i = negative ? 1 : 0; i < ePos; ++i)
-        if (text[i] != '.') digits += text[i];
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+        if (text[i] != '.') digits[nDigits++] = text[i];
+    while (nDigits > 1 && digits[nDigits - 1] == '0') --nDigits;
     int exponent = 0;
     std::from_chars(text.data() + ePos + (text[ePos + 1] == '+' ? 2 : 1), text.data() + text.size(),
                     exponent);
 
-    std::string out = negative ? "-" : "";
+    std::string out;
+    out.reserve(24);
+    if (negative) out += '-';
+    const std::string_view d(digits, nDigits);
     if (exponent >= -4 && exponent < 15) {
         if (exponent >= 0) {
             const auto intDigits = static_cast<std::size_t>(exponent) + 1;
-            if (digits.size() <= intDigits) {
-                out += digits + std::string(intDigits - digits.size(), '0');
+            if (nDigits <= intDigits) {
+                out += d;
+                out.append(intDigits - nDigits, '0');
             } else {
-                out += digits.substr(0, intDigits) + decimalSeparator + digits.substr(intDigits);
+                out += d.substr(0, intDigits);
+                out += decimalSeparator;
+                out += d.substr(intDigits);
             }
         } else {
-            out += std::string("0") + decimalSeparator +
-                   std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+            out += '0';
+            out += decimalSeparator;
+            out.append(static_cast<std::size_t>(-exponent - 1), '0');
+            out += d;
         }
     } else {
-        out += digits.substr(0, 1);
-        if (digits.size() > 1) out += decimalSeparator + digits.substr(1);
-        out += "E" + std::to_string(exponent);
+        out += d[0];
+        if (nDigits > 1) {
+            out += decimalSeparator;
+            out += d.substr(1);
+        }
+        char e[8];
+        const auto end = std::to_chars(e, e + sizeof e, exponent).ptr;
+        out += 'E';
+        out.append(e, end);
     }
     return out;
 }
@@ -300,9 +328,10 @@ void TSPSSDataFile::PutCaseValues()
             v.ValueNumeric = DateTimeToSpssDate(v.DateValue);
         if (v.PrintFormat.FormatType == FormatTime || v.WriteFormat.FormatType == FormatTime)
             v.ValueNumeric = DateTimeToSpssTime(v.TimeValue);
-        // The program's missing values go into the file as system-missing, so that other
-        // programs do not read the marker as data.
-        const double value = IsMissing(v.ValueNumeric) ? spssSysmisVal() : v.ValueNumeric;
+        // The program's missing marker goes into the file as system-missing, so that other
+        // programs do not read it as data. Only the marker itself: numbers below it are data.
+        const double value =
+            v.ValueNumeric == static_cast<double>(MissingValue) ? spssSysmisVal() : v.ValueNumeric;
         CheckDataResult(spssSetValueNumeric(handle_, v.VarHandle, value));
     }
 }

@@ -56,10 +56,8 @@ bool SaveGridAsSav(TSPSSDataFile& spssData, const IGrid& grid, bool withColumn0,
         for (int r = 1; r < rows; ++r) {
             for (int c = first; c < cols; ++c) {
                 // A cell that is no number gives the missing marker, which goes into the file
-                // as system-missing.
-                const long double x = ParseFloat(grid.Cell(c, r));
-                spssData.Variables[c - first].ValueNumeric =
-                    IsMissing(x) ? static_cast<double>(MissingValue) : static_cast<double>(x);
+                // as system-missing; numbers below the marker are data like any other.
+                spssData.Variables[c - first].ValueNumeric = static_cast<double>(ParseFloat(grid.Cell(c, r)));
             }
             spssData.Post();
         }

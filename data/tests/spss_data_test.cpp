@@ -2,9 +2,13 @@
 // writing case by case, dates, and files exchanged with PSPP both ways.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "SPSSData.h"
 #include "rm_format.h"
@@ -29,6 +33,14 @@ std::string MessageOf(F&& f)
         return std::string("wrong exception: ") + e.what();
     }
     return "no exception";
+}
+
+// Opens a file for reading, as every reader of the program does.
+void OpenToRead(TSPSSDataFile& f, const std::string& path)
+{
+    f.FileName = path;
+    f.Mode = fmOpenRead;
+    f.Open();
 }
 
 // A file written by PSPP with a numeric, a string and a date variable and the given cases.
@@ -267,9 +279,7 @@ TEST(SpssDataRead, WeReadBackWhatWeWrite)
         WriteSample(w, path, true);
     }
     TSPSSDataFile f;
-    f.FileName = path;
-    f.Mode = fmOpenRead;
-    f.Open();
+    OpenToRead(f, path);
     EXPECT_TRUE(f.Active());
     EXPECT_TRUE(f.Committed());
     EXPECT_TRUE(f.Compressed);
@@ -316,9 +326,7 @@ TEST(SpssDataRead, EveryCaseOnceThenTheLastAgain)
     const std::string path =
         PsppFile(dir, "n.sav", "1 a 01-JAN-2000\n2 b 02-JAN-2000\n3 c 03-JAN-2000\n4 d 04-JAN-2000\n");
     TSPSSDataFile f;
-    f.FileName = path;
-    f.Mode = fmOpenRead;
-    f.Open();
+    OpenToRead(f, path);
     ASSERT_EQ(f.RecordCount(), 4);
     EXPECT_EQ(f.CurrentCase(), -1);
     std::vector<double> seen;
@@ -360,9 +368,7 @@ TEST(SpssDataRead, AFileWithoutCasesIsAtItsEndAtOnce)
         w.Close();
     }
     TSPSSDataFile f;
-    f.FileName = path;
-    f.Mode = fmOpenRead;
-    f.Open();
+    OpenToRead(f, path);
     EXPECT_EQ(f.RecordCount(), 0);
     ASSERT_EQ(f.Variables.Count(), 2);
     f.Variables[0].ValueNumeric = 5;
@@ -420,9 +426,7 @@ TEST(SpssDataRead, PsppFilesOfEveryCompression)
         SCOPED_TRACE(k.Option);
         const std::string path = PsppFile(dir, "p.sav", data, k.Option);
         TSPSSDataFile f;
-        f.FileName = path;
-        f.Mode = fmOpenRead;
-        f.Open();
+        OpenToRead(f, path);
         EXPECT_EQ(f.Compressed, k.Compressed);
         ASSERT_EQ(f.Variables.Count(), 3);
         ASSERT_EQ(f.RecordCount(), 3);
@@ -548,9 +552,7 @@ TEST(SpssDataText, NumbersReadAsTextInGeneralFormat)
         ASSERT_EQ(spssCloseWrite(h), 0);
     }
     TSPSSDataFile f;
-    f.FileName = path;
-    f.Mode = fmOpenRead;
-    f.Open();
+    OpenToRead(f, path);
     f.GotoCase(0);
     for (std::size_t i = 0; i < std::size(values); ++i) {
         EXPECT_EQ(f.Variables[0].ValueString, texts[i]) << i;
@@ -624,9 +626,7 @@ TEST(SpssDataLarge, FiveThousandCasesOfSeventyVariables)
     EXPECT_EQ(mismatches, 0u);
     // And so do we, the way the loader reads: column by column.
     TSPSSDataFile f;
-    f.FileName = path;
-    f.Mode = fmOpenRead;
-    f.Open();
+    OpenToRead(f, path);
     ASSERT_EQ(f.RecordCount(), Cases);
     for (int v = 0; v < Vars; v += 23) {
         f.GotoCase(0);
@@ -639,9 +639,229 @@ TEST(SpssDataLarge, FiveThousandCasesOfSeventyVariables)
     f.Close();
 }
 
-// Reads a file through the component the way the loader does; only the component's own
-// exceptions may come out.
-void ReadAll(const std::string& path)
+// ---- Bad input -------------------------------------------------------------------------------
+
+const char* const NotASavText = "SPSS File Mode Error: File is not a valid SPSS data file";
+const char* const ReadErrorText = "SPSS File Mode Error: Error reading file";
+
+// The bytes of a file of ours: an uncompressed numeric and string variable, 20 cases.
+std::string OwnFileBytes(const TempDir& dir)
+{
+    const std::string path = dir.File("own.sav");
+    TSPSSDataFile w;
+    w.FileName = path;
+    w.Compressed = false;
+    w.OpenInMode(fmOpenWrite);
+    w.CreateVariable("x", "the x", false, 8);
+    w.CreateVariable("s", "", true, 4);
+    w.CommitHeader();
+    for (int i = 0; i < 20; ++i) {
+        w.Variables[0].ValueNumeric = i;
+        w.Variables[1].ValueString = std::string(static_cast<std::size_t>(i % 5), 'a');
+        w.Post();
+    }
+    w.Close();
+    return spsstest::ReadBytes(path);
+}
+
+// The bytes with another case count in the header (a 32-bit number at offset 80).
+std::string WithCaseCount(std::string bytes, std::uint32_t count)
+{
+    for (std::size_t k = 0; k < 4; ++k) bytes.at(80 + k) = static_cast<char>((count >> (8 * k)) & 0xFF);
+    return bytes;
+}
+
+TEST(SpssDataBadInput, EveryBadFileGivesItsExceptionAndStaysClosed)
+{
+    TempDir dir;
+    const std::string good = OwnFileBytes(dir);
+    struct TCase {
+        const char* What;
+        std::string Bytes;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"an empty file", "", NotASavText},
+        {"a text file", "x,s\r\n1,abc\r\n", NotASavText},
+        {"a file cut in its header", good.substr(0, 60), ReadErrorText},
+        {"a file cut in its dictionary", good.substr(0, 200), ReadErrorText},
+        {"a file cut in its cases", good.substr(0, good.size() - 5), ReadErrorText},
+        {"a header claiming more cases", WithCaseCount(good, 21), ReadErrorText},
+        {"a header claiming a million cases", WithCaseCount(good, 1000000), ReadErrorText},
+        {"a header claiming the most cases there can be", WithCaseCount(good, 0x7FFFFFFF), ReadErrorText},
+    };
+    for (const TFileMode mode : {fmOpenRead, fmOpenAppend}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.What) + (mode == fmOpenRead ? ", reading" : ", appending"));
+            const std::string path = dir.File("bad.sav");
+            spsstest::WriteBytes(path, c.Bytes);
+            std::vector<std::string> events;
+            TSPSSDataFile f;
+            f.OnOpenData = [&](TSPSSDataFile&) { events.push_back("open"); };
+            f.FileName = path;
+            f.Mode = mode;
+            EXPECT_EQ(MessageOf<EspssBadFileMode>([&] { f.Open(); }), c.Message);
+            EXPECT_FALSE(f.Active());
+            EXPECT_TRUE(events.empty());
+            EXPECT_EQ(spssOpenFileCount(), 0);
+            EXPECT_EQ(spsstest::ReadBytes(path), c.Bytes);  // appending never touched it
+        }
+    }
+    // A folder in place of the file, and a file of no name at all.
+    TSPSSDataFile f;
+    f.FileName = dir.Path().string();
+    f.Mode = fmOpenRead;
+    EXPECT_EQ(MessageOf<EspssBadFileMode>([&] { f.Open(); }), NotASavText);
+    f.FileName = "";
+    EXPECT_EQ(MessageOf<EspssFileExistError>([&] { f.Open(); }),
+              "SPSS Data Error:  You are trying to open a SPSS data file, but no data file name was specified.");
+    EXPECT_EQ(spssOpenFileCount(), 0);
+}
+
+TEST(SpssDataBadInput, AHeaderWithoutCaseCountIsCountedFromTheCases)
+{
+    TempDir dir;
+    const std::string path = dir.File("nocount.sav");
+    spsstest::WriteBytes(path, WithCaseCount(OwnFileBytes(dir), 0xFFFFFFFF));  // -1: not given
+    TSPSSDataFile f;
+    OpenToRead(f, path);
+    ASSERT_EQ(f.RecordCount(), 20);
+    f.GotoCase(19);
+    EXPECT_EQ(f.Variables[0].ValueNumeric, 19);
+    EXPECT_EQ(f.Variables[1].ValueString, "aaaa");
+    f.Close();
+}
+
+TEST(SpssDataBadInput, AWriteThatFailsAtCloseLeavesNoFile)
+{
+    TempDir dir;
+    const std::string folder = dir.File("sub");
+    std::filesystem::create_directory(folder);
+    TSPSSDataFile f;
+    std::vector<std::string> events;
+    f.OnCloseData = [&](TSPSSDataFile&) { events.push_back("close"); };
+    f.FileName = folder + "/x.sav";
+    f.OpenInMode(fmOpenWrite);
+    f.CreateVariable("x", "", false, 8);
+    f.CommitHeader();
+    f.Post();
+    std::filesystem::remove(folder);  // the folder goes before the file is written
+    EXPECT_EQ(MessageOf<EspssBadFileMode>([&] { f.Close(); }),
+              "SPSS File Mode Error: Cannot open or write to temporary file");
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(spssOpenFileCount(), 0);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
+}
+
+TEST(SpssDataRead, APsppFileWithoutCases)
+{
+    KV_REQUIRE_PSPP();
+    TempDir dir;
+    const std::string path = PsppFile(dir, "zero.sav", "");
+    TSPSSDataFile f;
+    OpenToRead(f, path);
+    EXPECT_EQ(f.RecordCount(), 0);
+    EXPECT_EQ(f.Variables.GetVariableNames(), (std::vector<std::string>{"num", "str", "day"}));
+    f.GotoCase(0);
+    EXPECT_TRUE(f.Eof());
+    f.Next();
+    EXPECT_TRUE(f.Eof());
+    EXPECT_EQ(f.CurrentCase(), -1);
+    f.Close();
+    EXPECT_EQ(spssOpenFileCount(), 0);
+}
+
+// ---- Numbers as text -------------------------------------------------------------------------
+
+// The value of a text that the general format gave (decimal point or the separator, "E").
+double ValueOfGeneralText(std::string text, char separator)
+{
+    for (char& c : text) {
+        if (c == separator) c = '.';
+        if (c == 'E') c = 'e';
+    }
+    double v = 0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+    EXPECT_EQ(res.ptr, text.data() + text.size()) << text;
+    return v;
+}
+
+std::size_t SignificantDigits(const std::string& text)
+{
+    std::string digits;
+    for (const char c : text) {
+        if (c == 'E') break;
+        if (c >= '0' && c <= '9') digits += c;
+    }
+    const std::size_t first = digits.find_first_not_of('0');
+    const std::size_t last = digits.find_last_not_of('0');
+    return first == std::string::npos ? 0 : last - first + 1;
+}
+
+TEST(SpssDataText, EveryNumberTextIsTheValueToFifteenDigits)
+{
+    // Whole numbers, short fractions and full-precision values over the whole range.
+    std::vector<double> values;
+    std::uint64_t seed = 99;
+    auto draw = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 11;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const double mantissa = static_cast<double>(draw()) / 9007199254740992.0;  // [0, 1)
+        const int exponent = static_cast<int>(draw() % 60) - 30;
+        const double sign = draw() % 2 == 0 ? 1.0 : -1.0;
+        switch (i % 4) {
+        case 0: values.push_back(sign * std::trunc(mantissa * std::pow(10.0, exponent % 17 + 1))); break;
+        case 1: values.push_back(sign * static_cast<double>(draw() % 100000) / 8.0); break;
+        case 2: values.push_back(sign * static_cast<double>(draw() % 1000000) / 1000.0); break;
+        default: values.push_back(sign * mantissa * std::pow(10.0, exponent)); break;
+        }
+    }
+    for (const double v : {999999999999999.0, 1e15, 0.30000000000000004, 0.1, 123456789012345.6,
+                           9.9999999999999995e-5, 1e-4, 2.5e-300, 1.7976931348623157e308})
+        values.push_back(v);
+
+    TempDir dir;
+    const std::string path = dir.File("texts.sav");
+    {
+        TSPSSDataFile w;
+        w.FileName = path;
+        w.OpenInMode(fmOpenWrite);
+        w.CreateVariable("x", "", false, 8);
+        w.CommitHeader();
+        for (const double v : values) {
+            w.Variables[0].ValueNumeric = v;
+            w.Post();
+        }
+        w.Close();
+    }
+    TSPSSDataFile f;
+    OpenToRead(f, path);
+    ASSERT_EQ(f.RecordCount(), static_cast<std::int32_t>(values.size()));
+    f.GotoCase(0);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double v = values[i];
+        const std::string& text = f.Variables[0].ValueString;
+        // x rounded to 15 significant digits, by the library's own rounding.
+        char buf[40];
+        const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14).ptr;
+        double rounded = 0;
+        std::from_chars(buf, end, rounded);
+        EXPECT_EQ(ValueOfGeneralText(text, '.'), rounded) << text << " for " << buf;
+        EXPECT_LE(SignificantDigits(text), 15u) << text;
+        EXPECT_EQ(text.find('E') == std::string::npos, v == 0 || (std::fabs(rounded) >= 1e-4 && std::fabs(rounded) < 1e15))
+            << text;
+        f.Next();
+    }
+    f.Close();
+}
+
+// ---- Damage ----------------------------------------------------------------------------------
+
+// Reads a file through the component the way the loader does. Only the component's own
+// exceptions may come out; the number of cases read, or -1 when the component refused the file.
+std::int32_t ReadAll(const std::string& path)
 {
     TSPSSDataFile f;
     f.FileName = path;
@@ -652,9 +872,31 @@ void ReadAll(const std::string& path)
         f.GotoCase(0);
         for (std::int32_t c = 1; c < n; ++c) f.Next();
         f.Close();
+        return n;
     } catch (const EspssDataError&) {
     } catch (const EspssBadFileMode&) {
     } catch (const EspssFileExistError&) {
+    }
+    return -1;
+}
+
+// Appends one case to a file that could be read: either the file then holds one case more, or
+// appending failed and left the file as it was.
+void AppendOneCase(const std::string& path, std::int32_t casesBefore)
+{
+    const std::string before = spsstest::ReadBytes(path);
+    TSPSSDataFile f;
+    f.FileName = path;
+    try {
+        f.OpenInMode(fmOpenAppend);
+        f.Post();
+        f.Close();
+    } catch (const EspssDataError&) {
+    } catch (const EspssBadFileMode&) {
+    }
+    f.Abandon();
+    if (spsstest::ReadBytes(path) != before) {
+        EXPECT_EQ(ReadAll(path), casesBefore + 1);
     }
 }
 
@@ -662,18 +904,19 @@ TEST(SpssDataDamage, CorruptedFilesFailCleanly)
 {
     KV_REQUIRE_PSPP();
     TempDir dir;
-    // Two sources: PSPP's compressed file with strings, labels and a date, and our own.
-    std::vector<std::string> sources;
-    sources.push_back(spsstest::ReadBytes(PsppFile(
-        dir, "src1.sav",
-        "1.25 abc 01-JAN-2000\n. \"x y\" .\n3 zzzzzz 29-FEB-2000\n4 q 01-MAR-1900\n5 \"\" 31-DEC-2024\n",
-        "/COMPRESSED")));
-    {
-        TSPSSDataFile w;
-        WriteSample(w, dir.File("src2.sav"), false);
-    }
-    sources.push_back(spsstest::ReadBytes(dir.File("src2.sav")));
-
+    // PSPP's compressed and zlib-compressed files with strings, a label and dates, and our own
+    // uncompressed file.
+    const std::string data =
+        "1.25 abc 01-JAN-2000\n. \"x y\" .\n3 zzzzzz 29-FEB-2000\n4 q 01-MAR-1900\n5 \"\" 31-DEC-2024\n";
+    struct TSource {
+        std::string Bytes;
+        std::int32_t Cases;
+    };
+    const TSource sources[] = {
+        {spsstest::ReadBytes(PsppFile(dir, "src1.sav", data, "/COMPRESSED")), 5},
+        {spsstest::ReadBytes(PsppFile(dir, "src2.sav", data, "/ZCOMPRESSED")), 5},
+        {OwnFileBytes(dir), 20},
+    };
     const std::string path = dir.File("damaged.sav");
     std::uint32_t seed = 12345;
     auto next = [&seed](std::uint32_t below) {
@@ -681,28 +924,41 @@ TEST(SpssDataDamage, CorruptedFilesFailCleanly)
         return static_cast<std::uint32_t>((static_cast<std::uint64_t>(seed) * below) >> 32);
     };
     int variants = 0;
-    for (const std::string& src : sources) {
-        const auto size = static_cast<std::uint32_t>(src.size());
-        // Cut at every 7th length, and at each length near the end.
-        for (std::uint32_t len = 0; len < size; len += (len + 16 > size ? 1 : 7)) {
-            spsstest::WriteBytes(path, src.substr(0, len));
-            ASSERT_NO_FATAL_FAILURE(ReadAll(path));
+    int readable = 0;
+    for (const TSource& src : sources) {
+        ASSERT_EQ((spsstest::WriteBytes(path, src.Bytes), ReadAll(path)), src.Cases);
+        const auto size = static_cast<std::uint32_t>(src.Bytes.size());
+        // Every cut is noticed: a file that ends early is refused as it is opened.
+        for (std::uint32_t len = 0; len < size; ++len) {
+            spsstest::WriteBytes(path, src.Bytes.substr(0, len));
+            TSPSSDataFile f;
+            f.FileName = path;
+            f.Mode = fmOpenRead;
+            const std::string message = MessageOf<EspssBadFileMode>([&] { f.Open(); });
+            ASSERT_TRUE(message == NotASavText || message == ReadErrorText) << len << ": " << message;
             ++variants;
         }
-        // Single bytes flipped, then bursts of flips and of 0xFF.
-        for (int k = 0; k < 15000; ++k) {
-            std::string b = src;
+        // Single flipped bits, then bursts of flips and of 0xFF bytes.
+        for (int k = 0; k < 1000; ++k) {
+            std::string b = src.Bytes;
             const int flips = k < 100 ? 1 : 1 + static_cast<int>(next(6));
             for (int j = 0; j < flips; ++j) {
                 const std::uint32_t at = next(size);
                 b[at] = static_cast<char>(k % 3 == 0 ? 0xFF : b[at] ^ static_cast<char>(1u << next(8)));
             }
             spsstest::WriteBytes(path, b);
-            ASSERT_NO_FATAL_FAILURE(ReadAll(path));
+            const std::int32_t n = ReadAll(path);
+            if (n >= 0) {
+                // Appending syncs the file to the disc: every 8th is enough.
+                if (++readable % 8 == 0) {
+                    ASSERT_NO_FATAL_FAILURE(AppendOneCase(path, n));
+                }
+            }
             ++variants;
         }
     }
-    EXPECT_GT(variants, 300);
+    EXPECT_GT(variants, 4000);
+    EXPECT_GT(readable, 200);  // the sweep also reaches the cases, not only the header
     EXPECT_EQ(spssOpenFileCount(), 0);
 }
 

@@ -75,7 +75,8 @@ TEST(SpssGridSave, ColumnsBecomeVariablesAndRowsCases)
     const MemoryGrid grid = MakeGrid({{" ID ", "rm01", "Ksi"},
                                       {"1", "0.5", "-1.25"},
                                       {"2", "abc", ""},
-                                      {"3", "-", "1e3"}});
+                                      {"3", "-", "1e3"},
+                                      {"4", "-5e9", "-2147483647.5"}});
     TSPSSDataFile spss;
     TMessages messages;
     ASSERT_TRUE(SaveGridAsSav(spss, grid, true, path, messages.Sink()));
@@ -95,9 +96,11 @@ TEST(SpssGridSave, ColumnsBecomeVariablesAndRowsCases)
     // Cells that are no number are system-missing: blank to PSPP, the lowest double to us.
     const auto cases = spsstest::PsppCases(dir, path);
     const std::vector<std::vector<std::string>> expected{
-        {"ID", "rm01", "Ksi"}, {"1", "0.5", "-1.25"}, {"2", " ", " "}, {"3", " ", "1000"}};
+        {"ID", "rm01", "Ksi"}, {"1", "0.5", "-1.25"}, {"2", " ", " "}, {"3", " ", "1000"},
+        {"4", "-5000000000", "-2147483647.5"}};
     EXPECT_EQ(cases.Rows, expected);
-    const std::vector<std::vector<double>> values{{1, 0.5, -1.25}, {2, Lowest, Lowest}, {3, Lowest, 1000}};
+    const std::vector<std::vector<double>> values{{1, 0.5, -1.25}, {2, Lowest, Lowest}, {3, Lowest, 1000},
+                                                  {4, -5e9, -2147483647.5}};
     EXPECT_EQ(ReadValues(path), values);
 }
 

@@ -63,6 +63,10 @@ inline std::string ReadBytes(const std::string& path)
 
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
+    // A new file rather than a truncated one: ext4 flushes a truncated file to the disc when it
+    // is closed, which made the sweeps over damaged files wait on the disc.
+    std::error_code ec;
+    fs::remove(path, ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

@@ -141,6 +141,7 @@ TEST(SpssIoWrite, NamesFollowTheRulesOfSpssReaders)
         {"\xC3\x84rger", true},  // Ärger
         {longest, true},
         {"X", false},  // taken by "x" regardless of case
+        {"\xC3\xA4RGER", false},  // äRGER: taken by Ärger
         {"id", false}, {"", false}, {"#scratch", false}, {"$sys", false}, {"_a", false}, {"1a", false},
         {"a b", false}, {"a-b", false}, {"all", false}, {"With", false}, {"TO", false}, {"nOt", false},
         {longest + "n", false},
