@@ -127,7 +127,8 @@ void SetShown(QWidget* w, bool shown)
 bool IsShown(const QWidget* w)
 {
     if (QTabWidget* tabs = PageControlOf(w)) return tabs->isTabVisible(tabs->indexOf(const_cast<QWidget*>(w)));
-    return !w->isHidden();
+    // Before its window is first shown every widget counts as hidden; only an explicit hide counts.
+    return !(w->testAttribute(Qt::WA_WState_Hidden) && w->testAttribute(Qt::WA_WState_ExplicitShowHide));
 }
 
 void ShowPage(QWidget* page)
