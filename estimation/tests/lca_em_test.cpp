@@ -280,12 +280,12 @@ TEST_F(LcaEm, UnusablePatternTablesAreRecognised)
         {{"01", ".1", "11"}, false},  // a missing value kept as a response
     };
     for (const auto& c : cases) {
-        SetUp();
+        Reset();
         LoadRows(c.rows);
         EXPECT_EQ(LcaPatternsUsable(*d), c.usable) << c.rows[1];
     }
     // A pattern with frequency 0 (a row of non-integer responses).
-    SetUp();
+    Reset();
     LoadRows({"01", "10", "11"});
     d->Patterns[2][0] = 0;
     EXPECT_FALSE(LcaPatternsUsable(*d));

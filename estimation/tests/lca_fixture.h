@@ -20,6 +20,14 @@ struct TPatternFreq {
 };
 
 struct LcaFixture : public RecordFixture {
+    // A fresh record and empty panes, for tests that loop over cases.
+    void Reset()
+    {
+        lst.Clear();
+        log.Clear();
+        SetUp();
+    }
+
     // Rows for every pattern, each repeated freq times, then the pattern table and marginals.
     void LoadPatterns(const std::vector<TPatternFreq>& table)
     {
