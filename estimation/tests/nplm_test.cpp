@@ -595,6 +595,45 @@ TEST_F(Nplm_, ExtremeItemsAndPersonsAreLeftOutWithFiniteValues)
     EXPECT_EQ(d->WarningCount, 0);
 }
 
+TEST_F(Nplm_, SteepItemsFailEveryStepAndEachFailureKindIsCountedOnce)
+{
+    // at a discrimination of a million every probability away from the location is exactly 0 or 1
+    Load({"110", "100", "011", "010", "101"});
+    FreeStarts(0.1L);
+    for (std::int32_t v = 1; v <= d->ObservationCount; ++v) d->NplmTheta[v] = 0.0L;
+    FixDelta(1e6L);
+    FixGamma(0.0L);
+    EstimateNPLM(*d);
+    EXPECT_GE(Find("   Procedure stopped after 1 Iterations: 8 estimation steps failed in the last iteration (see log)"),
+              0)
+        << lst.Text();
+    for (std::int32_t j = 1; j <= 3; ++j) {
+        EXPECT_EQ(Row(j).substr(22, 22), "          .          .") << Row(j);
+        EXPECT_EQ(d->NplmBeta[j], 0.1L);
+        EXPECT_GE(Find("  ** WARNING: Estimation failed for item " + IntText(j) + " (see log)"), 0);
+    }
+    EXPECT_GE(Find("  ** WARNING: Ability estimation failed for 5 persons (see log)"), 0);
+    EXPECT_EQ(d->WarningCount, 4);
+    for (std::int32_t v = 1; v <= d->ObservationCount; ++v) EXPECT_EQ(d->NplmTheta[v], 0.0L);
+    EXPECT_EQ(log.LineCount(), 8);
+}
+
+TEST_F(Nplm_, ChangeEqualToTheCriterionIsNotCounted)
+{
+    // at the location, answers 1 and 0 in turn: the score terms cancel pair by pair, so the
+    // update is exactly 0, as is the criterion
+    d->ConvergenceCriterion = 0.0L;
+    d->MaxIterations = 5;
+    LoadWith({"1", "0", "1", "0", "1", "0", "1", "0"}, std::vector<long double>(8, 0.25L));
+    FreeStarts(0.25L);
+    FixAbilities();
+    FixDelta(1.0L);
+    FixGamma(0.0L);
+    EstimateNPLM(*d);
+    EXPECT_GE(Find("   Procedure converged after 1 Iterations"), 0) << lst.Text();
+    EXPECT_EQ(d->NplmBeta[1], 0.25L);
+}
+
 // With discrimination 1 and no guessing the fixed point is the joint maximum likelihood
 // solution: observed and expected totals agree for every item and every person left in.
 TEST_F(Nplm_, JointFixedPointMatchesObservedTotals)
