@@ -26,7 +26,16 @@ I ToIntChecked(long double r)
 
 }  // namespace
 
-std::int32_t RoundToInt32(long double x) { return ToIntChecked<std::int32_t>(std::nearbyint(x)); }
+std::int32_t RoundToInt32(long double x)
+{
+    // Data cells are whole numbers nearly always, and nearbyint saves and restores the
+    // floating-point environment on every call: a whole number in range converts directly.
+    if (x >= INT32_MIN && x <= INT32_MAX) {
+        const auto whole = static_cast<std::int32_t>(x);
+        if (whole == x) return whole;
+    }
+    return ToIntChecked<std::int32_t>(std::nearbyint(x));
+}
 std::int32_t TruncToInt32(long double x) { return ToIntChecked<std::int32_t>(std::trunc(x)); }
 std::int64_t RoundToInt64(long double x) { return ToIntChecked<std::int64_t>(std::nearbyint(x)); }
 std::int64_t TruncToInt64(long double x) { return ToIntChecked<std::int64_t>(std::trunc(x)); }
