@@ -282,9 +282,12 @@ TDecl& TDecl::Width(int pixels)
 
 TFormBuilder::TFormBuilder(TControlRegistry& registry, QWidget* page) : registry_(&registry), page_(page)
 {
-    columns_ = new QHBoxLayout(page);
-    columns_->setContentsMargins(4, 4, 4, 4);
+    outer_ = new QVBoxLayout(page);
+    outer_->setContentsMargins(4, 4, 4, 4);
+    outer_->setSpacing(4);
+    columns_ = new QHBoxLayout;
     columns_->setSpacing(6);
+    outer_->addLayout(columns_, 1);
     auto* first = new QVBoxLayout;
     columns_->addLayout(first, 1);
     boxes_.push_back(first);
@@ -321,6 +324,18 @@ QWidget* TFormBuilder::Group(const char* name, const char* title)
     box->setSpacing(2);
     boxes_.push_back(box);
     return group;
+}
+
+QWidget* TFormBuilder::Banner(const char* name, const char* caption)
+{
+    QWidget* band = Header(name, caption);
+    // Moved from the current column to the top of the page.
+    QBoxLayout* row = boxes_.back();
+    boxes_.pop_back();
+    Box()->removeWidget(band);
+    boxes_.push_back(row);
+    outer_->insertWidget(outer_->indexOf(columns_), band);
+    return band;
 }
 
 QWidget* TFormBuilder::Header(const char* name, const char* caption)

@@ -145,6 +145,7 @@ public:
     void NextColumn();                                   // starts a new column to the right
     QWidget* Group(const char* name, const char* title);  // a group box; name may be empty
     QWidget* Header(const char* name, const char* caption);  // a coloured header band
+    QWidget* Banner(const char* name, const char* caption);  // a header band above all columns
     QWidget* Frame(const char* name);                    // a plain panel holding controls
     void End();                                          // closes the innermost group/frame/row
     void Row();                                          // a horizontal row in the current box
@@ -184,6 +185,7 @@ private:
 
     TControlRegistry* registry_;
     QWidget* page_;
+    QBoxLayout* outer_;
     QBoxLayout* columns_;
     std::vector<QBoxLayout*> boxes_;
     std::unordered_map<QWidget*, QBoxLayout*> rowOf_;  // the row each control sits in

@@ -12,7 +12,7 @@ void TMainForm::BuildNplmPage(QWidget* page)
     // Every control but "Perform" waits for it (the handler that enables them comes with the
     // n-parametric options).
     TFormBuilder b(controls_, page);
-    b.Header("hdr_nplm", "2- & 3- Parametric Logistic Model  ");
+    b.Banner("hdr_nplm", "2- & 3- Parametric Logistic Model  ");
     b.Check("opt_nplm", "Perform", false);
     b.End();
 
@@ -20,7 +20,7 @@ void TMainForm::BuildNplmPage(QWidget* page)
     b.Radio("beta_free", "Estimate freely", true).Disabled();
     b.Row();
     b.Radio("beta_range", "Restrict range: +/-", false).Disabled();
-    b.Combo("beta_rangevalue", "", true).Disabled();
+    b.Combo("beta_rangevalue", "", true).Width(64).Disabled();
     b.End();
     b.End();
     b.Group("", "  Start values  ");
@@ -32,17 +32,17 @@ void TMainForm::BuildNplmPage(QWidget* page)
     b.Radio("delta_free", "Estimate freely", true).Disabled();
     b.Row();
     b.Radio("delta_range", "Restrict range: 0 -", false).Disabled();
-    b.Combo("delta_rangevalue", "", true).Disabled();
+    b.Combo("delta_rangevalue", "", true).Width(64).Disabled();
     b.End();
     b.Row();
     b.Radio("delta_const", "Set constant", false).Disabled();
-    b.Combo("delta_constvalue", "", true).Disabled();
+    b.Combo("delta_constvalue", "", true).Width(64).Disabled();
     b.End();
     b.Radio("delta_item", "Set constant (itemwise)", false).Disabled();
-    auto* itemValues = b.Grid("delta_itemvalues", 3, 2).ReadOnly().Disabled().As<QTableWidget>();
+    auto* itemValues = b.Grid("delta_itemvalues", 3, 2).ReadOnly().Disabled().Width(200).As<QTableWidget>();
     SetFixedCells(itemValues, 1, 1);
     b.Row();
-    b.Combo("delta_autovalue", "", true).Disabled();
+    b.Combo("delta_autovalue", "", true).Width(64).Disabled();
     b.Button("delta_setautovalue", "SET ->").Disabled();
     b.End();
     b.End();
@@ -55,11 +55,11 @@ void TMainForm::BuildNplmPage(QWidget* page)
         .Disabled();
     b.Row();
     b.Radio("gamma_range", "Restrict range: 0 - ", false).Disabled();
-    b.Combo("gamma_rangevalue", "", true).Disabled();
+    b.Combo("gamma_rangevalue", "", true).Width(64).Disabled();
     b.End();
     b.Row();
     b.Radio("gamma_const", "Set to constant:", false).Disabled();
-    b.Combo("gamma_constvalue", "", true).Disabled();
+    b.Combo("gamma_constvalue", "", true).Width(64).Disabled();
     b.End();
     b.End();
     b.Group("", "  Start values  ");
@@ -79,7 +79,7 @@ void TMainForm::BuildNplmPage(QWidget* page)
     b.Radio("theta_fix_rm", "Use RM/CML (no iter)", false).Disabled();
     b.Row();
     b.Radio("theta_range", "Restrict range: +/-", false).Disabled();
-    b.Combo("theta_rangevalue", "", true).Disabled();
+    b.Combo("theta_rangevalue", "", true).Width(64).Disabled();
     b.End();
     b.End();
     b.Group("", "  Start values  ");
@@ -103,7 +103,7 @@ void TMainForm::BuildLcaPage(QWidget* page)
     // Declared as the form holds them: "Perform" checked, so that the creation's unchecking runs
     // its handler and disables the options.
     TFormBuilder b(controls_, page);
-    b.Header("hdr_lca", "Latent Class Analysis  ");
+    b.Banner("hdr_lca", "Latent Class Analysis  ");
     b.Check("opt_lca", "Perform", true);
     b.End();
 
@@ -178,7 +178,7 @@ void TMainForm::BuildCttPages(QWidget* cttPage, QWidget* descPage)
 {
     {
         TFormBuilder b(controls_, cttPage);
-        b.Header("hdr_ctt", "Classical Test Theory  ");
+        b.Banner("hdr_ctt", "Classical Test Theory  ");
         b.Check("opt_ctt", "Perform", false);
         b.End();
         b.Group("", "  Options  ");
@@ -199,7 +199,7 @@ void TMainForm::BuildCttPages(QWidget* cttPage, QWidget* descPage)
     }
     {
         TFormBuilder b(controls_, descPage);
-        b.Header("hdr_desc", "Descriptives   ");
+        b.Banner("hdr_desc", "Descriptives   ");
         b.Check("CheckBox1", "Perform", false);
         b.End();
         b.Check("opt_printfreq", "Print frequencies", false);

@@ -22,7 +22,7 @@ void TMainForm::BuildModelView(QWidget* page)
 void TMainForm::BuildRaschPage(QWidget* page)
 {
     TFormBuilder b(controls_, page);
-    b.Header("hdr_rm", "Rasch Model   ");
+    b.Banner("hdr_rm", "Rasch Model   ");
     b.Check("opt_rm", "Perform", true);
     b.End();
     QTabWidget* tabs = b.Pages("RMDetails");
