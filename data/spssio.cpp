@@ -191,7 +191,30 @@ std::string CutBytes(const std::string& s, std::size_t maxBytes)
     return s.substr(0, end);
 }
 
-// The text cut to at most maxChars characters (a malformed byte counts as one).
+// The text as UTF-8: a byte that begins no well-formed character stands for the Latin-1
+// character of its value. Texts of files that declare no encoding come through ReadStat as they
+// stand, and a file written with malformed text could not be read back.
+std::string AsUtf8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const std::size_t start = i;
+        char32_t cp = 0;
+        if (DecodeUtf8(s, i, cp)) {
+            out.append(s.substr(start, i - start));
+        } else {
+            AppendUtf8(out, static_cast<unsigned char>(s[i]));
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string AsUtf8(const char* s) { return s != nullptr ? AsUtf8(std::string_view(s)) : std::string(); }
+
+// The text cut to at most maxChars characters.
 std::string CutChars(const std::string& s, std::size_t maxChars)
 {
     std::size_t i = 0;
@@ -258,6 +281,17 @@ bool IsValidName(const std::string& name)
 
 // ---- Open files ------------------------------------------------------------------------------
 
+struct TCell {
+    double Number = Sysmis;
+    std::string Text;
+};
+
+// A user-missing value (Low == High) or range of a variable.
+struct TMissingRange {
+    TCell Low;
+    TCell High;
+};
+
 struct TVarDef {
     std::string Name;
     std::int32_t Type = 0;  // 0 numeric, else the string length
@@ -265,11 +299,16 @@ struct TVarDef {
     std::int32_t ColumnWidth = 8;
     TFormatSpec Print;
     TFormatSpec Write;
+    // What a file read for appending carries and its rewrite must keep.
+    std::string LabelSet;  // the name of its value labels, "" for none
+    std::vector<TMissingRange> Missing;
+    readstat_measure_t Measure = READSTAT_MEASURE_UNKNOWN;
+    readstat_alignment_t Alignment = READSTAT_ALIGNMENT_UNKNOWN;
 };
 
-struct TCell {
-    double Number = Sysmis;
-    std::string Text;
+struct TValueLabel {
+    TCell Value;
+    std::string Label;
 };
 
 enum class TIoMode { Read, Write, Append };
@@ -281,6 +320,11 @@ struct TOpenFile {
     std::vector<std::vector<TCell>> Cases;
     readstat_compress_t Compression = READSTAT_COMPRESS_NONE;
     bool Committed = false;
+    // The rest of the dictionary of a file read for appending, which its rewrite keeps.
+    std::map<std::string, std::vector<TValueLabel>> ValueLabels;
+    std::vector<std::string> Notes;
+    std::string FileLabel;
+    std::int64_t WeightIndex = -1;
     // Reading: the case the next read takes and the case read last.
     std::int64_t Position = 0;
     std::int64_t Current = -1;
@@ -354,10 +398,46 @@ int OnMetadata(readstat_metadata_t* metadata, void* ctx)
     auto* st = static_cast<TParseState*>(ctx);
     st->HeaderRows = readstat_get_row_count(metadata);
     st->File->Compression = readstat_get_compression(metadata);
+    st->File->FileLabel = AsUtf8(readstat_get_file_label(metadata));
     return READSTAT_HANDLER_OK;
 }
 
-int OnVariable(int index, readstat_variable_t* variable, const char* /*valLabels*/, void* ctx)
+// A value as ReadStat gives it: text for strings, else the number (system-missing as ours).
+TCell CellOf(readstat_value_t value)
+{
+    TCell cell;
+    if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
+        cell.Text = AsUtf8(readstat_string_value(value));
+    } else if (!readstat_value_is_system_missing(value)) {
+        const double x = readstat_double_value(value);
+        cell.Number = std::isfinite(x) ? x : Sysmis;
+    }
+    return cell;
+}
+
+int OnValueLabel(const char* labelSet, readstat_value_t value, const char* label, void* ctx)
+{
+    auto* st = static_cast<TParseState*>(ctx);
+    if (labelSet == nullptr) return READSTAT_HANDLER_OK;
+    st->File->ValueLabels[labelSet].push_back(TValueLabel{CellOf(value), AsUtf8(label)});
+    return READSTAT_HANDLER_OK;
+}
+
+int OnNote(int /*noteIndex*/, const char* note, void* ctx)
+{
+    auto* st = static_cast<TParseState*>(ctx);
+    st->File->Notes.push_back(AsUtf8(note));
+    return READSTAT_HANDLER_OK;
+}
+
+int OnWeight(readstat_variable_t* variable, void* ctx)
+{
+    auto* st = static_cast<TParseState*>(ctx);
+    st->File->WeightIndex = readstat_variable_get_index(variable);
+    return READSTAT_HANDLER_OK;
+}
+
+int OnVariable(int index, readstat_variable_t* variable, const char* valLabels, void* ctx)
 {
     auto* st = static_cast<TParseState*>(ctx);
     TOpenFile& f = *st->File;
@@ -369,8 +449,8 @@ int OnVariable(int index, readstat_variable_t* variable, const char* /*valLabels
     const char* name = readstat_variable_get_name(variable);
     const char* label = readstat_variable_get_label(variable);
     const char* format = readstat_variable_get_format(variable);
-    v.Name = name != nullptr ? name : "";
-    v.Label = label != nullptr ? label : "";
+    v.Name = AsUtf8(name);
+    v.Label = AsUtf8(label);
     TFormatSpec fmt;
     const bool parsed = format != nullptr && ParseFormatString(format, fmt);
     if (readstat_variable_get_type_class(variable) == READSTAT_TYPE_CLASS_STRING) {
@@ -388,6 +468,13 @@ int OnVariable(int index, readstat_variable_t* variable, const char* /*valLabels
     v.Write = v.Print;  // ReadStat reports one format for both
     const int display = readstat_variable_get_display_width(variable);
     v.ColumnWidth = display > 0 ? display : 0;
+    v.LabelSet = valLabels != nullptr ? valLabels : "";
+    v.Measure = readstat_variable_get_measure(variable);
+    v.Alignment = readstat_variable_get_alignment(variable);
+    const int ranges = readstat_variable_get_missing_ranges_count(variable);
+    for (int i = 0; i < ranges; ++i)
+        v.Missing.push_back(TMissingRange{CellOf(readstat_variable_get_missing_range_lo(variable, i)),
+                                          CellOf(readstat_variable_get_missing_range_hi(variable, i))});
     f.Vars.push_back(std::move(v));
     return READSTAT_HANDLER_OK;
 }
@@ -417,8 +504,7 @@ int OnValue(int obsIndex, readstat_variable_t* variable, readstat_value_t value,
         return READSTAT_HANDLER_ABORT;
     }
     if (stringValue) {
-        const char* text = readstat_string_value(value);
-        cell.Text = CutChars(text != nullptr ? text : "", static_cast<std::size_t>(def.Type));
+        cell.Text = CutChars(AsUtf8(readstat_string_value(value)), static_cast<std::size_t>(def.Type));
     } else if (readstat_value_is_system_missing(value)) {
         cell.Number = Sysmis;
     } else {
@@ -469,6 +555,9 @@ std::int32_t ParseFile(const std::string& path, TOpenFile& f)
     if (readstat_set_metadata_handler(parser.get(), OnMetadata) != READSTAT_OK ||
         readstat_set_variable_handler(parser.get(), OnVariable) != READSTAT_OK ||
         readstat_set_value_handler(parser.get(), OnValue) != READSTAT_OK ||
+        readstat_set_value_label_handler(parser.get(), OnValueLabel) != READSTAT_OK ||
+        readstat_set_note_handler(parser.get(), OnNote) != READSTAT_OK ||
+        readstat_set_fweight_handler(parser.get(), OnWeight) != READSTAT_OK ||
         readstat_set_error_handler(parser.get(), OnParseError) != READSTAT_OK)
         return SPSS_NO_MEMORY;
     // Without a row limit ReadStat reads no case of an uncompressed file whose header gives no
@@ -541,16 +630,52 @@ std::int32_t WriteSav(const TOpenFile& f, int fd)
 
     std::vector<readstat_variable_t*> vars;
     vars.reserve(f.Vars.size());
+    std::map<std::string, readstat_label_set_t*> labelSets;
     for (const TVarDef& d : f.Vars) {
+        const bool isString = d.Type > 0;
         readstat_variable_t* v = readstat_add_variable(
-            w, d.Name.c_str(), d.Type > 0 ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE,
-            d.Type > 0 ? static_cast<size_t>(d.Type) : 0);
+            w, d.Name.c_str(), isString ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE,
+            isString ? static_cast<size_t>(d.Type) : 0);
         if (v == nullptr) return SPSS_NO_MEMORY;
         if (!d.Label.empty()) readstat_variable_set_label(v, d.Label.c_str());
         readstat_variable_set_format(v, FormatString(d.Print).c_str());
         readstat_variable_set_display_width(v, d.ColumnWidth);
+        if (d.Measure != READSTAT_MEASURE_UNKNOWN) readstat_variable_set_measure(v, d.Measure);
+        if (d.Alignment != READSTAT_ALIGNMENT_UNKNOWN) readstat_variable_set_alignment(v, d.Alignment);
+        for (std::size_t i = 0; e == READSTAT_OK && i < d.Missing.size(); ++i) {
+            const TMissingRange& m = d.Missing[i];
+            if (isString)
+                e = m.Low.Text == m.High.Text
+                        ? readstat_variable_add_missing_string_value(v, m.Low.Text.c_str())
+                        : readstat_variable_add_missing_string_range(v, m.Low.Text.c_str(), m.High.Text.c_str());
+            else
+                e = m.Low.Number == m.High.Number
+                        ? readstat_variable_add_missing_double_value(v, m.Low.Number)
+                        : readstat_variable_add_missing_double_range(v, m.Low.Number, m.High.Number);
+        }
+        if (e != READSTAT_OK) return ReadStatWriteResult(e);
+        const auto labels = f.ValueLabels.find(d.LabelSet);
+        if (labels != f.ValueLabels.end()) {
+            readstat_label_set_t*& set = labelSets[d.LabelSet];
+            if (set == nullptr) {
+                set = readstat_add_label_set(w, isString ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE,
+                                             d.LabelSet.c_str());
+                if (set == nullptr) return SPSS_NO_MEMORY;
+                for (const TValueLabel& l : labels->second) {
+                    if (isString) readstat_label_string_value(set, l.Value.Text.c_str(), l.Label.c_str());
+                    else readstat_label_double_value(set, l.Value.Number, l.Label.c_str());
+                }
+            }
+            readstat_variable_set_label_set(v, set);
+        }
         vars.push_back(v);
     }
+    if (!f.FileLabel.empty()) e = readstat_writer_set_file_label(w, f.FileLabel.c_str());
+    if (e == READSTAT_OK && f.WeightIndex >= 0 && static_cast<std::size_t>(f.WeightIndex) < vars.size() &&
+        f.Vars[static_cast<std::size_t>(f.WeightIndex)].Type == 0)
+        e = readstat_writer_set_fweight_variable(w, vars[static_cast<std::size_t>(f.WeightIndex)]);
+    if (e != READSTAT_OK) return ReadStatWriteResult(e);
+    for (const std::string& note : f.Notes) readstat_add_note(w, note.c_str());
     e = readstat_begin_writing_sav(w, &sink, static_cast<long>(f.Cases.size()));
     if (e == READSTAT_OK) e = readstat_validate_metadata(w);
     for (std::size_t i = 0; e == READSTAT_OK && i < vars.size(); ++i)
@@ -937,7 +1062,7 @@ std::int32_t spssSetVarLabel(std::int32_t handle, const std::string& varName, co
     if (const std::int32_t r = ForDefinition(layer, handle, f); r != SPSS_OK) return r;
     const std::int64_t i = FindVar(*f, varName);
     if (i < 0) return SPSS_VAR_NOTFOUND;
-    f->Vars[static_cast<std::size_t>(i)].Label = CutBytes(varLabel, MaxLabelBytes);
+    f->Vars[static_cast<std::size_t>(i)].Label = CutBytes(AsUtf8(varLabel), MaxLabelBytes);
     return SPSS_OK;
 }
 
@@ -1001,11 +1126,12 @@ std::int32_t spssSetValueChar(std::int32_t handle, double varHandle, const std::
     std::size_t i = 0;
     if (const std::int32_t r = ForValueSet(layer, handle, varHandle, true, f, i); r != SPSS_OK)
         return r;
-    if (value.size() > static_cast<std::size_t>(f->Vars[i].Type)) {
+    std::string text = AsUtf8(value);
+    if (text.size() > static_cast<std::size_t>(f->Vars[i].Type)) {
         if (f->Failure == SPSS_OK) f->Failure = SPSS_EXC_STRVALUE;
         return SPSS_EXC_STRVALUE;
     }
-    f->Record[i].Text = value;
+    f->Record[i].Text = std::move(text);
     return SPSS_OK;
 }
 

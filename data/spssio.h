@@ -6,7 +6,11 @@
 // collects the dictionary and the cases in memory and writes the whole file when it is closed,
 // into a temporary file in the target folder that is renamed over the target on success: a
 // failure never leaves a half-written file behind. Appending reads the file and rewrites it in the
-// same way. The system-missing value is the lowest double (never NaN), both ways.
+// same way, keeping what ReadStat reads of its dictionary (labels, formats, value labels, user-missing
+// values, measurement levels, documents, file label, weight); ReadStat reads no alignment and no
+// custom attributes, so a rewrite drops those. The system-missing value is the lowest double
+// (never NaN), both ways. Texts are UTF-8 both ways: a byte of a text that begins no well-formed
+// character is taken as the Latin-1 character of its value, so that every file written can be read.
 #pragma once
 
 #include <cstdint>

@@ -43,13 +43,15 @@ void OpenToRead(TSPSSDataFile& f, const std::string& path)
     f.Open();
 }
 
-// A file written by PSPP with a numeric, a string and a date variable and the given cases.
+// A file written by PSPP with a numeric (labelled), a string and a date variable and the given
+// cases.
 std::string PsppFile(const TempDir& dir, const std::string& name, const std::string& data,
                      const std::string& saveOptions = "")
 {
     const std::string path = dir.File(name);
     spsstest::RunPsppSyntax(dir, "DATA LIST LIST /num (F8.2) str (A6) day (DATE11).\n"
                                  "BEGIN DATA\n" + data + "END DATA.\n"
+                                 "VARIABLE LABELS num 'Z\xC3\xA4hler \xE2\x82\xAC'.\n"
                                  "SAVE OUTFILE='" + path + "' " + saveOptions + ".\n");
     return path;
 }
@@ -193,6 +195,29 @@ TEST(SpssDataWrite, VariablesAreDefinedAsCreated)
     f.Mode = fmOpenRead;
     EXPECT_EQ(MessageOf<EspssBadFileMode>([&] { f.CreateVariable("x", "", false, 8); }),
               "You cannot create variables, because the file is not opened in write mode.");
+}
+
+TEST(SpssDataWrite, AStringFormatWiderThanItsVariableIsCutAtCommit)
+{
+    TempDir dir;
+    const std::string path = dir.File("w.sav");
+    TSPSSDataFile f;
+    f.FileName = path;
+    f.OpenInMode(fmOpenWrite);
+    f.CreateVariable("s", "", true, 4);
+    f.Variables[0].PrintFormat.Width = 20;
+    f.Variables[0].WriteFormat.Width = 9;
+    f.CommitHeader();
+    EXPECT_EQ(f.Variables[0].PrintFormat.Width, 4);
+    EXPECT_EQ(f.Variables[0].WriteFormat.Width, 4);
+    f.Variables[0].ValueString = "abcd";
+    f.Post();
+    f.Close();
+    OpenToRead(f, path);
+    EXPECT_EQ(f.Variables[0].PrintFormat.Width, 4);
+    f.GotoCase(0);
+    EXPECT_EQ(f.Variables[0].ValueString, "abcd");
+    f.Close();
 }
 
 TEST(SpssDataWrite, DuplicateAndReservedNamesAreRefusedAtCommit)
@@ -413,6 +438,42 @@ TEST(SpssDataRead, RecordCountOnlyWhenReading)
     f.Close();
 }
 
+TEST(SpssDataRead, AppendingKeepsTheWholeDictionary)
+{
+    KV_REQUIRE_PSPP();
+    TempDir dir;
+    const std::string path = dir.File("meta.sav");
+    spsstest::RunPsppSyntax(dir,
+                            "DATA LIST LIST /x (F8.2) s (A3) y (F4.0).\n"
+                            "BEGIN DATA\n1 abc 1\n2 de 9\nEND DATA.\n"
+                            "VARIABLE LABELS x 'the x'.\n"
+                            "VALUE LABELS x 1 'one' 2 'two' /s 'abc' 'letters'.\n"
+                            "MISSING VALUES x (9) s ('zz') y (9 THRU 10).\n"
+                            "VARIABLE LEVEL y (ORDINAL).\n"
+                            "DOCUMENT A note on the file.\n"
+                            "FILE LABEL The file's label.\n"
+                            "WEIGHT BY y.\n"
+                            "SAVE OUTFILE='" + path + "'.\n");
+    const std::string show = "GET FILE='" + path + "'.\nDISPLAY DOCUMENTS.\nDISPLAY FILE LABEL.\n"
+                             "SHOW WEIGHT.\nDISPLAY DICTIONARY.\n";
+    const std::string before = spsstest::RunPsppSyntax(dir, show);
+    ASSERT_NE(before.find("WEIGHT is y"), std::string::npos) << before;
+
+    TSPSSDataFile f;
+    f.FileName = path;
+    f.OpenInMode(fmOpenAppend);
+    f.Variables[0].ValueNumeric = 3;
+    f.Variables[1].ValueString = "new";
+    f.Variables[2].ValueNumeric = 2;
+    f.Post();
+    f.Close();
+
+    EXPECT_EQ(spsstest::RunPsppSyntax(dir, show), before);
+    const auto cases = spsstest::PsppCases(dir, path);
+    EXPECT_EQ(cases.Rows, (std::vector<std::vector<std::string>>{
+                              {"x", "s", "y"}, {"1", "abc", "1"}, {"2", "de", "9"}, {"3", "new", "2"}}));
+}
+
 TEST(SpssDataRead, PsppFilesOfEveryCompression)
 {
     KV_REQUIRE_PSPP();
@@ -430,6 +491,7 @@ TEST(SpssDataRead, PsppFilesOfEveryCompression)
         EXPECT_EQ(f.Compressed, k.Compressed);
         ASSERT_EQ(f.Variables.Count(), 3);
         ASSERT_EQ(f.RecordCount(), 3);
+        EXPECT_EQ(f.Variables[0].VarLabel, "Z\xC3\xA4hler \xE2\x82\xAC");
         EXPECT_EQ(f.Variables[1].VarType, 6);
         EXPECT_EQ(f.Variables[2].PrintFormat.FormatType, 20);
         EXPECT_EQ(f.Variables[2].PrintFormat.Width, 11);
@@ -904,17 +966,23 @@ TEST(SpssDataDamage, CorruptedFilesFailCleanly)
 {
     KV_REQUIRE_PSPP();
     TempDir dir;
-    // PSPP's compressed and zlib-compressed files with strings, a label and dates, and our own
-    // uncompressed file.
+    // PSPP's compressed and zlib-compressed files with strings, a label and dates, one with value
+    // labels, missing values, a document and a weight, and our own uncompressed file.
     const std::string data =
         "1.25 abc 01-JAN-2000\n. \"x y\" .\n3 zzzzzz 29-FEB-2000\n4 q 01-MAR-1900\n5 \"\" 31-DEC-2024\n";
     struct TSource {
         std::string Bytes;
         std::int32_t Cases;
     };
+    const std::string rich = dir.File("src3.sav");
+    spsstest::RunPsppSyntax(dir, "DATA LIST LIST /x (F8.2) s (A3).\nBEGIN DATA\n1 abc\n9 de\nEND DATA.\n"
+                                 "VALUE LABELS x 1 'one' 2 'two' /s 'abc' 'letters'.\n"
+                                 "MISSING VALUES x (9) s ('zz').\nDOCUMENT A note.\nFILE LABEL Label.\n"
+                                 "WEIGHT BY x.\nSAVE OUTFILE='" + rich + "'.\n");
     const TSource sources[] = {
         {spsstest::ReadBytes(PsppFile(dir, "src1.sav", data, "/COMPRESSED")), 5},
         {spsstest::ReadBytes(PsppFile(dir, "src2.sav", data, "/ZCOMPRESSED")), 5},
+        {spsstest::ReadBytes(rich), 2},
         {OwnFileBytes(dir), 20},
     };
     const std::string path = dir.File("damaged.sav");
@@ -957,7 +1025,7 @@ TEST(SpssDataDamage, CorruptedFilesFailCleanly)
             ++variants;
         }
     }
-    EXPECT_GT(variants, 4000);
+    EXPECT_GT(variants, 6000);
     EXPECT_GT(readable, 200);  // the sweep also reaches the cases, not only the header
     EXPECT_EQ(spssOpenFileCount(), 0);
 }

@@ -287,6 +287,48 @@ TEST(SpssIoWrite, AFailedWriteLeavesTheOldFileAndNoTrace)
     EXPECT_EQ(spssOpenFileCount(), 0);
 }
 
+TEST(SpssIoWrite, MalformedTextIsTakenAsLatin1)
+{
+    KV_REQUIRE_PSPP();
+    TempDir dir;
+    const std::string path = dir.File("latin1.sav");
+    std::int32_t h = 0;
+    ASSERT_EQ(spssOpenWrite(path, h), 0);
+    ASSERT_EQ(spssSetVarName(h, "s", 5), 0);
+    ASSERT_EQ(spssSetVarLabel(h, "s", "Gr\xF6\xDF" "e"), 0);  // Größe in Latin-1
+    ASSERT_EQ(spssCommitHeader(h), 0);
+    double hs = 0;
+    ASSERT_EQ(spssGetVarHandle(h, "s", hs), 0);
+    ASSERT_EQ(spssSetValueChar(h, hs, "caf\xE9"), 0);  // four bytes, five as UTF-8: still fits
+    ASSERT_EQ(spssCommitCaseRecord(h), 0);
+    ASSERT_EQ(spssSetValueChar(h, hs, "B\xC3\xA4\xFF"), 0);  // well-formed and malformed mixed
+    ASSERT_EQ(spssCommitCaseRecord(h), 0);
+    ASSERT_EQ(spssCloseWrite(h), 0);
+
+    const auto dict = spsstest::PsppDictionary(dir, path);
+    EXPECT_EQ(dict.Warnings, "");
+    ASSERT_EQ(dict.Rows.size(), 1u);
+    EXPECT_EQ(dict.Field(0, "Label"), "Gr\xC3\xB6\xC3\x9F" "e");
+    const auto cases = spsstest::PsppCases(dir, path);
+    EXPECT_EQ(cases.Rows, (std::vector<std::vector<std::string>>{{"s"}, {"caf\xC3\xA9"}, {"B\xC3\xA4\xC3\xBF"}}));
+
+    ASSERT_EQ(spssOpenRead(path, h), 0);
+    std::string label;
+    ASSERT_EQ(spssGetVarLabel(h, "s", label), 0);
+    EXPECT_EQ(label, "Gr\xC3\xB6\xC3\x9F" "e");
+    ASSERT_EQ(spssReadCaseRecord(h), 0);
+    std::string text;
+    ASSERT_EQ(spssGetValueChar(h, 1.0, text, 255), 0);
+    EXPECT_EQ(text, "caf\xC3\xA9");
+    ASSERT_EQ(spssCloseRead(h), 0);
+
+    // Taken as Latin-1 a value can outgrow its variable.
+    const std::int32_t w = OpenSmallWrite(dir.File("long.sav"));
+    ASSERT_EQ(spssGetVarHandle(w, "s", hs), 0);
+    EXPECT_EQ(spssSetValueChar(w, hs, "\xE9\xE9"), SPSS_EXC_STRVALUE);
+    EXPECT_EQ(spssCloseWrite(w), SPSS_EXC_STRVALUE);
+}
+
 TEST(SpssIoWrite, NoFileCanBeOpenedWhereNoneCanBeMade)
 {
     TempDir dir;
