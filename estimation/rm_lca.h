@@ -92,6 +92,7 @@ void ListLcaResults(TLcaRun& Run, std::int32_t Layout, std::int32_t StartSet);
 
 // One line on the working set and starting set StartSet (0 = the final solution).
 void ListStartingSet(TLcaRun& Run, std::int32_t StartSet);
+std::string StartingSetLine(const TLcaRun& Run, std::int32_t StartSet);
 
 // The posterior class probabilities of every observation.
 void ListPatternAllocation(TLcaRun& Run);

@@ -284,7 +284,7 @@ void ListLcaResults(TLcaRun& Run, std::int32_t Layout, std::int32_t StartSet)
     AppendLines(ListingOf(d), out);
 }
 
-void ListStartingSet(TLcaRun& Run, std::int32_t StartSet)
+std::string StartingSetLine(const TLcaRun& Run, std::int32_t StartSet)
 {
     const TLcaParameterSet& s = *Run.Work;
     const std::int32_t G = Run.Classes, k = Run.Data.ItemCount;
@@ -296,9 +296,10 @@ void ListStartingSet(TLcaRun& Run, std::int32_t StartSet)
         line += " CL" + IntText(g) + ": ";
         for (std::int32_t i = 1; i <= k; ++i) line += FormatExt(s.Param[g][i], 6, 3);
     }
-    line += " " + FormatInt(10, Run.StartSeed[StartSet]) + " " + FormatInt(6, s.Iterations) + " (seed/iterations)";
-    AppendLines(ListingOf(Run.Data), {line});
+    return line + " " + FormatInt(10, Run.StartSeed[StartSet]) + " " + FormatInt(6, s.Iterations) + " (seed/iterations)";
 }
+
+void ListStartingSet(TLcaRun& Run, std::int32_t StartSet) { AppendLines(ListingOf(Run.Data), {StartingSetLine(Run, StartSet)}); }
 
 void ListPatternAllocation(TLcaRun& Run)
 {

@@ -13,24 +13,13 @@
 using namespace kv;
 using kv::testing::FixtureRows;
 using kv::testing::LcaFixture;
+using kv::testing::MatchClasses;
+using kv::testing::TLcaOracle;
 using kv::testing::TPatternFreq;
+using kv::testing::kThreeClass;
+using kv::testing::kTwoClass;
 
 namespace {
-
-struct TLcaOracle {
-    std::int32_t G;
-    std::int32_t k;
-    std::vector<std::string> patterns;
-    std::vector<std::int32_t> freq;
-    long double logLik;
-    long double aic;
-    long double bic;
-    std::vector<long double> prior;
-    std::vector<long double> param;      // class by class, items within
-    std::vector<long double> posterior;  // pattern by pattern, classes within
-};
-
-#include "oracles/lca_flexmix.inc"
 
 using LcaEm = LcaFixture;
 
@@ -332,27 +321,6 @@ TEST_F(LcaEm, AllocationFailureIsReportedAndLeavesTheCountOfObservationsUnset)
 }
 
 // ---- agreement with flexmix --------------------------------------------------------------------
-
-// Class of `est` that matches each oracle class, by the nearest profile.
-std::vector<std::int32_t> MatchClasses(const TLcaParamTable& est, const TLcaOracle& o)
-{
-    std::vector<std::int32_t> perm(static_cast<std::size_t>(o.G));
-    std::iota(perm.begin(), perm.end(), 1);
-    std::vector<std::int32_t> best;
-    long double bestDist = 1e300L;
-    do {
-        long double dist = 0;
-        for (std::int32_t g = 0; g < o.G; ++g)
-            for (std::int32_t i = 0; i < o.k; ++i)
-                dist += std::fabs(est[perm[static_cast<std::size_t>(g)]][i + 1] -
-                                  o.param[static_cast<std::size_t>(g * o.k + i)]);
-        if (dist < bestDist) {
-            bestDist = dist;
-            best = perm;
-        }
-    } while (std::next_permutation(perm.begin(), perm.end()));
-    return best;
-}
 
 class LcaFlexmix : public LcaFixture, public ::testing::WithParamInterface<const TLcaOracle*> {};
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,43 @@ struct TPatternFreq {
     std::int32_t freq;
 };
 
+// Simulated data and the solution flexmix finds for them (oracles/lca_flexmix.R).
+struct TLcaOracle {
+    std::int32_t G;
+    std::int32_t k;
+    std::vector<std::string> patterns;
+    std::vector<std::int32_t> freq;
+    long double logLik;
+    long double aic;
+    long double bic;
+    std::vector<long double> prior;
+    std::vector<long double> param;      // class by class, items within
+    std::vector<long double> posterior;  // pattern by pattern, classes within
+};
+
+#include "oracles/lca_flexmix.inc"
+
+// Class of `est` that matches each oracle class, by the nearest profile.
+inline std::vector<std::int32_t> MatchClasses(const TLcaParamTable& est, const TLcaOracle& o)
+{
+    std::vector<std::int32_t> perm(static_cast<std::size_t>(o.G));
+    std::iota(perm.begin(), perm.end(), 1);
+    std::vector<std::int32_t> best;
+    long double bestDist = 1e300L;
+    do {
+        long double dist = 0;
+        for (std::int32_t g = 0; g < o.G; ++g)
+            for (std::int32_t i = 0; i < o.k; ++i)
+                dist += std::fabs(est[perm[static_cast<std::size_t>(g)]][i + 1] -
+                                  o.param[static_cast<std::size_t>(g * o.k + i)]);
+        if (dist < bestDist) {
+            bestDist = dist;
+            best = perm;
+        }
+    } while (std::next_permutation(perm.begin(), perm.end()));
+    return best;
+}
+
 struct LcaFixture : public RecordFixture {
     // A fresh record and empty panes, for tests that loop over cases.
     void Reset()
@@ -26,6 +65,7 @@ struct LcaFixture : public RecordFixture {
         lst.Clear();
         log.Clear();
         SetUp();
+        d->ErrorCount = d->WarningCount = 0;
     }
 
     // Rows for every pattern, each repeated freq times, then the pattern table and marginals.
@@ -35,6 +75,12 @@ struct LcaFixture : public RecordFixture {
         for (const auto& p : table)
             for (std::int32_t n = 0; n < p.freq; ++n) rows.push_back(p.pattern);
         LoadRows(rows);
+    }
+    void LoadOracle(const TLcaOracle& o)
+    {
+        std::vector<TPatternFreq> table;
+        for (std::size_t j = 0; j < o.patterns.size(); ++j) table.push_back({o.patterns[j], o.freq[j]});
+        LoadPatterns(table);
     }
     void LoadRows(const std::vector<std::string>& rows)
     {
