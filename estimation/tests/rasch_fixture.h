@@ -55,6 +55,13 @@ inline std::vector<std::string> SimulatedRows(int k, int n, std::uint32_t seed)
     return rows;
 }
 
+// The rows with one row added times over.
+inline std::vector<std::string> WithRows(std::vector<std::string> rows, const std::string& row, int times)
+{
+    for (int t = 0; t < times; ++t) rows.push_back(row);
+    return rows;
+}
+
 // A cleared record with a listing and a log bound to it.
 struct RecordFixture : public ::testing::Test {
     std::unique_ptr<TRMData> d = std::make_unique<TRMData>();

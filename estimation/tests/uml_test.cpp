@@ -11,6 +11,7 @@
 using namespace kv;
 using kv::testing::FixtureRows;
 using kv::testing::RecordFixture;
+using kv::testing::WithRows;
 using kv::testing::SimulatedRows;
 
 namespace {
@@ -37,12 +38,6 @@ std::vector<std::string> WithoutPerfectScorers(const std::vector<std::string>& r
     for (const auto& row : rows)
         if (row.find('0') != std::string::npos) kept.push_back(row);
     return kept;
-}
-
-std::vector<std::string> WithRows(std::vector<std::string> rows, const std::string& row, int times)
-{
-    for (int t = 0; t < times; ++t) rows.push_back(row);
-    return rows;
 }
 
 // The estimates a variant wrote, as plain vectors: sigma of items 1..k, ksi of scores 0..k.
