@@ -654,8 +654,10 @@ std::int32_t WriteSav(const TOpenFile& f, int fd)
                         : readstat_variable_add_missing_double_range(v, m.Low.Number, m.High.Number);
         }
         if (e != READSTAT_OK) return ReadStatWriteResult(e);
+        // ReadStat writes the value labels of strings longer than 8 bytes with the wrong width,
+        // which readers reject: those are left out.
         const auto labels = f.ValueLabels.find(d.LabelSet);
-        if (labels != f.ValueLabels.end()) {
+        if (labels != f.ValueLabels.end() && d.Type <= 8) {
             readstat_label_set_t*& set = labelSets[d.LabelSet];
             if (set == nullptr) {
                 set = readstat_add_label_set(w, isString ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE,

@@ -737,6 +737,7 @@ TEST(SpssDataBadInput, EveryBadFileGivesItsExceptionAndStaysClosed)
 {
     TempDir dir;
     const std::string good = OwnFileBytes(dir);
+    const std::size_t fdsBefore = spsstest::OpenDescriptorCount();
     struct TCase {
         const char* What;
         std::string Bytes;
@@ -778,6 +779,7 @@ TEST(SpssDataBadInput, EveryBadFileGivesItsExceptionAndStaysClosed)
     EXPECT_EQ(MessageOf<EspssFileExistError>([&] { f.Open(); }),
               "SPSS Data Error:  You are trying to open a SPSS data file, but no data file name was specified.");
     EXPECT_EQ(spssOpenFileCount(), 0);
+    EXPECT_EQ(spsstest::OpenDescriptorCount(), fdsBefore);
 }
 
 TEST(SpssDataBadInput, AHeaderWithoutCaseCountIsCountedFromTheCases)
@@ -986,6 +988,7 @@ TEST(SpssDataDamage, CorruptedFilesFailCleanly)
         {OwnFileBytes(dir), 20},
     };
     const std::string path = dir.File("damaged.sav");
+    const std::size_t fdsBefore = spsstest::OpenDescriptorCount();
     std::uint32_t seed = 12345;
     auto next = [&seed](std::uint32_t below) {
         seed = seed * 134775813u + 1u;
@@ -1028,6 +1031,7 @@ TEST(SpssDataDamage, CorruptedFilesFailCleanly)
     EXPECT_GT(variants, 6000);
     EXPECT_GT(readable, 200);  // the sweep also reaches the cases, not only the header
     EXPECT_EQ(spssOpenFileCount(), 0);
+    EXPECT_EQ(spsstest::OpenDescriptorCount(), fdsBefore);  // no file left open by the system
 }
 
 }  // namespace

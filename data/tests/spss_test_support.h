@@ -71,6 +71,14 @@ inline void WriteBytes(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The number of files the process holds open.
+inline std::size_t OpenDescriptorCount()
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
 struct TCommandResult {
     int ExitCode = -1;
     std::string Err;

@@ -287,6 +287,54 @@ TEST(SpssIoWrite, AFailedWriteLeavesTheOldFileAndNoTrace)
     EXPECT_EQ(spssOpenFileCount(), 0);
 }
 
+TEST(SpssIoWrite, ColumnWidthsAndFormatsAsSet)
+{
+    KV_REQUIRE_PSPP();
+    TempDir dir;
+    const std::string path = dir.File("widths.sav");
+    struct TVar {
+        const char* Name;
+        std::int32_t Type, Width, FormatType, FormatWidth, Decimals;
+        const char* PsppFormat;
+    };
+    const TVar vars[] = {
+        {"a", 0, 12, 5, 8, 2, "F8.2"},   {"b", 0, 3, 5, 10, 4, "F10.4"}, {"c", 0, 20, 20, 11, 0, "DATE11"},
+        {"d", 0, 9, 21, 8, 0, "TIME8.0"}, {"e", 7, 7, 1, 7, 0, "A7"},     {"f", 0, 1, 3, 9, 1, "COMMA9.1"},
+    };
+    std::int32_t h = 0;
+    ASSERT_EQ(spssOpenWrite(path, h), 0);
+    for (const TVar& v : vars) {
+        ASSERT_EQ(spssSetVarName(h, v.Name, v.Type), 0);
+        ASSERT_EQ(spssSetVarColumnWidth(h, v.Name, v.Width), 0);
+        ASSERT_EQ(spssSetVarPrintFormat(h, v.Name, v.FormatType, v.Decimals, v.FormatWidth), 0);
+        ASSERT_EQ(spssSetVarWriteFormat(h, v.Name, v.FormatType, v.Decimals, v.FormatWidth), 0);
+    }
+    ASSERT_EQ(spssCommitHeader(h), 0);
+    ASSERT_EQ(spssCloseWrite(h), 0);
+
+    const auto dict = spsstest::PsppDictionary(dir, path);
+    ASSERT_EQ(dict.Rows.size(), std::size(vars));
+    ASSERT_EQ(spssOpenRead(path, h), 0);
+    for (std::size_t i = 0; i < std::size(vars); ++i) {
+        const TVar& v = vars[i];
+        EXPECT_EQ(dict.Field(i, "Width"), std::to_string(v.Width)) << v.Name;
+        EXPECT_EQ(dict.Field(i, "Print Format"), v.PsppFormat) << v.Name;
+        EXPECT_EQ(dict.Field(i, "Write Format"), v.PsppFormat) << v.Name;
+        std::int32_t width = 0, type = 0, decimals = 0, formatWidth = 0;
+        ASSERT_EQ(spssGetVarColumnWidth(h, v.Name, width), 0);
+        EXPECT_EQ(width, v.Width) << v.Name;
+        for (const bool print : {true, false}) {
+            ASSERT_EQ(print ? spssGetVarPrintFormat(h, v.Name, type, decimals, formatWidth)
+                            : spssGetVarWriteFormat(h, v.Name, type, decimals, formatWidth),
+                      0);
+            EXPECT_EQ(type, v.FormatType) << v.Name;
+            EXPECT_EQ(formatWidth, v.FormatWidth) << v.Name;
+            EXPECT_EQ(decimals, v.Decimals) << v.Name;
+        }
+    }
+    EXPECT_EQ(spssCloseRead(h), 0);
+}
+
 TEST(SpssIoWrite, MalformedTextIsTakenAsLatin1)
 {
     KV_REQUIRE_PSPP();
