@@ -210,6 +210,9 @@ struct TRMData {
     long double MartinLofChiSquare = 0.0L;
     CheckedArray<CheckedArray<long double, 0, 200000>, 0, 10> BootLrtH1{};
     CheckedArray<long double, 0, 200000> BootLrtH0{};
+    // The H0 distribution of each test, as BootLrtH1 keeps H1's (BootLrtH0 holds the last test's).
+    // Element 0 holds m, elements 1..m the samples; sized by each bootstrap.
+    CheckedArray<CheckedVector<long double>, 0, 10> BootLrtH0ByTest{};
     CheckedArray<long double, 0, 200000> McChiSquare{};
     CheckedArray<long double, 0, 3> InfoCriteria{};
 

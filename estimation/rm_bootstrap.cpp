@@ -1,0 +1,611 @@
+#include "rm_bootstrap.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <limits>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "kv_random.h"
+#include "rm_format.h"
+
+namespace kv {
+
+TBootstrapEnvironment BootstrapEnvironment;
+
+namespace {
+
+constexpr std::int32_t MaxSamples = 200000;
+constexpr std::int32_t MaxStoredTest = 10;  // last test number with a row in the stores
+constexpr long double LowAbility = -15.0L;  // ability of a row with score 0 under free marginals
+constexpr long double HighAbility = 15.0L;  // and of a row with all items solved
+
+// The six data sets of a sample in the order of the file's columns.
+constexpr std::int32_t SetCount = 6;
+constexpr TBootMethod SetMethod[SetCount] = {TBootMethod::Fixed, TBootMethod::Fixed, TBootMethod::Free,
+                                             TBootMethod::Free,  TBootMethod::Normal, TBootMethod::Normal};
+constexpr bool SetH1[SetCount] = {false, true, false, true, false, true};
+
+using TSampleStats = std::array<long double, SetCount>;
+using TSlotTable = CheckedArray<CheckedArray<CheckedArray<long double, 0, 50>, 0, 50>, 0, 2>;  // [slot][i][r]
+
+// The polar method's pair: two uniforms mapped to 2u - 1 until their squares sum to 0 < s < 1.
+void PolarPair(TBootRandom& random, long double& u1, long double& s)
+{
+    do {
+        u1 = 2 * random.Uniform() - 1;
+        const long double u2 = 2 * random.Uniform() - 1;
+        s = u1 * u1 + u2 * u2;
+    } while (s >= 1 || s == 0);
+}
+
+// Symmetric functions of the items i..k (the remaining items of a row under fixed marginals).
+void RemainingGamma(TGammaTable& work, const TParamVector& eps, std::int32_t k, std::int32_t i)
+{
+    TParamVector rest{};
+    rest[0] = k - i + 1;
+    for (std::int32_t j = i; j <= k; ++j) rest[j - i + 1] = eps[j];
+    ComputeGamma(work, rest, GammaSummationCode, 0.0001L);
+}
+
+// Probability that item i is solved when r of the remaining items i..k are, given their table.
+long double RemainingProbability(const TGammaTable& work, long double eps, std::int32_t r)
+{
+    return CheckFinite(eps * work.GX[r - 1][1] / work.GX[r][0]);
+}
+
+long double LogisticProbability(long double sigma, long double ability)
+{
+    return 1 / (1 + std::exp(sigma - ability));
+}
+
+// A score without a person estimate in a slot has no probability; a row that needs one is a run
+// error rather than a silent 0.
+long double FreeProbability(long double sigma, long double ability)
+{
+    if (ability == MissingValue) return std::numeric_limits<long double>::quiet_NaN();
+    return LogisticProbability(sigma, ability);
+}
+
+long double Usable(long double p)
+{
+    if (std::isnan(p)) RaiseInvalidOp();
+    return p;
+}
+
+std::string LocalStampPart(std::int32_t value, std::int32_t width) { return FormatIntZeroPad(value, width); }
+
+}  // namespace
+
+// ---- clock ------------------------------------------------------------------------------------
+
+TBootMoment BootClockNow()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    TBootMoment m;
+    m.Year = local.tm_year + 1900;
+    m.Month = local.tm_mon + 1;
+    m.Day = local.tm_mday;
+    m.Hour = local.tm_hour;
+    m.Minute = local.tm_min;
+    m.Second = local.tm_sec;
+    m.Millisecond = static_cast<std::int32_t>(ms < 0 ? ms + 1000 : ms);
+    return m;
+}
+
+std::string BootStamp(const TBootMoment& moment, bool milliseconds)
+{
+    std::string text = LocalStampPart(moment.Year % 100, 2) + LocalStampPart(moment.Month, 2) +
+                       LocalStampPart(moment.Day, 2) + LocalStampPart(moment.Hour, 2) +
+                       LocalStampPart(moment.Minute, 2) + LocalStampPart(moment.Second, 2);
+    if (milliseconds) text += LocalStampPart(moment.Millisecond, 3);
+    return text;
+}
+
+// ---- generator --------------------------------------------------------------------------------
+
+long double TBootRandom::Uniform()
+{
+    Seed = Seed * 134775813u + 1u;
+    return static_cast<long double>(Seed) / 4294967296.0L;
+}
+
+long double TBootRandom::Normal(long double mean, long double sd)
+{
+    long double u1 = 0;
+    long double s = 0;
+    PolarPair(*this, u1, s);
+    return mean + sd * u1 * std::sqrt(-2 * std::log(s) / s);
+}
+
+struct TBootGenerator::TModel {
+    std::int32_t k = 0;
+    std::int32_t n = 0;
+    bool perRow = false;
+    long double mean = 0;
+    long double sd = 1;
+    std::vector<std::int32_t> group;  // [v], 0 for rows in neither group
+    std::vector<std::int32_t> score;  // [v], observed raw score in the total sample
+    CheckedArray<TParamVector, 0, 2> eps{};
+    CheckedArray<TParamVector, 0, 2> sigma{};
+    // Abilities by score with the scores 0 and k at -15 and +15; the record keeps its estimates.
+    CheckedArray<TParamVector, 0, 2> ability{};
+    TSlotTable fixedP{};  // [slot][i][r], r = 1..k-i
+    TSlotTable freeP{};   // [slot][i][r], r = 0..k
+
+    std::int32_t Slot(bool h1, std::int32_t v) const { return h1 ? group[static_cast<std::size_t>(v)] : 0; }
+};
+
+TBootGenerator::TBootGenerator(const TRMData& Data, const TLrtSettings& Settings, bool PerRow)
+    : model_(std::make_unique<TModel>())
+{
+    TModel& m = *model_;
+    m.k = Data.ItemCount;
+    m.n = Data.ObservationCount;
+    if (m.k < 1 || m.k > 50 || m.n < 0 || m.n > 5000) RaiseRangeError();
+    m.perRow = PerRow;
+    m.mean = Settings.Mean;
+    m.sd = CheckedSqrt(Settings.Variance);
+    m.group.assign(static_cast<std::size_t>(m.n) + 1, 0);
+    m.score.assign(static_cast<std::size_t>(m.n) + 1, 0);
+    for (std::int32_t v = 1; v <= m.n; ++v) {
+        const std::int32_t g = Data.GroupCode[v];
+        const std::int32_t r = Data.RawScore[v][0];
+        if (g < 0 || g > 2 || r < 0 || r > m.k) RaiseRangeError();
+        m.group[static_cast<std::size_t>(v)] = g;
+        m.score[static_cast<std::size_t>(v)] = r;
+    }
+    auto work = std::make_unique<TGammaTable>();
+    for (std::int32_t g = 0; g <= 2; ++g) {
+        m.eps[g][0] = m.k;
+        m.sigma[g][0] = m.k;
+        for (std::int32_t i = 1; i <= m.k; ++i) {
+            m.eps[g][i] = Data.CmlEps[i][g];
+            m.sigma[g][i] = Data.CmlSigma[i][g];
+        }
+        m.ability[g][0] = LowAbility;
+        m.ability[g][m.k] = HighAbility;
+        for (std::int32_t r = 1; r <= m.k - 1; ++r) m.ability[g][r] = Data.CmlKsi[r][g];
+        for (std::int32_t i = 1; i <= m.k; ++i)
+            for (std::int32_t r = 0; r <= m.k; ++r)
+                m.freeP[g][i][r] = FreeProbability(m.sigma[g][i], m.ability[g][r]);
+        // Slots without estimates (a group that was never fitted) are never asked for.
+        bool fitted = true;
+        for (std::int32_t i = 1; i <= m.k; ++i) fitted = fitted && m.eps[g][i] > 0 && std::isfinite(m.eps[g][i]);
+        if (!fitted) continue;
+        for (std::int32_t i = 1; i <= m.k - 1; ++i) {
+            RemainingGamma(*work, m.eps[g], m.k, i);
+            for (std::int32_t r = 1; r <= m.k - i; ++r) m.fixedP[g][i][r] = RemainingProbability(*work, m.eps[g][i], r);
+        }
+    }
+}
+
+TBootGenerator::~TBootGenerator() = default;
+
+void TBootGenerator::Generate(TBootMethod Method, bool H1, TBootRandom& Random, TBootSet& Set, TGammaTable& Work) const
+{
+    const TModel& m = *model_;
+    for (auto& row : Set.T) row.Fill(0);
+    for (auto& row : Set.X) row.Fill(0);
+    auto add = [&Set](std::int32_t g, std::int32_t i, std::int32_t v) {
+        ++Set.T[g][i];
+        ++Set.X[g][v];
+    };
+
+    switch (Method) {
+    case TBootMethod::Fixed:
+        for (std::int32_t v = 1; v <= m.n; ++v) {
+            const std::int32_t g = m.group[static_cast<std::size_t>(v)];
+            const std::int32_t slot = m.Slot(H1, v);
+            std::int32_t r = m.score[static_cast<std::size_t>(v)];
+            for (std::int32_t i = 1; i <= m.k; ++i) {
+                long double p = 0;
+                if (r == 0) {
+                    p = 0;
+                } else if (m.k - i + 1 == r) {
+                    p = 1;
+                } else if (m.perRow) {
+                    RemainingGamma(Work, m.eps[slot], m.k, i);
+                    p = RemainingProbability(Work, m.eps[slot][i], r);
+                } else {
+                    p = m.fixedP[slot][i][r];
+                }
+                const long double u = Random.Uniform();
+                if (p > u) {
+                    add(g, i, v);
+                    --r;
+                }
+            }
+        }
+        break;
+    case TBootMethod::Free:
+        for (std::int32_t i = 1; i <= m.k; ++i)
+            for (std::int32_t v = 1; v <= m.n; ++v) {
+                const std::int32_t slot = m.Slot(H1, v);
+                const std::int32_t r = m.score[static_cast<std::size_t>(v)];
+                const long double p = Usable(m.perRow ? FreeProbability(m.sigma[slot][i], m.ability[slot][r])
+                                                      : m.freeP[slot][i][r]);
+                if (p >= Random.Uniform()) add(m.group[static_cast<std::size_t>(v)], i, v);
+            }
+        break;
+    case TBootMethod::Normal:
+        for (std::int32_t i = 1; i <= m.k; ++i)
+            for (std::int32_t v = 1; v <= m.n; ++v) {
+                const long double theta = Random.Normal(m.mean, m.sd);
+                const long double p = LogisticProbability(m.sigma[m.Slot(H1, v)][i], theta);
+                if (p >= Random.Uniform()) add(m.group[static_cast<std::size_t>(v)], i, v);
+            }
+        break;
+    }
+}
+
+void TBootGenerator::Skip(TBootMethod Method, TBootRandom& Random) const
+{
+    const TModel& m = *model_;
+    const std::int64_t responses = static_cast<std::int64_t>(m.n) * m.k;
+    if (Method != TBootMethod::Normal) {
+        for (std::int64_t j = 0; j < responses; ++j) Random.Seed = Random.Seed * 134775813u + 1u;
+        return;
+    }
+    long double u1 = 0;
+    long double s = 0;
+    for (std::int64_t j = 0; j < responses; ++j) {
+        PolarPair(Random, u1, s);
+        Random.Seed = Random.Seed * 134775813u + 1u;
+    }
+}
+
+// ---- estimation on sufficient statistics ------------------------------------------------------
+
+long double BootstrapLogL(const TRMData& Data, TGammaTable& Work, const TBootCounts& s, const TBootCounts& f)
+{
+    const std::int32_t k = Data.ItemCount;
+    if (k < 1 || k > 50) RaiseRangeError();
+    // Without one iteration there are no symmetric functions to form the likelihood from.
+    if (Data.MaxIterations < 1) return MissingValue;
+    TParamVector eps{};
+    TParamVector e{};
+    eps[0] = k;
+    e[0] = k;
+    for (std::int32_t i = 1; i <= k; ++i) eps[i] = 1.0L;
+    const TGammaMatrix& gx = Work.GX;
+
+    for (std::int32_t it = 1; it <= Data.MaxIterations; ++it) {
+        if (!ComputeGamma(Work, eps, GammaSummationCode, Data.GammaPrecision)) return MissingValue;
+        for (std::int32_t i = 1; i <= k; ++i) {
+            long double d = 0;
+            for (std::int32_t r = 1; r <= k; ++r) d += f[r] * gx[r - 1][i] / gx[r][0];
+            if (!(d > 0)) return MissingValue;
+            e[i] = s[i] / d;
+        }
+        long double logSum = 0;
+        for (std::int32_t i = 1; i <= k; ++i) {
+            if (!(e[i] > 0)) return MissingValue;
+            logSum += std::log(e[i]);
+        }
+        const long double mean = std::exp(logSum / k);
+        if (!(mean > 0) || !std::isfinite(mean)) return MissingValue;
+        std::int32_t changed = 0;
+        for (std::int32_t i = 1; i <= k; ++i) {
+            e[i] /= mean;
+            if (std::fabs(e[i] - eps[i]) > Data.ConvergenceCriterion) ++changed;
+        }
+        eps = e;
+        if (changed == 0) break;
+    }
+
+    long double L = 0;
+    for (std::int32_t i = 1; i <= k; ++i) L += s[i] * std::log(eps[i]);
+    for (std::int32_t r = 1; r <= k; ++r) L -= f[r] * std::log(gx[r][0]);
+    return std::isfinite(L) ? L : MissingValue;
+}
+
+long double BootstrapSampleLRT(const TRMData& Data, TGammaTable& Work, const TBootTotals& T, const TBootScores& X)
+{
+    const std::int32_t k = Data.ItemCount;
+    const std::int32_t n = Data.ObservationCount;
+    TBootCounts s0{}, s1{}, s2{}, f0{}, f1{}, f2{};
+    // Rows in neither group are left out of the total as they are out of the groups: the observed
+    // statistic compares the groups with the rows of both groups only.
+    for (std::int32_t i = 1; i <= k; ++i) {
+        s1[i] = T[1][i];
+        s2[i] = T[2][i];
+        s0[i] = AddInt32(s1[i], s2[i]);
+    }
+    for (std::int32_t v = 1; v <= n; ++v) {
+        ++f1[X[1][v]];
+        ++f2[X[2][v]];
+    }
+    for (std::int32_t r = 0; r <= k; ++r) f0[r] = AddInt32(f1[r], f2[r]);
+
+    const long double L0 = BootstrapLogL(Data, Work, s0, f0);
+    if (L0 == MissingValue) return MissingValue;
+    const long double L1 = BootstrapLogL(Data, Work, s1, f1);
+    if (L1 == MissingValue) return MissingValue;
+    const long double L2 = BootstrapLogL(Data, Work, s2, f2);
+    if (L2 == MissingValue) return MissingValue;
+    const long double LR = 2 * ((L1 + L2) - L0);
+    return std::isfinite(LR) ? LR : MissingValue;
+}
+
+long double BootstrapLogL(TRMData& Data, const TBootCounts& s, const TBootCounts& f)
+{
+    return BootstrapLogL(Data, Data.Gamma, s, f);
+}
+
+long double BootstrapSampleLRT(TRMData& Data, const TBootTotals& T, const TBootScores& X)
+{
+    return BootstrapSampleLRT(Data, Data.Gamma, T, X);
+}
+
+// ---- result file ------------------------------------------------------------------------------
+
+std::string BootFileTitle(const std::string& Title)
+{
+    if (Title.empty()) return "default";
+    std::string name = Title;
+    for (char& c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) c = '_';
+    }
+    if (name[0] == '.') name[0] = '_';
+    return name;
+}
+
+namespace {
+
+// The result file of one bootstrap: created new (an existing file is never replaced; a name in
+// use gets a numbered suffix), then opened for every line so that it is complete up to the last
+// sample. A failure becomes one counted error line and the samples go on without the file.
+class TBootFile {
+public:
+    TBootFile(TRMData& Data, const std::string& Folder, const std::string& Base) : data_(Data)
+    {
+        const std::string dir = Folder.empty() ? std::string() : Folder + "/";
+        for (std::int32_t n = 1; n <= 1000; ++n) {
+            path_ = dir + Base + (n == 1 ? std::string() : "_" + IntText(n)) + ".dat";
+            errno = 0;
+            std::FILE* f = std::fopen(path_.c_str(), "wbx");
+            if (f != nullptr) {
+                ok_ = std::fclose(f) == 0;
+                if (!ok_) Fail();
+                return;
+            }
+            if (errno != EEXIST) break;
+        }
+        Fail();
+    }
+
+    void Write(const std::string& line)
+    {
+        if (!ok_) return;
+        std::FILE* f = std::fopen(path_.c_str(), "ab");
+        if (f == nullptr) return Fail();
+        const std::string text = line + "\r\n";
+        const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        if (std::fclose(f) != 0 || !written) Fail();
+    }
+
+    const std::string& Path() const { return path_; }
+
+private:
+    void Fail()
+    {
+        ok_ = false;
+        ListingOf(data_).Append("       *** ERROR: The bootstrap result file " + path_ +
+                                " could not be written; the bootstrap goes on without it.");
+        data_.ErrorCount = AddInt32(data_.ErrorCount, 1);
+    }
+
+    TRMData& data_;
+    std::string path_;
+    bool ok_ = false;
+};
+
+struct TWorkArea {
+    TGammaTable gamma{};
+    TBootSet set{};
+};
+
+TSampleStats SampleStatistics(const TRMData& Data, const TBootGenerator& generator, const TLrtSettings& settings,
+                              TBootRandom& random, TWorkArea& work)
+{
+    TSampleStats stats{};
+    for (std::int32_t j = 0; j < SetCount; ++j) {
+        stats[static_cast<std::size_t>(j)] = MissingValue;
+        if (!(SetH1[j] ? settings.H1 : settings.H0)) continue;
+        generator.Generate(SetMethod[j], SetH1[j], random, work.set, work.gamma);
+        stats[static_cast<std::size_t>(j)] = BootstrapSampleLRT(Data, work.gamma, work.set.T, work.set.X);
+    }
+    return stats;
+}
+
+void SkipSample(const TBootGenerator& generator, const TLrtSettings& settings, TBootRandom& random)
+{
+    for (std::int32_t j = 0; j < SetCount; ++j)
+        if (SetH1[j] ? settings.H1 : settings.H0) generator.Skip(SetMethod[j], random);
+}
+
+std::string ContentTitle(const std::string& title)
+{
+    std::string text = title;
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return text;
+}
+
+}  // namespace
+
+// ---- the bootstrap of one test ----------------------------------------------------------------
+
+void BootstrapLRT(TRMData& Data, std::int32_t TestNo, TLrtSettings Settings, long double Observed, TBootResult& R)
+{
+    BootstrapLRT(Data, TestNo, Settings, Observed, R, BootstrapEnvironment);
+}
+
+void BootstrapLRT(TRMData& Data, std::int32_t TestNo, TLrtSettings Settings, long double Observed, TBootResult& R,
+                  const TBootstrapEnvironment& Environment)
+{
+    for (auto& row : R) row.Fill(MissingValue);
+    const std::int32_t m = Settings.Samples;
+    if (m <= 0) return;
+    if (m > MaxSamples || !(Settings.Variance >= 0) || !std::isfinite(Settings.Variance) ||
+        !std::isfinite(Settings.Mean)) {
+        ListingOf(Data).Append("       *** ERROR: Bootstrap refused: the number of samples must lie in 1.." +
+                               IntText(MaxSamples) + " and the variance of the abilities must not be negative.");
+        Data.ErrorCount = AddInt32(Data.ErrorCount, 1);
+        return;
+    }
+    const std::int32_t k = Data.ItemCount;
+    const std::int32_t n = Data.ObservationCount;
+    const bool stored = TestNo >= 0 && TestNo <= MaxStoredTest;
+    if (stored) {
+        Data.BootLrtH1[TestNo][0] = m;
+        Data.BootLrtH0ByTest[TestNo] = CheckedVector<long double>(static_cast<std::size_t>(m) + 1, MissingValue);
+        Data.BootLrtH0ByTest[TestNo][0] = m;
+    }
+    Data.BootLrtH0[0] = m;
+
+    if (Data.Title.empty()) Data.Title = "default";
+    const std::string title = ContentTitle(Data.Title);
+    auto clock = [&Environment]() { return Environment.Clock ? Environment.Clock() : BootClockNow(); };
+    const TBootMoment start = clock();
+    TBootFile file(Data, Environment.Folder, BootFileTitle(Data.Title) + "_" + BootStamp(start, false));
+    file.Write("timestamp nam s n k  fix_chi0 fix_chi1 freechi0 freechi1 normchi0 normchi1");
+    std::string observedLine = BootStamp(start, true) + " " + title + "     0" + FormatInt(7, n) + FormatInt(5, k);
+    for (std::int32_t j = 0; j < SetCount; ++j) observedLine += FormatExt(Observed, 9, 2);
+    file.Write(observedLine);
+
+    const TBootGenerator generator(Data, Settings);
+    std::array<std::int32_t, SetCount> valid{};
+    std::array<std::int32_t, SetCount> exceeding{};
+    // The method chosen in the window supplies the plotted distributions; the naive bootstrap has none.
+    const std::int32_t plotted = Settings.Algorithm >= 0 && Settings.Algorithm <= 2 ? Settings.Algorithm : -1;
+
+    auto commit = [&](std::int32_t s, const TSampleStats& stats) {
+        std::string line = BootStamp(clock(), true) + " " + title + " " + FormatInt(7, s) + FormatInt(7, n) +
+                           FormatInt(5, k);
+        for (std::int32_t j = 0; j < SetCount; ++j) {
+            const long double x = stats[static_cast<std::size_t>(j)];
+            line += " " + FormatExt(x, 8, 2);
+            if (x > 0) ++valid[static_cast<std::size_t>(j)];
+            if (x > Observed) ++exceeding[static_cast<std::size_t>(j)];
+        }
+        const long double h0 = plotted < 0 ? MissingValue : stats[static_cast<std::size_t>(2 * plotted)];
+        const long double h1 = plotted < 0 ? MissingValue : stats[static_cast<std::size_t>(2 * plotted + 1)];
+        Data.BootLrtH0[s] = h0;
+        if (stored) {
+            Data.BootLrtH0ByTest[TestNo][s] = h0;
+            Data.BootLrtH1[TestNo][s] = h1;
+        }
+        file.Write(line);
+    };
+    auto processMessages = [&Environment]() {
+        if (Environment.ProcessMessages) Environment.ProcessMessages();
+    };
+
+    TBootRandom random{GetRandSeed()};
+    struct TSeedBack {
+        TBootRandom& random;
+        ~TSeedBack() { SetRandSeed(random.Seed); }
+    } seedBack{random};
+
+    std::int32_t threads = Environment.Threads;
+    if (threads <= 0) threads = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    threads = std::min(threads, m);
+    std::vector<std::unique_ptr<TWorkArea>> areas;
+    for (std::int32_t w = 0; w < threads; ++w) areas.push_back(std::make_unique<TWorkArea>());
+
+    if (threads == 1) {
+        for (std::int32_t s = 1; s <= m; ++s) {
+            processMessages();
+            commit(s, SampleStatistics(Data, generator, Settings, random, *areas[0]));
+        }
+    } else {
+        // Each batch: the start of every sample in the sequence, found in order; then the samples
+        // on all threads; then their lines in order.
+        const std::int32_t batch = 4 * threads;
+        std::vector<std::uint32_t> starts(static_cast<std::size_t>(batch));
+        std::vector<TSampleStats> results(static_cast<std::size_t>(batch));
+        std::vector<std::exception_ptr> faults(static_cast<std::size_t>(batch));
+        for (std::int32_t first = 1; first <= m; first += batch) {
+            const std::int32_t count = std::min(batch, m - first + 1);
+            for (std::int32_t j = 0; j < count; ++j) {
+                starts[static_cast<std::size_t>(j)] = random.Seed;
+                SkipSample(generator, Settings, random);
+                faults[static_cast<std::size_t>(j)] = nullptr;
+            }
+            std::atomic<std::int32_t> next{0};
+            auto work = [&](TWorkArea& area) {
+                for (std::int32_t j = next++; j < count; j = next++) {
+                    const auto idx = static_cast<std::size_t>(j);
+                    try {
+                        TBootRandom own{starts[idx]};
+                        results[idx] = SampleStatistics(Data, generator, Settings, own, area);
+                    } catch (...) {
+                        faults[idx] = std::current_exception();
+                    }
+                }
+            };
+            {
+                std::vector<std::jthread> pool;
+                for (std::int32_t w = 1; w < threads; ++w)
+                    pool.emplace_back([&work, &areas, w]() { work(*areas[static_cast<std::size_t>(w)]); });
+                work(*areas[0]);
+            }
+            for (std::int32_t j = 0; j < count; ++j) {
+                if (faults[static_cast<std::size_t>(j)]) std::rethrow_exception(faults[static_cast<std::size_t>(j)]);
+                processMessages();
+                commit(first + j, results[static_cast<std::size_t>(j)]);
+            }
+        }
+    }
+
+    // A missing observed statistic is exceeded by everything: no proportion can be given.
+    if (Observed == MissingValue) return;
+    for (std::int32_t j = 0; j < SetCount; ++j) {
+        const auto idx = static_cast<std::size_t>(j);
+        if (valid[idx] > 0)
+            R[static_cast<std::int32_t>(SetMethod[j])][SetH1[j] ? 2 : 1] =
+                static_cast<long double>(exceeding[idx]) / valid[idx];
+    }
+}
+
+void ListBootstrapSummary(const TBootResult& R, std::int32_t Samples, ITextPane& Memo)
+{
+    static const char* const labels[5] = {"", "           fix:     ", "          free:     ", "          norm:     ",
+                                          "          naiv:     "};
+    std::vector<std::string> lines = {"", "", "       Bootstrap Analysis - LRT", "       -----------------------------------",
+                                      "       Samples: " + FormatInt(9, Samples) + " | Alpha | 1-Beta ",
+                                      "       ------------------ | ----- | -----"};
+    for (std::int32_t row = 1; row <= 4; ++row)
+        lines.push_back(labels[row] + FormatExt(R[row][1], 5, 3) + "|" + FormatExt(R[row][2], 5, 3));
+    lines.push_back("       ---------------------------");
+    AppendLines(Memo, lines);
+}
+
+void RunTestBootstrap(TRMData& Data, std::int32_t TestNo, const TLrtSettings& Settings, bool TestOk, ITextPane& Memo)
+{
+    if (Settings.Samples <= 0) return;
+    if (!TestOk) {
+        Memo.Append("\n            Warning: LRT failed. Bootstrap analysis cannot be performed\n");
+        return;
+    }
+    TBootResult R{};
+    BootstrapLRT(Data, TestNo, Settings, Data.LrtChiSquare, R);
+    ListBootstrapSummary(R, Settings.Samples, Memo);
+}
+
+}  // namespace kv
