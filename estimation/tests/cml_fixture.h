@@ -22,6 +22,7 @@ namespace kvtest {
 // (sum zero) refined to the precision of doubles, beside eRm's and psychotools' own; the
 // conditional log-likelihood; ML person parameters by root-finding and by psychotools' personpar;
 // WLE by root-finding on Warm's equation (scores 0..k); Q3 as R's cor() of the residuals (k by k).
+// Every set has observations with raw score 0 and with raw score k.
 struct OracleSet {
     const char* name;
     SimSpec (*spec)();

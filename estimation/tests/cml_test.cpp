@@ -164,6 +164,27 @@ INSTANTIATE_TEST_SUITE_P(Codes, CmlGammaCode,
                                            GammaCase{4, 0.01L, "Summation2"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The subset enumeration is refused above 20 items: one counted warning per estimation, not one
+// per iteration, and the estimates of the summation algorithm.
+using CmlRecursion = CmlFixture;
+
+TEST_F(CmlRecursion, AboveItsItemLimitWarnsOnce)
+{
+    const kvtest::SimSpec spec{99u, 400, kvtest::Spread(25, -2.0, 2.0), -2.5, 2.5};
+    kvtest::LoadResponses(*d, kvtest::Simulate(spec));
+    ASSERT_TRUE(Run(0, GammaSummationCode));
+    std::vector<long double> summation;
+    for (std::int32_t i = 1; i <= 25; ++i) summation.push_back(d->CmlSigma[i][0]);
+    lst.Clear();
+    ASSERT_TRUE(Run(0, GammaRecursionCode));
+    EXPECT_EQ(ListingCount("    ** WARNING: Recursion for the elementary symmetric functions is limited to 20 items "
+                           "(25 items): summation used instead."),
+              1);
+    EXPECT_EQ(d->WarningCount, 1);
+    EXPECT_GT(iterations, 1);
+    for (std::int32_t i = 1; i <= 25; ++i) EXPECT_EQ(d->CmlSigma[i][0], summation[static_cast<std::size_t>(i - 1)]);
+}
+
 // ---- listing lines and counters ---------------------------------------------------------------
 
 using Cml = CmlFixture;
