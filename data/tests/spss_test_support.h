@@ -84,11 +84,13 @@ struct TCommandResult {
     std::string Err;
 };
 
-// Runs a shell command with its standard error caught in a file of the folder.
+// Runs a shell command with its standard error caught in a file of the folder. PSPP runs in the
+// C locale, whose tables, messages and numbers the tests read, whatever the user's locale.
 inline TCommandResult Run(const TempDir& dir, const std::string& command)
 {
     const std::string errFile = dir.File("stderr.txt");
-    const int status = std::system((command + " >/dev/null 2>'" + errFile + "'").c_str());
+    const std::string line = "export LC_ALL=C.UTF-8 LANGUAGE=; " + command + " >/dev/null 2>'" + errFile + "'";
+    const int status = std::system(line.c_str());
     TCommandResult r;
     r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.Err = ReadBytes(errFile);
