@@ -15,14 +15,8 @@
 
 namespace kv::test {
 
-inline QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "kv_app_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+// The one application object of the test binary; it is destroyed after the last test.
+QApplication& App();
 
 // Messages are recorded; a question or a dialog that the test did not expect fails it.
 class TScriptedPrompts : public IPromptService {
