@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "rm_bootstrap.h"
 #include "rm_chi2.h"
 #include "rm_cml.h"
 #include "rm_export.h"
@@ -179,10 +180,10 @@ std::vector<std::string> ModelTestLines(const TRMData& Data, const std::string& 
 
 // Where the parametric bootstrap of the statistic attaches (m = Settings.Samples > 0): it runs
 // after a successful test and writes its summary block, or notes after a failed one that it
-// cannot run. Not part of this unit yet: a run with samples requested gets the test alone.
-void BootstrapBlock(TRMData& /*Data*/, std::int32_t /*TestNo*/, const TLrtSettings& /*Settings*/, bool /*TestOk*/,
-                    ITextPane& /*Memo*/)
+// cannot run.
+void BootstrapBlock(TRMData& Data, std::int32_t TestNo, const TLrtSettings& Settings, bool TestOk, ITextPane& Memo)
 {
+    RunTestBootstrap(Data, TestNo, Settings, TestOk, Memo);
 }
 
 }  // namespace

@@ -748,4 +748,28 @@ TEST_F(Boot_, TestListsTheSummaryBlockOrTheFailureNote)
     EXPECT_EQ(out.LineCount(), 0);
 }
 
+// The test itself runs the bootstrap after its model-test block, against its own statistic.
+TEST_F(Boot_, LikelihoodRatioTestEndsWithTheBootstrapBlock)
+{
+    Prepare(5, 120, 42u);
+    settings.Samples = 3;
+    BootstrapEnvironment = env;
+    out.Clear();
+    SetRandSeed(9u);
+    const bool ok = RunLRT(*d, 2, 0, false, settings, "Random 1", out);
+    BootstrapEnvironment = TBootstrapEnvironment{};
+    ASSERT_TRUE(ok);
+    const auto& lines = out.Lines();
+    ASSERT_GE(lines.size(), 11u);
+    EXPECT_EQ(lines[lines.size() - 9], "       Bootstrap Analysis - LRT");
+    EXPECT_EQ(lines[lines.size() - 12], "       -------------------------------------") << "right after the model tests";
+    const auto files = Files();
+    ASSERT_EQ(files.size(), 1u);
+    const auto fileLines = FileLines(files[0]);
+    ASSERT_EQ(fileLines.size(), 5u);
+    EXPECT_EQ(Fields(fileLines[1])[5], FormatExt(d->LrtChiSquare, 0, 2));
+    EXPECT_EQ(d->BootLrtH1[2][0], 3.0L);
+    EXPECT_EQ(messages, 3);
+}
+
 }  // namespace
