@@ -42,13 +42,13 @@ QString QtNameFilters(const std::string& filter)
 
 void TDesktopPrompts::ShowMessage(const std::string& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), Qs(text), QMessageBox::Ok, owner_);
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), Qs(text), QMessageBox::Ok, owner_);
     box.exec();
 }
 
 bool TDesktopPrompts::AskYesNo(const std::string& text)
 {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), Qs(text),
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), Qs(text),
                     QMessageBox::Yes | QMessageBox::No, owner_);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
