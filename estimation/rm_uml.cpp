@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "rm_format.h"
 
@@ -78,7 +77,7 @@ long double JointLogL(const TRMData& Data, Term term)
         long double value = 0.0L;
     };
     // [x][r][i] flattened, x = 0 or 1, r = 0..50, i = 0..50.
-    std::vector<Cached> cache(2 * 51 * 51);
+    CheckedVector<Cached> cache(2 * 51 * 51);
 
     long double sum = 0.0L;
     for (std::int32_t i = 1; i <= k; ++i) {
@@ -88,7 +87,7 @@ long double JointLogL(const TRMData& Data, Term term)
             const long double x = Data.Data[v][i];
             long double value = 0.0L;
             if (x == 0.0L || x == 1.0L) {
-                Cached& c = cache[static_cast<std::size_t>(((x == 1.0L) ? 1 : 0) * 51 * 51 + r * 51 + i)];
+                Cached& c = cache[((x == 1.0L) ? 1 : 0) * 51 * 51 + r * 51 + i];
                 if (c.state == Unknown) c.state = term(x, r, i, c.value) ? Known : Failed;
                 if (c.state == Failed) return MissingValue;
                 value = c.value;

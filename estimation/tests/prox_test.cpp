@@ -340,13 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Three items: one solved by 1 of 100 observations, one by 50, one by 99, so that the item
 // variance (21.1) times the person variance (0.49) exceeds 1.7^4.
-std::vector<std::string> WideSpreads()
-{
-    std::vector<std::string> rows = {"100"};
-    for (int v = 0; v < 50; ++v) rows.push_back("011");
-    for (int v = 0; v < 49; ++v) rows.push_back("001");
-    return rows;
-}
+std::vector<std::string> WideSpreads() { return WithRows(WithRows({"100"}, "011", 50), "001", 49); }
 
 const std::string NoExpansion = "        *** WARNING: Expansion factors cannot be computed. PROX estimation skipped.";
 
@@ -394,9 +388,7 @@ TEST_F(Prox_, SpreadsBetweenTheRoundedAndTheExactLimitStillExpand)
 {
     // U V = 8.35204: above 8.35, below 1.7^4 = 8.3521, so that D is tiny but positive and the
     // factors grow large.
-    std::vector<std::string> rows = WithRows({}, "100", 4);
-    rows = WithRows(rows, "011", 110);
-    rows = WithRows(rows, "001", 232);
+    const std::vector<std::string> rows = WithRows(WithRows(WithRows({}, "100", 4), "011", 110), "001", 232);
     const ProxByHand h = Compute(rows);
     ASSERT_LT(h.U * h.V, 8.3521L);
     ASSERT_GT(h.U * h.V, 8.352L);

@@ -276,6 +276,20 @@ TEST_F(Uml_, PerfectScorersLeaveTheEpsilonVariantAtTheSolutionAndMoveTheSigmaVar
     EXPECT_EQ(d->ErrorCount, 0);
 }
 
+TEST_F(Uml_, BothVariantsAgreeWithoutPerfectScorers)
+{
+    const auto rows = WithoutPerfectScorers(SimulatedRows(10, 300, 99u));
+    Load(rows);
+    d->ConvergenceCriterion = 1e-13L;
+    d->MaxIterations = 5000;
+    EstimateUMLSigma(*d, false);
+    EstimateUMLEps(*d, false);
+    const Estimates sig = Written(Variant::Sigma);
+    const Estimates eps = Written(Variant::Eps);
+    for (int i = 0; i < 10; ++i) EXPECT_NEAR(sig.sigma[static_cast<std::size_t>(i)], eps.sigma[static_cast<std::size_t>(i)], 1e-10L) << i + 1;
+    for (int r = 1; r <= 9; ++r) EXPECT_NEAR(sig.ksi[static_cast<std::size_t>(r)], eps.ksi[static_cast<std::size_t>(r)], 1e-10L) << r;
+}
+
 // ---- aborts ------------------------------------------------------------------------------------------
 
 struct AbortCase {
