@@ -256,7 +256,16 @@ void TBootGenerator::Skip(TBootMethod Method, TBootRandom& Random) const
     const TModel& m = *model_;
     const std::int64_t responses = static_cast<std::int64_t>(m.n) * m.k;
     if (Method != TBootMethod::Normal) {
-        for (std::int64_t j = 0; j < responses; ++j) Random.Seed = Random.Seed * 134775813u + 1u;
+        // One number per response: n steps of x -> a x + 1 at once, by squaring the affine map.
+        std::uint32_t a = 134775813u;
+        std::uint32_t c = 1u;
+        std::uint32_t seed = Random.Seed;
+        for (std::uint64_t n = static_cast<std::uint64_t>(responses); n > 0; n >>= 1) {
+            if (n & 1u) seed = a * seed + c;
+            c = a * c + c;
+            a = a * a;
+        }
+        Random.Seed = seed;
         return;
     }
     long double u1 = 0;
@@ -534,19 +543,24 @@ void BootstrapLRT(TRMData& Data, std::int32_t TestNo, TLrtSettings Settings, lon
             commit(s, SampleStatistics(Data, generator, Settings, random, *areas[0]));
         }
     } else {
-        // Each batch: the start of every sample in the sequence, found in order; then the samples
-        // on all threads; then their lines in order.
+        // Each batch: the samples on all threads while the main thread finds, in order, where in
+        // the sequence the samples of the next batch start; then the lines of the batch in order.
         const std::int32_t batch = 4 * threads;
         std::vector<std::uint32_t> starts(static_cast<std::size_t>(batch));
+        std::vector<std::uint32_t> nextStarts(static_cast<std::size_t>(batch));
         std::vector<TSampleStats> results(static_cast<std::size_t>(batch));
         std::vector<std::exception_ptr> faults(static_cast<std::size_t>(batch));
-        for (std::int32_t first = 1; first <= m; first += batch) {
+        auto findStarts = [&](std::int32_t first, std::vector<std::uint32_t>& into) {
             const std::int32_t count = std::min(batch, m - first + 1);
             for (std::int32_t j = 0; j < count; ++j) {
-                starts[static_cast<std::size_t>(j)] = random.Seed;
+                into[static_cast<std::size_t>(j)] = random.Seed;
                 SkipSample(generator, Settings, random);
-                faults[static_cast<std::size_t>(j)] = nullptr;
             }
+        };
+        findStarts(1, starts);
+        for (std::int32_t first = 1; first <= m; first += batch) {
+            const std::int32_t count = std::min(batch, m - first + 1);
+            for (auto& fault : faults) fault = nullptr;
             std::atomic<std::int32_t> next{0};
             auto work = [&](TWorkArea& area) {
                 for (std::int32_t j = next++; j < count; j = next++) {
@@ -561,15 +575,16 @@ void BootstrapLRT(TRMData& Data, std::int32_t TestNo, TLrtSettings Settings, lon
             };
             {
                 std::vector<std::jthread> pool;
-                for (std::int32_t w = 1; w < threads; ++w)
+                for (std::int32_t w = 0; w < threads; ++w)
                     pool.emplace_back([&work, &areas, w]() { work(*areas[static_cast<std::size_t>(w)]); });
-                work(*areas[0]);
+                if (first + batch <= m) findStarts(first + batch, nextStarts);
             }
             for (std::int32_t j = 0; j < count; ++j) {
                 if (faults[static_cast<std::size_t>(j)]) std::rethrow_exception(faults[static_cast<std::size_t>(j)]);
                 processMessages();
                 commit(first + j, results[static_cast<std::size_t>(j)]);
             }
+            std::swap(starts, nextStarts);
         }
     }
 
