@@ -26,6 +26,9 @@ struct TLcaPatternView {
     std::int32_t Items = 0;
     std::vector<long double> Freq;
     std::vector<unsigned char> Response;  // [j * Items + i - 1]
+    // The patterns with a 1 on item i, ascending: Ones[OnesStart[i - 1] .. OnesStart[i] - 1].
+    std::vector<std::int32_t> Ones;
+    std::vector<std::int32_t> OnesStart;
 };
 
 // Everything one latent class run shares between its routines. RunLCA owns one per call; the

@@ -25,30 +25,59 @@ void DrawStartingTable(Uniform uniform, std::int32_t G, std::int32_t k, TLcaPara
         for (std::int32_t i = 1; i <= k; ++i) Param[g][i] = StartLow + StartSpan * uniform();
 }
 
-// The item probabilities laid out for the E-step: row (i, x) holds, for every class, the
-// probability of response x to item i. A select on the response instead of p^x (1-p)^(1-x).
+// The item probabilities laid out for the E-step, class by class: entry 2 (i - 1) + x of class g
+// is the probability of response x to item i. A select on the response instead of
+// p^x (1-p)^(1-x).
 struct TResponseTable {
-    std::int32_t G = 0;
-    std::vector<long double> cell;  // [((i - 1) * 2 + x) * G + g - 1]
+    std::int32_t k = 0;
+    std::vector<long double> cell;
 
-    void Fill(const TLcaParamTable& Param, std::int32_t classes, std::int32_t k)
+    void Fill(const TLcaParamTable& Param, std::int32_t classes, std::int32_t items)
     {
-        G = classes;
-        cell.assign(static_cast<std::size_t>(k) * 2 * static_cast<std::size_t>(G), 0.0L);
-        for (std::int32_t i = 1; i <= k; ++i) {
-            long double* row0 = Row(i, 0);
-            long double* row1 = Row(i, 1);
-            for (std::int32_t g = 1; g <= G; ++g) {
-                row1[g - 1] = Param[g][i];
-                row0[g - 1] = 1 - Param[g][i];
+        k = items;
+        cell.assign(static_cast<std::size_t>(classes) * 2 * static_cast<std::size_t>(k), 0.0L);
+        for (std::int32_t g = 1; g <= classes; ++g) {
+            long double* c = Class(g);
+            for (std::int32_t i = 1; i <= k; ++i) {
+                c[2 * (i - 1)] = 1 - Param[g][i];
+                c[2 * (i - 1) + 1] = Param[g][i];
             }
         }
     }
-    long double* Row(std::int32_t i, std::int32_t x)
-    {
-        return cell.data() + (static_cast<std::size_t>(i - 1) * 2 + static_cast<std::size_t>(x)) * G;
-    }
+    long double* Class(std::int32_t g) { return cell.data() + static_cast<std::size_t>(g - 1) * 2 * static_cast<std::size_t>(k); }
 };
+
+// p(g) times the probabilities of the responses x[0..k-1], for every class, written to out[0..G-1].
+// Four classes at a time, each product still formed item after item.
+void ClassProducts(TResponseTable& table, const long double* prior, std::int32_t G, std::int32_t k,
+                   const unsigned char* x, long double* out)
+{
+    std::int32_t g = 0;
+    for (; g + 4 <= G; g += 4) {
+        const long double* t0 = table.Class(g + 1);
+        const long double* t1 = table.Class(g + 2);
+        const long double* t2 = table.Class(g + 3);
+        const long double* t3 = table.Class(g + 4);
+        long double p0 = prior[g], p1 = prior[g + 1], p2 = prior[g + 2], p3 = prior[g + 3];
+        for (std::int32_t i = 0; i < k; ++i) {
+            const std::int32_t o = 2 * i + x[i];
+            p0 *= t0[o];
+            p1 *= t1[o];
+            p2 *= t2[o];
+            p3 *= t3[o];
+        }
+        out[g] = p0;
+        out[g + 1] = p1;
+        out[g + 2] = p2;
+        out[g + 3] = p3;
+    }
+    for (; g < G; ++g) {
+        const long double* t = table.Class(g + 1);
+        long double p = prior[g];
+        for (std::int32_t i = 0; i < k; ++i) p *= t[2 * i + x[i]];
+        out[g] = p;
+    }
+}
 
 std::string TraceLine(std::int32_t t, long double logLik, const TLcaParamTable& Param, std::int32_t G, std::int32_t k)
 {
@@ -133,6 +162,12 @@ std::shared_ptr<const TLcaPatternView> MakeLcaPatternView(const TRMData& Data)
         for (std::size_t i = 0; i < k; ++i)
             view->Response[j * k + i] = row[static_cast<std::int64_t>(i) + 1] != 0 ? 1 : 0;
     }
+    view->OnesStart.assign(k + 1, 0);
+    for (std::size_t i = 0; i < k; ++i) {
+        for (std::size_t j = 0; j < P; ++j)
+            if (view->Response[j * k + i] != 0) view->Ones.push_back(static_cast<std::int32_t>(j));
+        view->OnesStart[i + 1] = static_cast<std::int32_t>(view->Ones.size());
+    }
     return view;
 }
 
@@ -163,9 +198,10 @@ bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long 
     if (PatternProbability != nullptr) PatternProbability->assign(static_cast<std::size_t>(P), 0.0L);
 
     TResponseTable table;
-    std::vector<long double> prior(Gs), prod(Gs), share(Gs);
-    std::vector<long double> classSum(Gs);                   // A[g][0]
-    std::vector<long double> itemSum(static_cast<std::size_t>(k) * Gs);  // A[g][i] at [(i - 1) * G + g - 1]
+    std::vector<long double> prior(Gs);
+    std::vector<long double> classSum(Gs);                                     // A[g][0]
+    std::vector<long double> itemSum(static_cast<std::size_t>(k) * Gs);        // A[g][i] at [(i - 1) G + g - 1]
+    std::vector<long double> share(static_cast<std::size_t>(P) * Gs);         // n_jg at [j G + g - 1]
     TLcaParamTable previous{};
 
     try {
@@ -175,20 +211,15 @@ bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long 
             long double ll = 0;
             LogLik = 0;
             std::fill(classSum.begin(), classSum.end(), 0.0L);
-            std::fill(itemSum.begin(), itemSum.end(), 0.0L);
             table.Fill(Param, G, k);
             for (std::size_t g = 0; g < Gs; ++g) prior[g] = Param[static_cast<std::int64_t>(g) + 1][0];
 
             // E-step over the distinct patterns, weighted by their frequencies.
-            const unsigned char* x = View.Response.data();
-            for (std::int32_t j = 0; j < P; ++j, x += k) {
-                for (std::size_t g = 0; g < Gs; ++g) prod[g] = prior[g];
-                for (std::int32_t i = 1; i <= k; ++i) {
-                    const long double* row = table.Row(i, x[i - 1]);
-                    for (std::size_t g = 0; g < Gs; ++g) prod[g] *= row[g];
-                }
+            for (std::int32_t j = 0; j < P; ++j) {
+                long double* n = share.data() + static_cast<std::size_t>(j) * Gs;
+                ClassProducts(table, prior.data(), G, k, View.Response.data() + static_cast<std::size_t>(j) * k, n);
                 long double pj = 0;
-                for (std::size_t g = 0; g < Gs; ++g) pj += prod[g];
+                for (std::size_t g = 0; g < Gs; ++g) pj += n[g];
                 if (!Positive(pj)) {
                     LogLik = ll;
                     return false;
@@ -198,13 +229,34 @@ bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long 
                 LogLik = ll;
                 if (PatternProbability != nullptr) (*PatternProbability)[static_cast<std::size_t>(j)] = pj;
                 for (std::size_t g = 0; g < Gs; ++g) {
-                    share[g] = f * prod[g] / pj;
-                    classSum[g] += share[g];
+                    n[g] = f * n[g] / pj;
+                    classSum[g] += n[g];
                 }
-                for (std::int32_t i = 1; i <= k; ++i) {
-                    if (x[i - 1] == 0) continue;
-                    long double* sum = itemSum.data() + static_cast<std::size_t>(i - 1) * Gs;
-                    for (std::size_t g = 0; g < Gs; ++g) sum[g] += share[g];
+            }
+            // A[g][i]: the expected counts of the patterns with a 1 on item i, in pattern order.
+            for (std::int32_t i = 0; i < k; ++i) {
+                const std::int32_t* ones = View.Ones.data() + View.OnesStart[static_cast<std::size_t>(i)];
+                const std::int32_t count = View.OnesStart[static_cast<std::size_t>(i) + 1] - View.OnesStart[static_cast<std::size_t>(i)];
+                long double* sum = itemSum.data() + static_cast<std::size_t>(i) * Gs;
+                std::size_t g = 0;
+                for (; g + 4 <= Gs; g += 4) {
+                    long double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+                    for (std::int32_t m = 0; m < count; ++m) {
+                        const long double* n = share.data() + static_cast<std::size_t>(ones[m]) * Gs + g;
+                        s0 += n[0];
+                        s1 += n[1];
+                        s2 += n[2];
+                        s3 += n[3];
+                    }
+                    sum[g] = s0;
+                    sum[g + 1] = s1;
+                    sum[g + 2] = s2;
+                    sum[g + 3] = s3;
+                }
+                for (; g < Gs; ++g) {
+                    long double s0 = 0;
+                    for (std::int32_t m = 0; m < count; ++m) s0 += share[static_cast<std::size_t>(ones[m]) * Gs + g];
+                    sum[g] = s0;
                 }
             }
 
@@ -265,7 +317,8 @@ long double AllocateExPost(TLcaRun& Run)
             long double S = 0;
             for (std::int32_t g = 1; g <= G; ++g) {
                 long double prod = set.Param[g][0];
-                for (std::int32_t i = 1; i <= k; ++i) prod *= table.Row(i, m[v][i] != 0 ? 1 : 0)[g - 1];
+                const long double* c = table.Class(g);
+                for (std::int32_t i = 1; i <= k; ++i) prod *= c[2 * (i - 1) + (m[v][i] != 0 ? 1 : 0)];
                 L[static_cast<std::size_t>(g)] = prod;
                 S += prod;
             }

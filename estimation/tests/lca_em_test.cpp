@@ -13,7 +13,7 @@
 using namespace kv;
 using kv::testing::FixtureRows;
 using kv::testing::LcaFixture;
-using kv::testing::MatchClasses;
+using kv::testing::ExpectOracleSolution;
 using kv::testing::TLcaOracle;
 using kv::testing::TPatternFreq;
 using kv::testing::kThreeClass;
@@ -346,35 +346,9 @@ TEST_P(LcaFlexmix, EmFromFixedStartReachesTheFlexmixSolution)
     EXPECT_NEAR(-2 * ll + 2 * run->ParamCount, o.aic, 1e-8L);
     EXPECT_NEAR(-2 * ll + run->ParamCount * std::log(static_cast<long double>(d->ObservationCount)), o.bic, 1e-8L);
 
-    const auto match = MatchClasses(run->Work->Param, o);
-    for (std::int32_t g = 0; g < o.G; ++g) {
-        const std::int32_t e = match[static_cast<std::size_t>(g)];
-        // The likelihood is flat near its maximum: flexmix stops on the relative change of the
-        // log-likelihood, we on the parameters, so the parameters agree less closely than LL.
-        EXPECT_NEAR(run->Work->Param[e][0], o.prior[static_cast<std::size_t>(g)], 1e-5L);
-        for (std::int32_t i = 1; i <= o.k; ++i)
-            EXPECT_NEAR(run->Work->Param[e][i], o.param[static_cast<std::size_t>(g * o.k + i - 1)], 1e-5L);
-    }
-    // Posteriors and modal classes of every observation (observations come in pattern order).
-    std::int32_t v = 0;
-    for (std::size_t j = 0; j < o.patterns.size(); ++j) {
-        std::int32_t oracleModal = 0;
-        long double oracleMax = -1;
-        for (std::int32_t g = 0; g < o.G; ++g) {
-            const long double post = o.posterior[j * static_cast<std::size_t>(o.G) + static_cast<std::size_t>(g)];
-            if (post > oracleMax) {
-                oracleMax = post;
-                oracleModal = match[static_cast<std::size_t>(g)];
-            }
-        }
-        for (std::int32_t n = 0; n < o.freq[j]; ++n) {
-            ++v;
-            for (std::int32_t g = 0; g < o.G; ++g)
-                EXPECT_NEAR(run->Work->Posterior[v][match[static_cast<std::size_t>(g)]],
-                            o.posterior[j * static_cast<std::size_t>(o.G) + static_cast<std::size_t>(g)], 1e-5L);
-            EXPECT_EQ(d->GroupCode[v], oracleModal) << "pattern " << o.patterns[j];
-        }
-    }
+    // The likelihood is flat near its maximum: flexmix stops on the relative change of the
+    // log-likelihood, we on the parameters, so the parameters agree less closely than LL.
+    ExpectOracleSolution(*d, *run->Work, o, 1e-5L);
 }
 
 INSTANTIATE_TEST_SUITE_P(Simulated, LcaFlexmix, ::testing::Values(&kTwoClass, &kThreeClass));

@@ -58,6 +58,37 @@ inline std::vector<std::int32_t> MatchClasses(const TLcaParamTable& est, const T
     return best;
 }
 
+// Class sizes, item probabilities, posteriors and modal classes of a solution against the
+// oracle's, up to the order of the classes (observations come in pattern order).
+inline void ExpectOracleSolution(const TRMData& d, const TLcaParameterSet& s, const TLcaOracle& o, long double tol)
+{
+    const auto match = MatchClasses(s.Param, o);
+    const auto G = static_cast<std::size_t>(o.G);
+    for (std::size_t g = 0; g < G; ++g) {
+        const std::int32_t e = match[g];
+        EXPECT_NEAR(s.Param[e][0], o.prior[g], tol);
+        for (std::int32_t i = 1; i <= o.k; ++i)
+            EXPECT_NEAR(s.Param[e][i], o.param[g * static_cast<std::size_t>(o.k) + static_cast<std::size_t>(i - 1)], tol);
+    }
+    std::int32_t v = 0;
+    for (std::size_t j = 0; j < o.patterns.size(); ++j) {
+        std::int32_t modal = 0;
+        long double pmax = -1;
+        for (std::size_t g = 0; g < G; ++g) {
+            if (o.posterior[j * G + g] > pmax) {
+                pmax = o.posterior[j * G + g];
+                modal = match[g];
+            }
+        }
+        for (std::int32_t n = 0; n < o.freq[j]; ++n) {
+            ++v;
+            for (std::size_t g = 0; g < G; ++g) EXPECT_NEAR(s.Posterior[v][match[g]], o.posterior[j * G + g], tol);
+            EXPECT_NEAR(s.Posterior[v][0], pmax, tol);
+            EXPECT_EQ(d.GroupCode[v], modal) << "pattern " << o.patterns[j];
+        }
+    }
+}
+
 struct LcaFixture : public RecordFixture {
     // A fresh record and empty panes, for tests that loop over cases.
     void Reset()

@@ -15,7 +15,7 @@ using namespace kv;
 using kv::testing::kThreeClass;
 using kv::testing::kTwoClass;
 using kv::testing::LcaFixture;
-using kv::testing::MatchClasses;
+using kv::testing::ExpectOracleSolution;
 using kv::testing::TLcaOracle;
 using kv::testing::TPatternFreq;
 
@@ -217,30 +217,7 @@ TEST_P(LcaRunFlexmix, RandomStartsReachTheFlexmixSolution)
     // flexmix counts G (k + 1) - 1 parameters as we do.
     EXPECT_NEAR(result->Criteria[1], o.aic, 1e-6L);
     EXPECT_NEAR(result->Criteria[2], o.bic, 1e-6L);
-    const auto match = MatchClasses(result->Param, o);
-    for (std::int32_t g = 0; g < o.G; ++g) {
-        const std::int32_t e = match[static_cast<std::size_t>(g)];
-        EXPECT_NEAR(result->Param[e][0], o.prior[static_cast<std::size_t>(g)], 1e-5L);
-        for (std::int32_t i = 1; i <= o.k; ++i)
-            EXPECT_NEAR(result->Param[e][i], o.param[static_cast<std::size_t>(g * o.k + i - 1)], 1e-5L);
-    }
-    std::int32_t v = 0;
-    for (std::size_t j = 0; j < o.patterns.size(); ++j) {
-        std::int32_t modal = 0;
-        long double pmax = -1;
-        for (std::int32_t g = 0; g < o.G; ++g) {
-            const long double post = o.posterior[j * static_cast<std::size_t>(o.G) + static_cast<std::size_t>(g)];
-            if (post > pmax) {
-                pmax = post;
-                modal = match[static_cast<std::size_t>(g)];
-            }
-        }
-        for (std::int32_t n = 0; n < o.freq[j]; ++n) {
-            ++v;
-            EXPECT_EQ(d->GroupCode[v], modal);
-            EXPECT_NEAR(result->Posterior[v][0], pmax, 1e-5L);
-        }
-    }
+    ExpectOracleSolution(*d, *result, o, 1e-5L);
     EXPECT_EQ(d->GroupCode[0], d->ObservationCount);
     EXPECT_EQ(d->ErrorCount, 0);
 }
