@@ -304,9 +304,6 @@ struct TExclusions {
     std::int32_t persons = 0;
 };
 
-// Items answered all 0 or all 1 have no finite location, and, when abilities are estimated,
-// persons with none or all of the remaining items solved have no finite ability. Leaving one
-// out can make another extreme, so the two are pruned until nothing changes.
 // True when the answers still taking part (a marker for one that does not) are all 0 or all 1.
 template <class Answer>
 bool NoVariation(std::int32_t count, Answer answer)
@@ -321,6 +318,9 @@ bool NoVariation(std::int32_t count, Answer answer)
     return sum <= 0.0L || sum >= used;
 }
 
+// Items answered all 0 or all 1 have no finite location, and, when abilities are estimated,
+// persons with none or all of the remaining items solved have no finite ability. Leaving one
+// out can make another extreme, so the two are pruned until nothing changes.
 void FindExtremes(const TRMData& Data, bool thetaEstimated, TExclusions& out)
 {
     const std::int32_t k = Data.ItemCount;
