@@ -417,6 +417,39 @@ TEST_F(LcaRun, SameEntrySeedGivesTheSameListing)
     EXPECT_NE(lst.Text(), text);
 }
 
+TEST_F(LcaRun, RecoveryFollowsTheResultsOnlyForSimulatedData)
+{
+    const std::string note = "         * Correlation not applicable: Null-model has constant parameters.";
+    for (bool simulated : {false, true}) {
+        Reset();
+        LoadPatterns(kSaturated);
+        if (simulated) {
+            d->LcaTrue.Items = 3;
+            d->LcaTrue.Classes = 2;
+            for (std::int32_t i = 1; i <= 3; ++i) {
+                d->LcaTrue.Param[1][i] = 0.8L;
+                d->LcaTrue.Param[2][i] = 0.2L;
+            }
+            d->LcaTrueClass[0] = 1000;
+            for (std::int32_t v = 1; v <= 1000; ++v) d->LcaTrueClass[v] = v <= 500 ? 1 : 2;
+        }
+        TRunArgs a;
+        a.options.Recovery = true;
+        a.options.PrintAllocation = true;
+        ASSERT_TRUE(Run(a));
+        const auto& lines = lst.Lines();
+        const auto at = std::find(lines.begin(), lines.end(), note);
+        EXPECT_EQ(at != lines.end(), simulated);
+        if (!simulated) continue;
+        // The allocation table comes before the recovery tables; the crosstab ends the listing.
+        const auto allocation = std::find_if(lines.begin(), lines.end(),
+                                             [](const std::string& l) { return l.rfind("          Obs. ", 0) == 0; });
+        EXPECT_LT(allocation, at);
+        EXPECT_EQ(lines.back().substr(0, 19), "              row %");
+        EXPECT_EQ(lines[lines.size() - 2], "              Total" + FormatInt(10, 500) + FormatInt(10, 500) + FormatInt(10, 1000));
+    }
+}
+
 TEST_F(LcaRun, SplitOptionsGiveOnlyTheEstimates)
 {
     LoadOracle(kTwoClass);
