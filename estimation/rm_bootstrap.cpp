@@ -521,6 +521,7 @@ void BootstrapLRT(TRMData& Data, std::int32_t TestNo, TLrtSettings Settings, lon
         }
         file.Write(line);
     };
+    // Called between samples only when no worker runs: a handler may touch the record.
     auto processMessages = [&Environment]() {
         if (Environment.ProcessMessages) Environment.ProcessMessages();
     };

@@ -223,6 +223,68 @@ TEST_F(BootData_, ExtremeAbilitiesStayOutOfTheRecord)
     EXPECT_EQ(d->CmlKsi[0][0], MissingValue);
 }
 
+// Under H0 every row follows the total sample's parameters, under H1 its own group's: with the
+// groups' difficulties far apart, the groups' shares of 1-responses show which slot was used.
+TEST(BootGenerate, HypothesesDrawFromTheirSlots)
+{
+    auto d = std::make_unique<TRMData>();
+    const int k = 4, n = 400;
+    d->ItemCount = k;
+    d->ObservationCount = n;
+    const long double sigma[3] = {0.0L, -4.0L, 4.0L};  // total, group 1 easy, group 2 hard
+    for (int g = 0; g <= 2; ++g) {
+        for (int i = 1; i <= k; ++i) {
+            // Item 1 stands apart from the others within each slot, in the slot's direction.
+            const long double s = sigma[g] + (i == 1 ? sigma[g] : 0.0L);
+            d->CmlSigma[i][g] = s;
+            d->CmlEps[i][g] = std::exp(-s);
+        }
+        for (int r = 1; r < k; ++r) d->CmlKsi[r][g] = 0.0L;
+    }
+    for (int v = 1; v <= n; ++v) {
+        d->GroupCode[v] = v % 2 + 1;
+        d->RawScore[v][0] = 1;
+    }
+    TLrtSettings settings{};
+    settings.Mean = 0;
+    settings.Variance = 1;
+    const TBootGenerator gen(*d, settings);
+    auto work = std::make_unique<TGammaTable>();
+    auto set = std::make_unique<TBootSet>();
+    const struct {
+        TBootMethod method;
+        bool h1;
+        double group1, group2;  // expected share of 1-responses (free, normal) or of item 1 (fixed)
+    } cases[] = {
+        {TBootMethod::Free, false, 0.5, 0.5},        {TBootMethod::Free, true, 0.98, 0.02},
+        {TBootMethod::Normal, false, 0.5, 0.5},      {TBootMethod::Normal, true, 0.97, 0.03},
+        {TBootMethod::Fixed, false, 0.25, 0.25},     {TBootMethod::Fixed, true, 0.95, 0.0},
+    };
+    for (const auto& c : cases) {
+        TBootRandom random{17u};
+        gen.Generate(c.method, c.h1, random, *set, *work);
+        double share[3] = {0, 0, 0};
+        for (int g = 1; g <= 2; ++g) {
+            if (c.method == TBootMethod::Fixed) {
+                share[g] = set->T[g][1] / (n / 2.0);
+            } else {
+                int ones = 0;
+                for (int i = 2; i <= k; ++i) ones += set->T[g][i];
+                share[g] = ones / (n / 2.0 * (k - 1));
+            }
+        }
+        const std::string what = std::to_string(static_cast<int>(c.method)) + (c.h1 ? " H1" : " H0");
+        EXPECT_NEAR(share[1], c.group1, 0.06) << what;
+        EXPECT_NEAR(share[2], c.group2, 0.06) << what;
+    }
+    // The mean of the normal abilities moves every response.
+    settings.Mean = 5;
+    const TBootGenerator shifted(*d, settings);
+    TBootRandom random{17u};
+    shifted.Generate(TBootMethod::Normal, false, random, *set, *work);
+    EXPECT_GT(set->T[1][2] + set->T[2][2], 0.95 * n);
+}
+
 // Patterns given their score follow the model's conditional probabilities
 // prod eps_i^x_i / gamma_r: one row of score r drawn many times, its pattern read from the item
 // totals, compared with the enumerated probabilities by a chi-square test.
