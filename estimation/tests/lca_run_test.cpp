@@ -242,6 +242,26 @@ TEST_F(LcaRun, InformationCriteriaAndTheUndefinedAICc)
     EXPECT_TRUE(found);
 }
 
+TEST_F(LcaRun, FailedAllocationLeavesTheCriteriaMissing)
+{
+    // Nobody answers item 3 in the patterns, so its probability is 0 in the solution; the
+    // matrix handed to the run has one answer 1 there, which the model cannot produce.
+    LoadPatterns({{"000", 5}, {"100", 4}, {"010", 3}, {"110", 6}});
+    auto matrix = std::make_unique<TDataMatrix>(d->Data);
+    (*matrix)[7][3] = 1;
+    TRunArgs a;
+    a.classes = 1;
+    a.options.ShowInformationCriteria = true;
+    ASSERT_TRUE(RunLCA(*d, *matrix, -1, 1, 3, 5, 1, 50, 0.0001L, *reference, a.options, *result));
+    EXPECT_EQ(d->ErrorCount, 1);
+    for (std::int32_t c = 0; c <= 4; ++c) EXPECT_EQ(result->Criteria[c], MissingValue) << c;
+    const auto& lines = lst.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " *** ERROR: Likelihood of LCA (1 classes) could not be computed."),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "                  Akaike AIC:          ."), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "         log.likelihood:              ."), lines.end());
+}
+
 // ---- starting sets -----------------------------------------------------------------------------
 
 // The starting-set procedure one set after the other with the engine's own routines, as a
