@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Builds the program and starts it.
-#   bash tools/run.sh               standard edition
+#   bash tools/run.sh                 standard edition
 #   KV_DEVELOPER=1 bash tools/run.sh  developer edition
+#   KV_JOBS=2 bash tools/run.sh       build with two jobs (default: all processors)
+#   KV_BUILD_DIR=build/x bash tools/run.sh   another build folder (default: build/app)
+# The window needs a display; on a machine without one: xvfb-run -a bash tools/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "No display to show the window on. Without a desktop: xvfb-run -a bash tools/run.sh" >&2
+    exit 1
+fi
 . tools/deps.sh
 kv_install_deps
 dev=OFF
 [ "${KV_DEVELOPER:-0}" = "1" ] && dev=ON
-cmake -S . -B build/app -DCMAKE_BUILD_TYPE=Release -DKV_DEVELOPER=$dev -DKV_BENCHMARKS=OFF > /dev/null
-cmake --build build/app -j "$(nproc)" --target kastelvorn
-exec build/app/app/kastelvorn "$@"
+dir=${KV_BUILD_DIR:-build/app}
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKV_DEVELOPER=$dev -DKV_BENCHMARKS=OFF > /dev/null
+cmake --build "$dir" -j "${KV_JOBS:-$(nproc)}" --target kastelvorn
+exec "$dir/app/kastelvorn" "$@"
