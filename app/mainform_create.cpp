@@ -30,11 +30,12 @@ namespace {
 // The hard limits of the analysis record, as the shapes of its tables give them.
 constexpr int MaxItems = static_cast<int>(TItemVector::High);
 constexpr int MaxObservations = static_cast<int>(TObsVector::High);
-constexpr int MaxItemGroups = 50;
+constexpr int MaxItemGroups = static_cast<int>(decltype(TRMData::SimItemPosition)::High);
 constexpr int MaxSplitCriteria = static_cast<int>(TDataRow::High) - MaxItems;
-constexpr int MaxClasses = 12;
-constexpr int MaxStartingSets = 500;
-static_assert(MaxItems == 50 && MaxObservations == 5000 && MaxSplitCriteria == 20);
+constexpr int MaxClasses = static_cast<int>(decltype(TLcaParameterSet::Param)::High);
+constexpr int MaxStartingSets = 500;  // the latent class routine keeps no table of them
+static_assert(MaxItems == 50 && MaxObservations == 5000 && MaxItemGroups == 50 && MaxSplitCriteria == 20
+              && MaxClasses == 12);
 
 std::vector<std::string> Numbers(int from, int to, int step = 1)
 {
