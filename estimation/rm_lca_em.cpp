@@ -177,14 +177,15 @@ void DrawStartingValues(TLcaRun& Run, std::int32_t Seed)
     DrawStartingTable([] { return RandomUniform(); }, Run.Classes, Run.Data.ItemCount, Run.Work->Param);
 }
 
+long double UniformFrom(std::uint32_t& Seed)
+{
+    Seed = Seed * 134775813u + 1u;
+    return static_cast<long double>(Seed) / 4294967296.0L;
+}
+
 void DrawStartingValuesFrom(std::uint32_t& Seed, std::int32_t Classes, std::int32_t Items, TLcaParamTable& Param)
 {
-    // The program's generator, stepped on a private seed.
-    auto uniform = [&Seed] {
-        Seed = Seed * 134775813u + 1u;
-        return static_cast<long double>(Seed) / 4294967296.0L;
-    };
-    DrawStartingTable(uniform, Classes, Items, Param);
+    DrawStartingTable([&Seed] { return UniformFrom(Seed); }, Classes, Items, Param);
 }
 
 bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long double Criterion,

@@ -40,9 +40,7 @@ std::uint32_t SeedChain(TLcaRun& Run, std::int32_t Sets, std::uint32_t state)
 {
     TLcaParamTable scratch{};
     for (std::int32_t s = 1; s <= Sets; ++s) {
-        state = state * 134775813u + 1u;
-        const long double u = static_cast<long double>(state) / 4294967296.0L;
-        Run.StartSeed[s] = TruncToInt32(u * 1000000.0L);
+        Run.StartSeed[s] = TruncToInt32(UniformFrom(state) * 1000000.0L);
         state = static_cast<std::uint32_t>(Run.StartSeed[s]);
         DrawStartingValuesFrom(state, Run.Classes, Run.Data.ItemCount, scratch);
     }

@@ -391,8 +391,7 @@ TEST_F(LcaRun, EqualOutcomesGoToTheLowerSet)
         std::vector<std::int32_t> seeds;
         std::uint32_t state = entry;
         for (std::int32_t n = 0; n < a.startSets; ++n) {
-            state = state * 134775813u + 1u;
-            const std::int32_t seed = TruncToInt32(static_cast<long double>(state) / 4294967296.0L * 1000000.0L);
+            const std::int32_t seed = TruncToInt32(UniformFrom(state) * 1000000.0L);
             seeds.push_back(seed);
             state = static_cast<std::uint32_t>(seed);
             TLcaParamTable scratch{};
