@@ -130,6 +130,23 @@ long double TBootRandom::Normal(long double mean, long double sd)
     return mean + sd * u1 * std::sqrt(-2 * std::log(s) / s);
 }
 
+// With u = (2a - 2^32) / 2^32 for a seed a, u is exact in 80 bits and so is u^2 (at most 64
+// significant bits); the sum of two squares is below 1 exactly when the integer sum of the
+// (2a - 2^32)^2 is below 2^64, since a sum of 2^64 or more cannot round below it.
+bool BootPolarAccepts(std::uint32_t a, std::uint32_t b)
+{
+    auto magnitude = [](std::uint32_t seed) {
+        const std::int64_t m = 2 * static_cast<std::int64_t>(seed) - 4294967296LL;
+        return static_cast<std::uint64_t>(m < 0 ? -m : m);
+    };
+    const std::uint64_t m1 = magnitude(a);
+    const std::uint64_t m2 = magnitude(b);
+    constexpr std::uint64_t full = 4294967296ULL;  // squares to 2^64 itself
+    if (m1 == full || m2 == full) return false;
+    std::uint64_t sum = 0;
+    return !__builtin_add_overflow(m1 * m1, m2 * m2, &sum) && sum != 0;
+}
+
 struct TBootGenerator::TModel {
     std::int32_t k = 0;
     std::int32_t n = 0;
@@ -268,10 +285,12 @@ void TBootGenerator::Skip(TBootMethod Method, TBootRandom& Random) const
         Random.Seed = seed;
         return;
     }
-    long double u1 = 0;
-    long double s = 0;
     for (std::int64_t j = 0; j < responses; ++j) {
-        PolarPair(Random, u1, s);
+        for (;;) {
+            const std::uint32_t a = Random.Seed = Random.Seed * 134775813u + 1u;
+            const std::uint32_t b = Random.Seed = Random.Seed * 134775813u + 1u;
+            if (BootPolarAccepts(a, b)) break;
+        }
         Random.Seed = Random.Seed * 134775813u + 1u;
     }
 }

@@ -79,6 +79,10 @@ struct TBootRandom {
     long double Normal(long double mean, long double sd);
 };
 
+// Whether the polar method accepts the pair of uniforms of the seeds a and b (0 < s < 1), decided
+// in integers without the floating-point work; the same answer as the method's own test.
+bool BootPolarAccepts(std::uint32_t a, std::uint32_t b);
+
 // The model that one bootstrap generates from, taken from the record before the first sample.
 // PerRow recomputes the fixed-marginal probabilities from the symmetric functions for every row
 // and item and the free-marginal ones for every response, instead of looking them up in the

@@ -79,6 +79,40 @@ TEST(BootRandom, GivesTheNumbersOfTheProgramsGenerator)
     }
 }
 
+// The integer test of the polar method agrees with its floating-point test, also where the sum
+// of squares lies within rounding of 1 and at the seeds that give u = -1 and u = 0.
+TEST(BootRandom, IntegerPolarTestAgreesWithTheFloatingPointOne)
+{
+    auto floatAccepts = [](std::uint32_t a, std::uint32_t b) {
+        const long double u1 = 2 * (static_cast<long double>(a) / 4294967296.0L) - 1;
+        const long double u2 = 2 * (static_cast<long double>(b) / 4294967296.0L) - 1;
+        const long double s = u1 * u1 + u2 * u2;
+        return !(s >= 1 || s == 0);
+    };
+    std::vector<std::uint32_t> seeds = {0u, 1u, 2u, 3u, 0x80000000u, 0x7FFFFFFFu, 0x80000001u, 0xFFFFFFFFu, 0xFFFFFFFEu};
+    // Pairs whose squares sum to about 2^64: one near an end, the other a little off the middle.
+    for (std::uint32_t d = 0; d < 70000; d += 7) {
+        seeds.push_back(0x80000000u + d);
+        seeds.push_back(0x80000000u - d);
+    }
+    for (const std::uint32_t a : {0u, 1u, 2u, 3u, 5u, 0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFDu, 0x80000000u, 0x5A827999u,
+                                  0xA57D8667u})
+        for (const std::uint32_t b : seeds) {
+            ASSERT_EQ(BootPolarAccepts(a, b), floatAccepts(a, b)) << a << " " << b;
+            ASSERT_EQ(BootPolarAccepts(b, a), floatAccepts(b, a)) << b << " " << a;
+        }
+    // Near the circle through the diagonal, where both squares are about 2^63.
+    for (std::uint32_t a = 0x5A827990u; a < 0x5A8279A0u; ++a)
+        for (std::uint32_t b = 0x5A827990u; b < 0x5A8279A0u; ++b) ASSERT_EQ(BootPolarAccepts(a, b), floatAccepts(a, b));
+    // Random pairs.
+    TBootRandom r{314u};
+    for (int j = 0; j < 200000; ++j) {
+        const std::uint32_t a = (r.Uniform(), r.Seed);
+        const std::uint32_t b = (r.Uniform(), r.Seed);
+        ASSERT_EQ(BootPolarAccepts(a, b), floatAccepts(a, b)) << a << " " << b;
+    }
+}
+
 TEST(BootStamp, FormatsTwoDigitFieldsAndMilliseconds)
 {
     const TBootMoment m{2026, 3, 7, 9, 5, 4, 42};
