@@ -81,8 +81,6 @@ long double Usable(long double p)
     return p;
 }
 
-std::string LocalStampPart(std::int32_t value, std::int32_t width) { return FormatIntZeroPad(value, width); }
-
 }  // namespace
 
 // ---- clock ------------------------------------------------------------------------------------
@@ -107,10 +105,10 @@ TBootMoment BootClockNow()
 
 std::string BootStamp(const TBootMoment& moment, bool milliseconds)
 {
-    std::string text = LocalStampPart(moment.Year % 100, 2) + LocalStampPart(moment.Month, 2) +
-                       LocalStampPart(moment.Day, 2) + LocalStampPart(moment.Hour, 2) +
-                       LocalStampPart(moment.Minute, 2) + LocalStampPart(moment.Second, 2);
-    if (milliseconds) text += LocalStampPart(moment.Millisecond, 3);
+    std::string text = FormatIntZeroPad(moment.Year % 100, 2) + FormatIntZeroPad(moment.Month, 2) +
+                       FormatIntZeroPad(moment.Day, 2) + FormatIntZeroPad(moment.Hour, 2) +
+                       FormatIntZeroPad(moment.Minute, 2) + FormatIntZeroPad(moment.Second, 2);
+    if (milliseconds) text += FormatIntZeroPad(moment.Millisecond, 3);
     return text;
 }
 
