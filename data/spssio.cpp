@@ -864,22 +864,37 @@ double spssSysmisVal() { return Sysmis; }
 
 // ---- Files ---------------------------------------------------------------------------------------
 
-std::int32_t spssOpenRead(const std::string& fileName, std::int32_t& handle)
+namespace {
+
+// An existing file parsed whole into a new entry for the layer; the result code of the parse.
+std::int32_t ParseForOpen(const std::string& fileName, TIoMode mode, std::unique_ptr<TOpenFile>& f)
 {
-    auto f = std::make_unique<TOpenFile>();
-    f->Mode = TIoMode::Read;
+    f = std::make_unique<TOpenFile>();
+    f->Mode = mode;
     f->Path = fileName;
     f->Committed = true;
-    std::int32_t r = SPSS_OK;
     try {
-        r = ParseFile(fileName, *f);
+        return ParseFile(fileName, *f);
     } catch (const std::bad_alloc&) {
-        r = SPSS_NO_MEMORY;
+        return SPSS_NO_MEMORY;
     }
-    if (r != SPSS_OK) return r;
+}
+
+std::int32_t RegisterOpen(std::unique_ptr<TOpenFile> f, std::int32_t& handle)
+{
     TLayer& layer = Layer();
     std::lock_guard guard(layer.Lock);
     return Register(layer, std::move(f), handle);
+}
+
+}  // namespace
+
+std::int32_t spssOpenRead(const std::string& fileName, std::int32_t& handle)
+{
+    std::unique_ptr<TOpenFile> f;
+    const std::int32_t r = ParseForOpen(fileName, TIoMode::Read, f);
+    if (r != SPSS_OK) return r;
+    return RegisterOpen(std::move(f), handle);
 }
 
 std::int32_t spssOpenWrite(const std::string& fileName, std::int32_t& handle)
@@ -888,29 +903,17 @@ std::int32_t spssOpenWrite(const std::string& fileName, std::int32_t& handle)
     auto f = std::make_unique<TOpenFile>();
     f->Mode = TIoMode::Write;
     f->Path = fileName;
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    return Register(layer, std::move(f), handle);
+    return RegisterOpen(std::move(f), handle);
 }
 
 std::int32_t spssOpenAppend(const std::string& fileName, std::int32_t& handle)
 {
-    auto f = std::make_unique<TOpenFile>();
-    f->Mode = TIoMode::Append;
-    f->Path = fileName;
-    f->Committed = true;
-    std::int32_t r = SPSS_OK;
-    try {
-        r = ParseFile(fileName, *f);
-    } catch (const std::bad_alloc&) {
-        r = SPSS_NO_MEMORY;
-    }
+    std::unique_ptr<TOpenFile> f;
+    const std::int32_t r = ParseForOpen(fileName, TIoMode::Append, f);
     if (r != SPSS_OK) return r;
     if (!CanCreateBeside(fileName)) return SPSS_FILE_OERROR;
     f->Record.assign(f->Vars.size(), TCell{});
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    return Register(layer, std::move(f), handle);
+    return RegisterOpen(std::move(f), handle);
 }
 
 std::int32_t spssCloseRead(std::int32_t handle) { return CloseIn(handle, TIoMode::Read); }
