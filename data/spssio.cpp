@@ -786,24 +786,10 @@ std::int32_t ForDefinition(TLayer& layer, std::int32_t handle, TOpenFile*& f)
     return SPSS_OK;
 }
 
-std::int32_t SetFormat(std::int32_t handle, const std::string& varName, std::int32_t formatType,
-                       std::int32_t decimals, std::int32_t width, bool print)
-{
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    TOpenFile* f = nullptr;
-    if (const std::int32_t r = ForDefinition(layer, handle, f); r != SPSS_OK) return r;
-    const std::int64_t i = FindVar(*f, varName);
-    if (i < 0) return SPSS_VAR_NOTFOUND;
-    TVarDef& v = f->Vars[static_cast<std::size_t>(i)];
-    const TFormatSpec spec{formatType, width, decimals};
-    if (!FormatFits(spec, v.Type)) return print ? SPSS_INVALID_PRFOR : SPSS_INVALID_WRFOR;
-    (print ? v.Print : v.Write) = spec;
-    return SPSS_OK;
-}
-
-std::int32_t GetFormat(std::int32_t handle, const std::string& varName, std::int32_t& formatType,
-                       std::int32_t& decimals, std::int32_t& width, bool print)
+// Runs step(variable, index) under the layer's lock on a variable of an open file, found by
+// name; the result is the lookup's failure or the step's own.
+template <class F>
+std::int32_t WithVariable(std::int32_t handle, const std::string& varName, F&& step)
 {
     TLayer& layer = Layer();
     std::lock_guard guard(layer.Lock);
@@ -811,12 +797,43 @@ std::int32_t GetFormat(std::int32_t handle, const std::string& varName, std::int
     if (f == nullptr) return SPSS_INVALID_HANDLE;
     const std::int64_t i = FindVar(*f, varName);
     if (i < 0) return SPSS_VAR_NOTFOUND;
-    const TFormatSpec& spec = print ? f->Vars[static_cast<std::size_t>(i)].Print
-                                    : f->Vars[static_cast<std::size_t>(i)].Write;
-    formatType = spec.Type;
-    decimals = spec.Decimals;
-    width = spec.Width;
-    return SPSS_OK;
+    return step(f->Vars[static_cast<std::size_t>(i)], static_cast<std::size_t>(i));
+}
+
+// The same for a dictionary change (see ForDefinition): step(variable) may change it.
+template <class F>
+std::int32_t WithDefinedVariable(std::int32_t handle, const std::string& varName, F&& step)
+{
+    TLayer& layer = Layer();
+    std::lock_guard guard(layer.Lock);
+    TOpenFile* f = nullptr;
+    if (const std::int32_t r = ForDefinition(layer, handle, f); r != SPSS_OK) return r;
+    const std::int64_t i = FindVar(*f, varName);
+    if (i < 0) return SPSS_VAR_NOTFOUND;
+    return step(f->Vars[static_cast<std::size_t>(i)]);
+}
+
+std::int32_t SetFormat(std::int32_t handle, const std::string& varName, std::int32_t formatType,
+                       std::int32_t decimals, std::int32_t width, bool print)
+{
+    return WithDefinedVariable(handle, varName, [&](TVarDef& v) {
+        const TFormatSpec spec{formatType, width, decimals};
+        if (!FormatFits(spec, v.Type)) return print ? SPSS_INVALID_PRFOR : SPSS_INVALID_WRFOR;
+        (print ? v.Print : v.Write) = spec;
+        return SPSS_OK;
+    });
+}
+
+std::int32_t GetFormat(std::int32_t handle, const std::string& varName, std::int32_t& formatType,
+                       std::int32_t& decimals, std::int32_t& width, bool print)
+{
+    return WithVariable(handle, varName, [&](const TVarDef& v, std::size_t) {
+        const TFormatSpec& spec = print ? v.Print : v.Write;
+        formatType = spec.Type;
+        decimals = spec.Decimals;
+        width = spec.Width;
+        return SPSS_OK;
+    });
 }
 
 // A value transfer into the case being built; a failure spoils the file.
@@ -993,39 +1010,27 @@ std::int32_t spssGetVarInfo(std::int32_t handle, std::int32_t iVar, std::string&
 
 std::int32_t spssGetVarLabel(std::int32_t handle, const std::string& varName, std::string& varLabel)
 {
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    const TOpenFile* f = FindFile(layer, handle);
-    if (f == nullptr) return SPSS_INVALID_HANDLE;
-    const std::int64_t i = FindVar(*f, varName);
-    if (i < 0) return SPSS_VAR_NOTFOUND;
-    varLabel = f->Vars[static_cast<std::size_t>(i)].Label;
-    return SPSS_OK;
+    return WithVariable(handle, varName, [&](const TVarDef& v, std::size_t) {
+        varLabel = v.Label;
+        return SPSS_OK;
+    });
 }
 
 std::int32_t spssGetVarColumnWidth(std::int32_t handle, const std::string& varName,
                                    std::int32_t& columnWidth)
 {
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    const TOpenFile* f = FindFile(layer, handle);
-    if (f == nullptr) return SPSS_INVALID_HANDLE;
-    const std::int64_t i = FindVar(*f, varName);
-    if (i < 0) return SPSS_VAR_NOTFOUND;
-    columnWidth = f->Vars[static_cast<std::size_t>(i)].ColumnWidth;
-    return SPSS_OK;
+    return WithVariable(handle, varName, [&](const TVarDef& v, std::size_t) {
+        columnWidth = v.ColumnWidth;
+        return SPSS_OK;
+    });
 }
 
 std::int32_t spssGetVarHandle(std::int32_t handle, const std::string& varName, double& varHandle)
 {
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    const TOpenFile* f = FindFile(layer, handle);
-    if (f == nullptr) return SPSS_INVALID_HANDLE;
-    const std::int64_t i = FindVar(*f, varName);
-    if (i < 0) return SPSS_VAR_NOTFOUND;
-    varHandle = VarHandleOf(static_cast<std::size_t>(i));
-    return SPSS_OK;
+    return WithVariable(handle, varName, [&](const TVarDef&, std::size_t i) {
+        varHandle = VarHandleOf(i);
+        return SPSS_OK;
+    });
 }
 
 std::int32_t spssGetVarPrintFormat(std::int32_t handle, const std::string& varName,
@@ -1061,27 +1066,19 @@ std::int32_t spssSetVarName(std::int32_t handle, const std::string& varName, std
 
 std::int32_t spssSetVarLabel(std::int32_t handle, const std::string& varName, const std::string& varLabel)
 {
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    TOpenFile* f = nullptr;
-    if (const std::int32_t r = ForDefinition(layer, handle, f); r != SPSS_OK) return r;
-    const std::int64_t i = FindVar(*f, varName);
-    if (i < 0) return SPSS_VAR_NOTFOUND;
-    f->Vars[static_cast<std::size_t>(i)].Label = CutBytes(AsUtf8(varLabel), MaxLabelBytes);
-    return SPSS_OK;
+    return WithDefinedVariable(handle, varName, [&](TVarDef& v) {
+        v.Label = CutBytes(AsUtf8(varLabel), MaxLabelBytes);
+        return SPSS_OK;
+    });
 }
 
 std::int32_t spssSetVarColumnWidth(std::int32_t handle, const std::string& varName,
                                    std::int32_t columnWidth)
 {
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    TOpenFile* f = nullptr;
-    if (const std::int32_t r = ForDefinition(layer, handle, f); r != SPSS_OK) return r;
-    const std::int64_t i = FindVar(*f, varName);
-    if (i < 0) return SPSS_VAR_NOTFOUND;
-    f->Vars[static_cast<std::size_t>(i)].ColumnWidth = columnWidth > 0 ? columnWidth : 0;
-    return SPSS_OK;
+    return WithDefinedVariable(handle, varName, [&](TVarDef& v) {
+        v.ColumnWidth = columnWidth > 0 ? columnWidth : 0;
+        return SPSS_OK;
+    });
 }
 
 std::int32_t spssSetVarPrintFormat(std::int32_t handle, const std::string& varName,
