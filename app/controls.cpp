@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 #include <QVariant>
+#include <utility>
 
 #include "kv_core.h"
 
@@ -27,11 +28,20 @@ namespace {
 
 const char* const TagProperty = "kvTag";
 
+// Names a group, frame or header band and registers it; an unnamed one stays out of the
+// registry (nullptr).
+TControlEntry* AddNamed(TControlRegistry& registry, QWidget* w, const char* name, TControlKind kind)
+{
+    if (name == nullptr || *name == '\0') return nullptr;
+    w->setObjectName(QString::fromLatin1(name));
+    return &registry.Add(w, kind);
+}
+
 }  // namespace
 
 // ---- registry ---------------------------------------------------------------------------------
 
-void TControlRegistry::Add(QWidget* widget, TControlKind kind)
+TControlEntry& TControlRegistry::Add(QWidget* widget, TControlKind kind)
 {
     if (widget == nullptr) RaiseInternalError("control without widget");
     const std::string name = Ss(widget->objectName());
@@ -40,8 +50,9 @@ void TControlRegistry::Add(QWidget* widget, TControlKind kind)
     TControlEntry entry;
     entry.Widget = widget;
     entry.Kind = kind;
-    entries_.emplace(name, entry);
+    TControlEntry& added = entries_.emplace(name, entry).first->second;
     order_.push_back(name);
+    return added;
 }
 
 const TControlEntry* TControlRegistry::Find(std::string_view name) const
@@ -52,9 +63,7 @@ const TControlEntry* TControlRegistry::Find(std::string_view name) const
 
 TControlEntry& TControlRegistry::Entry(std::string_view name)
 {
-    const auto it = entries_.find(std::string(name));
-    if (it == entries_.end()) RaiseInternalError("unknown control " + std::string(name));
-    return it->second;
+    return const_cast<TControlEntry&>(std::as_const(*this).Entry(name));
 }
 
 const TControlEntry& TControlRegistry::Entry(std::string_view name) const
@@ -239,24 +248,6 @@ TDecl& TDecl::ReadOnly()
     return *this;
 }
 
-TDecl& TDecl::Items(std::initializer_list<const char*> items, int selected)
-{
-    auto* box = qobject_cast<QComboBox*>(entry_->Widget);
-    if (box == nullptr) RaiseInternalError("no items for " + Ss(entry_->Widget->objectName()));
-    for (const char* item : items) box->addItem(Qs(item));
-    SelectItem(box, selected);
-    return *this;
-}
-
-TDecl& TDecl::Items(const std::vector<std::string>& items, int selected)
-{
-    auto* box = qobject_cast<QComboBox*>(entry_->Widget);
-    if (box == nullptr) RaiseInternalError("no items for " + Ss(entry_->Widget->objectName()));
-    for (const std::string& item : items) box->addItem(Qs(item));
-    SelectItem(box, selected);
-    return *this;
-}
-
 TDecl& TDecl::LabelName(const char* name)
 {
     if (entry_->Caption == nullptr) RaiseInternalError("no caption label on " + Ss(entry_->Widget->objectName()));
@@ -316,9 +307,8 @@ void TFormBuilder::NextColumn()
 QWidget* TFormBuilder::Group(const char* name, const char* title)
 {
     auto* group = new QGroupBox(CaptionText(title));
-    if (name != nullptr && *name != '\0') group->setObjectName(QString::fromLatin1(name));
     Box()->addWidget(group);
-    if (!group->objectName().isEmpty()) registry_->Add(group, TControlKind::Group);
+    AddNamed(*registry_, group, name, TControlKind::Group);
     auto* box = new QVBoxLayout(group);
     box->setContentsMargins(6, 4, 6, 4);
     box->setSpacing(2);
@@ -341,7 +331,6 @@ QWidget* TFormBuilder::Banner(const char* name, const char* caption)
 QWidget* TFormBuilder::Header(const char* name, const char* caption)
 {
     auto* frame = new QFrame;
-    if (name != nullptr && *name != '\0') frame->setObjectName(QString::fromLatin1(name));
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setAutoFillBackground(true);
     QPalette pal = frame->palette();
@@ -359,10 +348,7 @@ QWidget* TFormBuilder::Header(const char* name, const char* caption)
     row->addWidget(label);
     row->addStretch(1);
     Box()->addWidget(frame);
-    if (!frame->objectName().isEmpty()) {
-        registry_->Add(frame, TControlKind::Panel);
-        registry_->Entry(Ss(frame->objectName())).Caption = label;
-    }
+    if (TControlEntry* entry = AddNamed(*registry_, frame, name, TControlKind::Panel)) entry->Caption = label;
     boxes_.push_back(row);
     return frame;
 }
@@ -370,10 +356,9 @@ QWidget* TFormBuilder::Header(const char* name, const char* caption)
 QWidget* TFormBuilder::Frame(const char* name)
 {
     auto* frame = new QFrame;
-    if (name != nullptr && *name != '\0') frame->setObjectName(QString::fromLatin1(name));
     frame->setFrameShape(QFrame::StyledPanel);
     Box()->addWidget(frame);
-    if (!frame->objectName().isEmpty()) registry_->Add(frame, TControlKind::Panel);
+    AddNamed(*registry_, frame, name, TControlKind::Panel);
     auto* box = new QVBoxLayout(frame);
     box->setContentsMargins(4, 4, 4, 4);
     box->setSpacing(2);
@@ -448,8 +433,7 @@ TDecl TFormBuilder::Put(QWidget* w, TControlKind kind, QLabel* caption)
     }
     if (caption != nullptr) caption->setBuddy(w);
     rowOf_[w] = row;
-    registry_->Add(w, kind);
-    TControlEntry& entry = registry_->Entry(Ss(w->objectName()));
+    TControlEntry& entry = registry_->Add(w, kind);
     entry.Caption = caption;
     return TDecl(*this, entry);
 }
@@ -461,8 +445,7 @@ void TFormBuilder::MarkDev(QWidget* w)
 
 TDecl TFormBuilder::Adopt(QWidget* w, TControlKind kind)
 {
-    registry_->Add(w, kind);
-    return TDecl(*this, registry_->Entry(Ss(w->objectName())));
+    return TDecl(*this, registry_->Add(w, kind));
 }
 
 TDecl TFormBuilder::Check(const char* name, const char* caption, bool checked)

@@ -51,7 +51,7 @@ struct TControlEntry {
 class TControlRegistry {
 public:
     // A second control of the same name, or one without a name, is a programming error.
-    void Add(QWidget* widget, TControlKind kind);
+    TControlEntry& Add(QWidget* widget, TControlKind kind);
     const TControlEntry* Find(std::string_view name) const;  // nullptr when unknown
     TControlEntry& Entry(std::string_view name);              // unknown: internal run error
     const TControlEntry& Entry(std::string_view name) const;
@@ -118,8 +118,6 @@ public:
     TDecl& Hidden();
     TDecl& MaxLength(int n);
     TDecl& ReadOnly();
-    TDecl& Items(std::initializer_list<const char*> items, int selected);
-    TDecl& Items(const std::vector<std::string>& items, int selected);
     TDecl& LabelName(const char* name);    // registers the caption label under this name
     TDecl& Suffix(const char* text);       // a label after the control
     TDecl& Width(int pixels);
