@@ -241,6 +241,19 @@ void SetGridText(QTableWidget* grid, int col, int row, const std::string& text)
     TGridQt(grid).SetCell(col, row, text);
 }
 
+// The list boxes of the table, those of the simulation page or the others, with their items and
+// selection.
+void FillListBoxes(const TControlRegistry& controls, bool simulation)
+{
+    for (const TListDefault& list : ListDefaults()) {
+        if (list.Simulation != simulation) continue;
+        auto* box = controls.As<QComboBox>(list.Name);
+        box->clear();
+        for (const std::string& item : list.Items) box->addItem(Qs(item));
+        SelectItem(box, list.Selected);
+    }
+}
+
 void SetPanelColour(QWidget* w, const QColor& colour)
 {
     w->setAutoFillBackground(true);
@@ -426,13 +439,7 @@ void TMainForm::BindMemos()
 
 void TMainForm::FillSimulationLists()
 {
-    for (const TListDefault& list : ListDefaults()) {
-        if (!list.Simulation) continue;
-        auto* box = C<QComboBox>(list.Name);
-        box->clear();
-        for (const std::string& item : list.Items) box->addItem(Qs(item));
-        SelectItem(box, list.Selected);
-    }
+    FillListBoxes(controls_, true);
     C<QComboBox>("SimObs")->setMaxVisibleItems(15);
 
     auto* fix = C<QTableWidget>("gllamm_fix");
@@ -455,13 +462,7 @@ void TMainForm::FillSimulationLists()
 
 void TMainForm::FillRemainingLists()
 {
-    for (const TListDefault& list : ListDefaults()) {
-        if (list.Simulation) continue;
-        auto* box = C<QComboBox>(list.Name);
-        box->clear();
-        for (const std::string& item : list.Items) box->addItem(Qs(item));
-        SelectItem(box, list.Selected);
-    }
+    FillListBoxes(controls_, false);
 
     auto* vars = C<QTableWidget>("asciivars");
     vars->setRowCount(3);
