@@ -22,9 +22,8 @@ QStringList FilterPairs(const std::string& filter)
     return filter.empty() ? QStringList() : Qs(filter).split(QLatin1Char('|'));
 }
 
-}  // namespace
-
-QString QtNameFilters(const std::string& filter)
+// The name filters of a file dialog, one per description and pattern pair.
+QStringList NameFilterList(const std::string& filter)
 {
     const QStringList parts = FilterPairs(filter);
     QStringList filters;
@@ -37,8 +36,12 @@ QString QtNameFilters(const std::string& filter)
         else
             filters << description + QLatin1String(" (") + patterns + QLatin1Char(')');
     }
-    return filters.join(QLatin1String(";;"));
+    return filters;
 }
+
+}  // namespace
+
+QString QtNameFilters(const std::string& filter) { return NameFilterList(filter).join(QLatin1String(";;")); }
 
 void TDesktopPrompts::ShowMessage(const std::string& text)
 {
@@ -60,10 +63,8 @@ bool TDesktopPrompts::ChooseFile(TFileDialogKind kind, TFileDialogSettings& sett
     dialog.setAcceptMode(kind == TFileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(kind == TFileDialogKind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDirectory(Qs(settings.InitialDir.empty() ? std::string(".") : settings.InitialDir));
-    const QString filters = QtNameFilters(settings.Filter);
-    QStringList filterList;
-    if (!filters.isEmpty()) {
-        filterList = filters.split(QLatin1String(";;"));
+    const QStringList filterList = NameFilterList(settings.Filter);
+    if (!filterList.isEmpty()) {
         dialog.setNameFilters(filterList);
         const int index = settings.FilterIndex - 1;
         if (index >= 0 && index < filterList.size()) dialog.selectNameFilter(filterList[index]);
