@@ -2,6 +2,7 @@
 #include <QTableWidget>
 
 #include "mainform.h"
+#include "rm_format.h"
 #include "textpane_qt.h"
 
 namespace kv {
@@ -67,7 +68,7 @@ void TMainForm::BuildNplmPage(QWidget* page)
     b.Group("", "  Estimation order  ");
     const char* const orders[6] = {"BDG", "BGD", "DBG", "DGB", "GBD", "GDB"};
     for (int i = 0; i < 6; ++i) {
-        const std::string name = "birn_alg" + std::to_string(i + 1);
+        const std::string name = "birn_alg" + IntText(i + 1);
         b.Radio(name.c_str(), orders[i], i == 0).Disabled();
     }
     b.End();

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "mainform.h"
+#include "rm_format.h"
 
 namespace kv {
 
@@ -87,7 +88,7 @@ void TMainForm::BuildPlotPage(QWidget* page)
         if (std::string(option.Page) != "opt5") continue;
         p.Check("opt_simcl", "True classes", false).Dev();
         for (int i = 0; i <= 12; ++i) {
-            const std::string name = std::string("col_cl") + (i < 10 ? "0" : "") + std::to_string(i);
+            const std::string name = "col_cl" + FormatIntZeroPad(i, 2);
             TDecl colour = p.Panel(name.c_str(), "", "");
             colour.Width(40);
             if (i == 0) colour.Dev();
