@@ -104,6 +104,13 @@ std::string QuotedName(const std::string& name)
     return out + "'";
 }
 
+// Several steps through a file (commits, seeks) raise the layer's text alone, without the prefix
+// of CheckDataResult.
+void CheckStepResult(std::int32_t result)
+{
+    if (result > 0) throw EspssDataError(SpssErrorText(result));
+}
+
 bool FileExists(const std::string& name)
 {
     std::error_code ec;
@@ -142,10 +149,7 @@ TSPSSDataFile::~TSPSSDataFile()
     }
 }
 
-void TSPSSDataFile::CheckDataResult(std::int32_t result)
-{
-    if (result > 0) throw EspssDataError("SPSS Data Error: " + SpssErrorText(result));
-}
+void TSPSSDataFile::CheckDataResult(std::int32_t result) { CheckSpssResult(result); }
 
 void TSPSSDataFile::CheckFileModeResult(std::int32_t result)
 {
@@ -255,20 +259,19 @@ void TSPSSDataFile::ReadDictionary(std::int32_t fileHandle)
 
 void TSPSSDataFile::GotoCase(std::int32_t caseNumber)
 {
+    const std::int32_t count = RecordCount();
     // A file without cases has nothing to seek: it is at its end at once.
-    if (Mode == fmOpenRead && RecordCount() == 0) {
+    if (Mode == fmOpenRead && count == 0) {
         eof_ = true;
         ClearCaseValues();
         return;
     }
-    const std::int32_t last = RecordCount() - 1;
-    if (caseNumber > last) caseNumber = last;
+    if (caseNumber > count - 1) caseNumber = count - 1;
     currentCase_ = caseNumber;
     const std::int32_t seek = spssSeekNextCase(handle_, caseNumber);
-    if (seek > 0) throw EspssDataError(SpssErrorText(seek));
+    CheckStepResult(seek);
     eof_ = seek == SPSS_FILE_END;
-    const std::int32_t read = spssReadCaseRecord(handle_);
-    if (read > 0) throw EspssDataError(SpssErrorText(read));
+    CheckStepResult(spssReadCaseRecord(handle_));
     GetCaseValues();
 }
 
@@ -286,8 +289,7 @@ void TSPSSDataFile::Next()
         eof_ = false;
         ++currentCase_;
     }
-    const std::int32_t seek = spssSeekNextCase(handle_, currentCase_);
-    if (seek > 0) throw EspssDataError(SpssErrorText(seek));
+    CheckStepResult(spssSeekNextCase(handle_, currentCase_));
     CheckDataResult(spssReadCaseRecord(handle_));
     GetCaseValues();
 }
@@ -404,8 +406,7 @@ void TSPSSDataFile::RefreshVariableHandles()
 void TSPSSDataFile::CommitHeader()
 {
     WriteVariableDefinitions();
-    const std::int32_t result = spssCommitHeader(handle_);
-    if (result > 0) throw EspssDataError(SpssErrorText(result));
+    CheckStepResult(spssCommitHeader(handle_));
     committed_ = true;
     RefreshVariableHandles();
 }
@@ -414,8 +415,7 @@ void TSPSSDataFile::Post()
 {
     PutCaseValues();
     ++currentCase_;
-    const std::int32_t result = spssCommitCaseRecord(handle_);
-    if (result > 0) throw EspssDataError(SpssErrorText(result));
+    CheckStepResult(spssCommitCaseRecord(handle_));
     ClearCaseValues();
     if (OnCommitCase) OnCommitCase(*this, currentCase_);
 }
