@@ -402,16 +402,23 @@ int OnMetadata(readstat_metadata_t* metadata, void* ctx)
     return READSTAT_HANDLER_OK;
 }
 
-// A value as ReadStat gives it: text for strings, else the number (system-missing as ours).
+// A number as ReadStat gives it; system-missing, not a number and the infinities as our
+// system-missing value.
+double NumberOf(readstat_value_t value)
+{
+    if (readstat_value_is_system_missing(value)) return Sysmis;
+    const double x = readstat_double_value(value);
+    return std::isfinite(x) ? x : Sysmis;
+}
+
+// A value as ReadStat gives it: text for strings, else the number.
 TCell CellOf(readstat_value_t value)
 {
     TCell cell;
-    if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
+    if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING)
         cell.Text = AsUtf8(readstat_string_value(value));
-    } else if (!readstat_value_is_system_missing(value)) {
-        const double x = readstat_double_value(value);
-        cell.Number = std::isfinite(x) ? x : Sysmis;
-    }
+    else
+        cell.Number = NumberOf(value);
     return cell;
 }
 
@@ -503,14 +510,10 @@ int OnValue(int obsIndex, readstat_variable_t* variable, readstat_value_t value,
         st->Broken = true;
         return READSTAT_HANDLER_ABORT;
     }
-    if (stringValue) {
+    if (stringValue)
         cell.Text = CutChars(AsUtf8(readstat_string_value(value)), static_cast<std::size_t>(def.Type));
-    } else if (readstat_value_is_system_missing(value)) {
-        cell.Number = Sysmis;
-    } else {
-        const double x = readstat_double_value(value);
-        cell.Number = std::isfinite(x) ? x : Sysmis;
-    }
+    else
+        cell.Number = NumberOf(value);
     return READSTAT_HANDLER_OK;
 }
 
