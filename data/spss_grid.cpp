@@ -42,7 +42,7 @@ bool SaveGridAsSav(TSPSSDataFile& spssData, const IGrid& grid, bool withColumn0,
         if (!IsValidVariableName(Trimmed(grid.Cell(c, 0)))) {
             if (showMessage)
                 showMessage("ERROR: Invalid variable name: " + grid.Cell(c, 0) + " (var. no. " +
-                            std::to_string(c + 1) + ")");
+                            IntText(c + 1) + ")");
             return false;
         }
     }
