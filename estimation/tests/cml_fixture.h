@@ -10,6 +10,7 @@
 
 #include "cml_testdata.h"
 #include "kv_text.h"
+#include "record_fixture.h"
 #include "rm_cml.h"
 #include "rm_format.h"
 #include "rm_record.h"
@@ -49,21 +50,11 @@ inline const std::vector<OracleSet>& OracleSets()
     return sets;
 }
 
-// A cleared record with a listing and a log bound to it and the options of a default run.
-struct CmlFixture : public ::testing::Test {
-    std::unique_ptr<kv::TRMData> d = std::make_unique<kv::TRMData>();
-    kv::MemoryTextPane lst;
-    kv::MemoryTextPane log;
+// A bound record with the options of a default run.
+struct CmlFixture : public kv::testing::BoundRecordFixture {
     std::int32_t n = -1;
     std::int32_t iterations = -1;
     long double logL = -1;
-
-    void SetUp() override
-    {
-        kv::ClearAnalysisResults(*d);
-        d->ListingMemo = &lst;
-        d->LogMemo = &log;
-    }
 
     // One string per observation, one '0'/'1' character per item, all in group 0.
     void LoadRows(const std::vector<std::string>& rows)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kv_text.h"
+#include "record_fixture.h"
 #include "rm_listing.h"
 
 using namespace kv;
@@ -16,19 +17,13 @@ namespace {
 
 constexpr long double M = MissingValue;
 
-class Listing_ : public ::testing::Test {
+class Listing_ : public kv::testing::BoundRecordFixture {
 protected:
-    std::unique_ptr<TRMData> d = std::make_unique<TRMData>();
-    MemoryTextPane lst;
-    MemoryTextPane log;
-
     // Three items, ten observations; the estimates of every method as a run would leave them,
     // with the extreme scores missing where a method cannot estimate them.
     void SetUp() override
     {
-        ClearAnalysisResults(*d);
-        d->ListingMemo = &lst;
-        d->LogMemo = &log;
+        BoundRecordFixture::SetUp();
         d->ItemCount = 3;
         d->ObservationCount = 10;
         d->ItemTotal[0][0] = 10;

@@ -7,6 +7,7 @@
 
 #include "kv_random.h"
 #include "kv_text.h"
+#include "record_fixture.h"
 #include "rm_cml.h"
 #include "rm_format.h"
 #include "rm_lrt.h"
@@ -34,19 +35,14 @@ const OracleCase OracleCases[] = {
 
 const std::string TestRule = "       -------------------------------------";
 
-class Lrt_ : public ::testing::Test {
+class Lrt_ : public kv::testing::BoundRecordFixture {
 protected:
-    std::unique_ptr<TRMData> d = std::make_unique<TRMData>();
-    MemoryTextPane lst;  // the record's listing: the CML messages
-    MemoryTextPane log;
     MemoryTextPane out;  // the memo of the test
     TLrtSettings settings{};
 
     void SetUp() override
     {
-        ClearAnalysisResults(*d);
-        d->ListingMemo = &lst;
-        d->LogMemo = &log;
+        BoundRecordFixture::SetUp();
         d->MaxIterations = 750;
         d->ConvergenceCriterion = 1e-11L;
         d->GammaPrecision = 0.01L;

@@ -6,6 +6,7 @@
 
 #include "kv_random.h"
 #include "kv_text.h"
+#include "record_fixture.h"
 #include "rm_marginals.h"
 
 using namespace kv;
@@ -14,19 +15,8 @@ namespace {
 
 using Row = std::vector<long double>;  // items, then criteria
 
-class Marginals_ : public ::testing::Test {
+class Marginals_ : public kv::testing::BoundRecordFixture {
 protected:
-    std::unique_ptr<TRMData> d = std::make_unique<TRMData>();
-    MemoryTextPane lst;
-    MemoryTextPane log;
-
-    void SetUp() override
-    {
-        ClearAnalysisResults(*d);
-        d->ListingMemo = &lst;
-        d->LogMemo = &log;
-    }
-
     // Rows of k items and c criteria; every row in group 0.
     void Load(std::int32_t k, std::int32_t c, const std::vector<Row>& rows)
     {

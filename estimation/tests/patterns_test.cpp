@@ -7,6 +7,7 @@
 
 #include "kv_random.h"
 #include "kv_text.h"
+#include "record_fixture.h"
 #include "rm_marginals.h"
 #include "rm_patterns.h"
 
@@ -22,19 +23,8 @@ struct Pattern {
     bool operator==(const Pattern&) const = default;
 };
 
-class Patterns_ : public ::testing::Test {
+class Patterns_ : public kv::testing::BoundRecordFixture {
 protected:
-    std::unique_ptr<TRMData> d = std::make_unique<TRMData>();
-    MemoryTextPane lst;
-    MemoryTextPane log;
-
-    void SetUp() override
-    {
-        ClearAnalysisResults(*d);
-        d->ListingMemo = &lst;
-        d->LogMemo = &log;
-    }
-
     void Load(std::int32_t k, const std::vector<Row>& rows)
     {
         d->ItemCount = k;

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "kv_text.h"
+#include "record_fixture.h"
 #include "rm_format.h"
 #include "rm_marginals.h"
-#include "rm_record.h"
 
 namespace kv::testing {
 
@@ -62,17 +61,11 @@ inline std::vector<std::string> WithRows(std::vector<std::string> rows, const st
     return rows;
 }
 
-// A cleared record with a listing and a log bound to it.
-struct RecordFixture : public ::testing::Test {
-    std::unique_ptr<TRMData> d = std::make_unique<TRMData>();
-    MemoryTextPane lst;
-    MemoryTextPane log;
-
+// The bound record with the iteration limits of a default run.
+struct RecordFixture : public BoundRecordFixture {
     void SetUp() override
     {
-        ClearAnalysisResults(*d);
-        d->ListingMemo = &lst;
-        d->LogMemo = &log;
+        BoundRecordFixture::SetUp();
         d->MaxIterations = 750;
         d->ConvergenceCriterion = 0.00001L;
     }

@@ -6,6 +6,7 @@
 
 #include "kv_random.h"
 #include "kv_text.h"
+#include "record_fixture.h"
 #include "rm_marginals.h"
 #include "rm_split.h"
 
@@ -15,22 +16,14 @@ namespace {
 
 constexpr long double M = MissingValue;
 
-class Split_ : public ::testing::Test {
+class Split_ : public kv::testing::BoundRecordFixture {
 protected:
-    std::unique_ptr<TRMData> d = std::make_unique<TRMData>();
-    MemoryTextPane lst;
     // What the counters and values hold before a call, so that a rule that must not write them
     // shows it.
     std::int32_t n1 = -7;
     std::int32_t n2 = -8;
     long double v1 = 91.0L;
     long double v2 = 92.0L;
-
-    void SetUp() override
-    {
-        ClearAnalysisResults(*d);
-        d->ListingMemo = &lst;
-    }
 
     // k items answered so that row v has raw score scores[v-1]; one criterion column (k + 1).
     void Load(std::int32_t k, const std::vector<std::int32_t>& scores, const std::vector<long double>& criterion = {})
