@@ -18,9 +18,10 @@
 namespace kv {
 namespace {
 
+using spsstest::Lowest;
+using spsstest::OpenToRead;
+using spsstest::OpenToWrite;
 using spsstest::TempDir;
-
-const double Lowest = -std::numeric_limits<double>::max();
 
 template <class E, class F>
 std::string MessageOf(F&& f)
@@ -33,14 +34,6 @@ std::string MessageOf(F&& f)
         return std::string("wrong exception: ") + e.what();
     }
     return "no exception";
-}
-
-// Opens a file for reading, as every reader of the program does.
-void OpenToRead(TSPSSDataFile& f, const std::string& path)
-{
-    f.FileName = path;
-    f.Mode = fmOpenRead;
-    f.Open();
 }
 
 // A file written by PSPP with a numeric (labelled), a string and a date variable and the given
@@ -121,8 +114,7 @@ TEST(SpssDataOpen, EventsTellOpeningPostingAndClosing)
     f.OnOpenData = [&](TSPSSDataFile& s) { seen.push_back(&s == &f ? "open" : "?"); };
     f.OnCloseData = [&](TSPSSDataFile&) { seen.push_back("close"); };
     f.OnCommitCase = [&](TSPSSDataFile&, std::int32_t n) { seen.push_back("case " + std::to_string(n)); };
-    f.FileName = dir.File("e.sav");
-    f.OpenInMode(fmOpenWrite);
+    OpenToWrite(f, dir.File("e.sav"));
     f.CreateVariable("x", "", false, 8);
     f.CommitHeader();
     f.Post();
@@ -138,14 +130,12 @@ TEST(SpssDataOpen, OpeningAgainLetsGoOfAFileLeftOpen)
     TempDir dir;
     const std::string path = dir.File("left.sav");
     TSPSSDataFile f;
-    f.FileName = path;
-    f.OpenInMode(fmOpenWrite);
+    OpenToWrite(f, path);
     f.CreateVariable("x", "", false, 8);
     f.CommitHeader();
     f.Post();
     // The writer gave up without closing; the next Open must neither leak it nor write it.
-    f.FileName = dir.File("other.sav");
-    f.OpenInMode(fmOpenWrite);
+    OpenToWrite(f, dir.File("other.sav"));
     EXPECT_EQ(spssOpenFileCount(), 1);
     f.Abandon();
     EXPECT_EQ(spssOpenFileCount(), 0);
@@ -158,8 +148,7 @@ TEST(SpssDataWrite, VariablesAreDefinedAsCreated)
 {
     TempDir dir;
     TSPSSDataFile f;
-    f.FileName = dir.File("v.sav");
-    f.OpenInMode(fmOpenWrite);
+    OpenToWrite(f, dir.File("v.sav"));
     f.CreateVariable("Abcdefgh", "eight", false, 20);
     EXPECT_EQ(MessageOf<EspssDataError>([&] { f.CreateVariable("Abcdefghi", "", false, 8); }),
               "The specified variable name 'Abcdefghi' is too long. Variable Names cannot exceed 8 characters");
@@ -202,8 +191,7 @@ TEST(SpssDataWrite, AStringFormatWiderThanItsVariableIsCutAtCommit)
     TempDir dir;
     const std::string path = dir.File("w.sav");
     TSPSSDataFile f;
-    f.FileName = path;
-    f.OpenInMode(fmOpenWrite);
+    OpenToWrite(f, path);
     f.CreateVariable("s", "", true, 4);
     f.Variables[0].PrintFormat.Width = 20;
     f.Variables[0].WriteFormat.Width = 9;
@@ -225,8 +213,7 @@ TEST(SpssDataWrite, DuplicateAndReservedNamesAreRefusedAtCommit)
     TempDir dir;
     for (const auto& names : {std::vector<std::string>{"x", "X"}, std::vector<std::string>{"ok", "and"}}) {
         TSPSSDataFile f;
-        f.FileName = dir.File("d.sav");
-        f.OpenInMode(fmOpenWrite);
+        OpenToWrite(f, dir.File("d.sav"));
         for (const std::string& n : names) f.CreateVariable(n, "", false, 8);
         EXPECT_EQ(MessageOf<EspssDataError>([&] { f.CommitHeader(); }),
                   "SPSS Data Error: The variable name is not valid");
@@ -385,8 +372,7 @@ TEST(SpssDataRead, AFileWithoutCasesIsAtItsEndAtOnce)
     const std::string path = dir.File("empty.sav");
     {
         TSPSSDataFile w;
-        w.FileName = path;
-        w.OpenInMode(fmOpenWrite);
+        OpenToWrite(w, path);
         w.CreateVariable("x", "", false, 8);
         w.CreateVariable("s", "", true, 3);
         w.CommitHeader();
@@ -553,8 +539,7 @@ TEST(SpssDataDates, DateVariablesAreWrittenFromTheirDateValue)
     TempDir dir;
     const std::string path = dir.File("dates.sav");
     TSPSSDataFile f;
-    f.FileName = path;
-    f.OpenInMode(fmOpenWrite);
+    OpenToWrite(f, path);
     f.CreateVariable("d", "", false, 8);
     f.CreateVariable("ad", "", false, 8);
     f.CreateVariable("t", "", false, 8);
@@ -662,8 +647,7 @@ TEST(SpssDataLarge, FiveThousandCasesOfSeventyVariables)
     };
     {
         TSPSSDataFile f;
-        f.FileName = path;
-        f.OpenInMode(fmOpenWrite);
+        OpenToWrite(f, path);
         for (int v = 0; v < Vars; ++v) f.CreateVariable("v" + std::to_string(v + 1), "", false, 8);
         f.CommitHeader();
         for (int c = 0; c < Cases; ++c) {
@@ -804,8 +788,7 @@ TEST(SpssDataBadInput, AWriteThatFailsAtCloseLeavesNoFile)
     TSPSSDataFile f;
     std::vector<std::string> events;
     f.OnCloseData = [&](TSPSSDataFile&) { events.push_back("close"); };
-    f.FileName = folder + "/x.sav";
-    f.OpenInMode(fmOpenWrite);
+    OpenToWrite(f, folder + "/x.sav");
     f.CreateVariable("x", "", false, 8);
     f.CommitHeader();
     f.Post();
@@ -890,8 +873,7 @@ TEST(SpssDataText, EveryNumberTextIsTheValueToFifteenDigits)
     const std::string path = dir.File("texts.sav");
     {
         TSPSSDataFile w;
-        w.FileName = path;
-        w.OpenInMode(fmOpenWrite);
+        OpenToWrite(w, path);
         w.CreateVariable("x", "", false, 8);
         w.CommitHeader();
         for (const double v : values) {

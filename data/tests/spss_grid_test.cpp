@@ -11,9 +11,8 @@
 namespace kv {
 namespace {
 
+using spsstest::Lowest;
 using spsstest::TempDir;
-
-const double Lowest = -std::numeric_limits<double>::max();
 
 MemoryGrid MakeGrid(const std::vector<std::vector<std::string>>& rows)
 {
@@ -37,9 +36,7 @@ struct TMessages {
 std::vector<std::vector<double>> ReadValues(const std::string& path, std::vector<std::string>* names = nullptr)
 {
     TSPSSDataFile f;
-    f.FileName = path;
-    f.Mode = fmOpenRead;
-    f.Open();
+    spsstest::OpenToRead(f, path);
     std::vector<std::vector<double>> rows;
     if (names != nullptr) *names = f.Variables.GetVariableNames();
     const std::int32_t n = f.RecordCount();

@@ -1,5 +1,5 @@
-// Helpers of the SPSS file tests: a scratch folder, running PSPP (the independent reader and
-// writer of .sav files) and reading its CSV output.
+// Helpers of the SPSS file tests: a scratch folder, opening files through the component, running
+// PSPP (the independent reader and writer of .sav files) and reading its CSV output.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,14 +11,35 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "SPSSData.h"
+
 namespace kv::spsstest {
 
 namespace fs = std::filesystem;
+
+// System-missing as the layer hands it out.
+inline constexpr double Lowest = -std::numeric_limits<double>::max();
+
+// Opens a file for reading, as every reader of the program does.
+inline void OpenToRead(TSPSSDataFile& f, const std::string& path)
+{
+    f.FileName = path;
+    f.Mode = fmOpenRead;
+    f.Open();
+}
+
+// Opens a new file for writing.
+inline void OpenToWrite(TSPSSDataFile& f, const std::string& path)
+{
+    f.FileName = path;
+    f.OpenInMode(fmOpenWrite);
+}
 
 // A fresh folder that is removed with everything in it at the end of the test.
 class TempDir {

@@ -11,9 +11,8 @@
 namespace kv {
 namespace {
 
+using spsstest::Lowest;
 using spsstest::TempDir;
-
-const double Lowest = -std::numeric_limits<double>::max();
 
 // ---- Dates and times -------------------------------------------------------------------------
 
