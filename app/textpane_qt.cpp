@@ -129,7 +129,7 @@ QPlainTextEdit& TTextPaneQt::Edit() const
     return *edit_;
 }
 
-void TTextPaneQt::Forget()
+void TTextPaneQt::Forget() const
 {
     indexed_ = false;
     start_.clear();
@@ -213,10 +213,7 @@ void TTextPaneQt::SetText(const std::string& text)
 void TTextPaneQt::BuildIndex() const
 {
     if (indexed_) return;
-    start_.clear();
-    bytes_.clear();
-    shiftFrom_ = 0;
-    shift_ = 0;
+    Forget();
     if (!noLines_) {
         std::int64_t pos = 0;
         const QTextDocument* doc = Edit().document();

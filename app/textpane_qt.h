@@ -42,7 +42,7 @@ public:
 
 private:
     QPlainTextEdit& Edit() const;
-    void Forget();                              // the line index no longer matches the text
+    void Forget() const;                        // the line index no longer matches the text
     void BuildIndex() const;
     std::int64_t Start(std::size_t block) const;  // byte offset of a line in Text()
     std::int64_t TotalBytes() const;
