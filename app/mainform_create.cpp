@@ -18,6 +18,9 @@
 #include <QBoxLayout>
 #include <QFrame>
 
+#include <initializer_list>
+#include <utility>
+
 #include "appglobals.h"
 #include "mainform.h"
 #include "rm_format.h"
@@ -241,6 +244,17 @@ void SetGridText(QTableWidget* grid, int col, int row, const std::string& text)
     TGridQt(grid).SetCell(col, row, text);
 }
 
+// The widths of a grid's columns and the texts of their row 0, from column 0 on.
+void SetColumnHeads(QTableWidget* grid, std::initializer_list<std::pair<int, const char*>> columns)
+{
+    int c = 0;
+    for (const auto& [width, head] : columns) {
+        grid->setColumnWidth(c, width);
+        SetGridText(grid, c, 0, head);
+        ++c;
+    }
+}
+
 // The list boxes of the table, those of the simulation page or the others, with their items and
 // selection.
 void FillListBoxes(const TControlRegistry& controls, bool simulation)
@@ -451,12 +465,7 @@ void TMainForm::FillSimulationLists()
     auto* par = C<QTableWidget>("simrmpar");
     par->setRowCount(6);
     par->setColumnCount(6);
-    const int widths[6] = {50, 45, 45, 45, 45, 45};
-    const char* const heads[6] = {"", "Loc.", "Disc.", "Guess.", "DIF", "Alg."};
-    for (int c = 0; c < 6; ++c) {
-        par->setColumnWidth(c, widths[c]);
-        SetGridText(par, c, 0, heads[c]);
-    }
+    SetColumnHeads(par, {{50, ""}, {45, "Loc."}, {45, "Disc."}, {45, "Guess."}, {45, "DIF"}, {45, "Alg."}});
     for (int r = 1; r <= 5; ++r) SetGridText(par, 0, r, "Item " + IntText(r));
 }
 
@@ -467,12 +476,7 @@ void TMainForm::FillRemainingLists()
     auto* vars = C<QTableWidget>("asciivars");
     vars->setRowCount(3);
     vars->setColumnCount(3);
-    const int widths[3] = {60, 60, 250};
-    const char* const heads[3] = {"Var.No.", "Name", "Label (optional)"};
-    for (int c = 0; c < 3; ++c) {
-        vars->setColumnWidth(c, widths[c]);
-        SetGridText(vars, c, 0, heads[c]);
-    }
+    SetColumnHeads(vars, {{60, "Var.No."}, {60, "Name"}, {250, "Label (optional)"}});
     TTextPaneQt(C<QPlainTextEdit>("asciipreview")).SetText(JoinLines(AsciiInstructions, std::size(AsciiInstructions)));
 
     C<QLineEdit>("rprecbox")->setText(QStringLiteral("0.00001"));
