@@ -36,6 +36,12 @@ void Guarded(const TServices& services, F&& handler)
     }
 }
 
+// The slot of a signal: runs a handler of the window, guarded.
+auto GuardedSlot(TMainForm* form, void (TMainForm::*handler)())
+{
+    return [form, handler] { Guarded(form->Services(), [form, handler] { (form->*handler)(); }); };
+}
+
 }  // namespace
 
 TMainForm::TMainForm(std::int32_t edition, const TServices& services, TRMData& data, QWidget* parent)
@@ -219,13 +225,10 @@ TGridQt TMainForm::Grid(const char* name) const { return TGridQt(C<QTableWidget>
 
 void TMainForm::ConnectHandlers()
 {
-    connect(C<QCheckBox>("opt_lca"), &QCheckBox::toggled, this,
-            [this] { Guarded(services_, [this] { opt_lcaClick(); }); });
-    connect(C<QCheckBox>("tabtop"), &QCheckBox::toggled, this,
-            [this] { Guarded(services_, [this] { tabtopClick(); }); });
-    connect(C<QPushButton>("OKBut"), &QPushButton::clicked, this,
-            [this] { Guarded(services_, [this] { OKButClick(); }); });
-    connect(aboutTimer_, &QTimer::timeout, this, [this] { Guarded(services_, [this] { AboutTimerTimer(); }); });
+    connect(C<QCheckBox>("opt_lca"), &QCheckBox::toggled, this, GuardedSlot(this, &TMainForm::opt_lcaClick));
+    connect(C<QCheckBox>("tabtop"), &QCheckBox::toggled, this, GuardedSlot(this, &TMainForm::tabtopClick));
+    connect(C<QPushButton>("OKBut"), &QPushButton::clicked, this, GuardedSlot(this, &TMainForm::OKButClick));
+    connect(aboutTimer_, &QTimer::timeout, this, GuardedSlot(this, &TMainForm::AboutTimerTimer));
 }
 
 void TMainForm::opt_lcaClick()
