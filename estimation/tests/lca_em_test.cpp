@@ -13,6 +13,7 @@
 using namespace kv;
 using kv::testing::FixtureRows;
 using kv::testing::LcaFixture;
+using kv::testing::kSaturated;
 using kv::testing::ExpectOracleSolution;
 using kv::testing::TLcaOracle;
 using kv::testing::TPatternFreq;
@@ -22,11 +23,6 @@ using kv::testing::kTwoClass;
 namespace {
 
 using LcaEm = LcaFixture;
-
-// Saturated: three items, two classes, seven parameters for eight patterns; the table is exactly
-// that of sizes .5/.5 and item probabilities .8/.2.
-const std::vector<TPatternFreq> kSaturated = {{"000", 260}, {"100", 80}, {"010", 80}, {"001", 80},
-                                              {"110", 80},  {"101", 80}, {"011", 80}, {"111", 260}};
 
 // ---- starting values --------------------------------------------------------------------------
 

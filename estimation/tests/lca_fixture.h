@@ -21,6 +21,11 @@ struct TPatternFreq {
     std::int32_t freq;
 };
 
+// Saturated: three items, two classes, seven parameters for eight patterns; the table is exactly
+// that of sizes .5/.5 and item probabilities .8/.2.
+inline const std::vector<TPatternFreq> kSaturated = {{"000", 260}, {"100", 80}, {"010", 80}, {"001", 80},
+                                              {"110", 80},  {"101", 80}, {"011", 80}, {"111", 260}};
+
 // Simulated data and the solution flexmix finds for them (oracles/lca_flexmix.R).
 struct TLcaOracle {
     std::int32_t G;

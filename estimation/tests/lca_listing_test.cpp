@@ -8,6 +8,7 @@
 #include "rm_format.h"
 
 using namespace kv;
+using kv::testing::kSaturated;
 using kv::testing::LcaFixture;
 using kv::testing::TPatternFreq;
 
@@ -41,8 +42,6 @@ std::string Pad(const std::string& s, std::size_t width) { return s + std::strin
 
 // Two items, one class: figures in oracles/lca_listing.R.
 const std::vector<TPatternFreq> kTwoItems = {{"00", 28}, {"10", 22}, {"01", 24}, {"11", 26}};
-const std::vector<TPatternFreq> kSaturated = {{"000", 260}, {"100", 80}, {"010", 80}, {"001", 80},
-                                              {"110", 80},  {"101", 80}, {"011", 80}, {"111", 260}};
 
 const std::string R1 = "         ------------------------------";
 const std::string R2 = "         -------- | -------- | --------";

@@ -15,14 +15,12 @@ using namespace kv;
 using kv::testing::kThreeClass;
 using kv::testing::kTwoClass;
 using kv::testing::LcaFixture;
+using kv::testing::kSaturated;
 using kv::testing::ExpectOracleSolution;
 using kv::testing::TLcaOracle;
 using kv::testing::TPatternFreq;
 
 namespace {
-
-const std::vector<TPatternFreq> kSaturated = {{"000", 260}, {"100", 80}, {"010", 80}, {"001", 80},
-                                              {"110", 80},  {"101", 80}, {"011", 80}, {"111", 260}};
 
 struct TRunArgs {
     std::int32_t classes = 2;
