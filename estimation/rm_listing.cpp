@@ -137,14 +137,14 @@ std::string ScoreRow(const TRMData& Data, const TColumns& c, std::int32_t r)
 
 }  // namespace
 
-// The form that cannot overflow for far-apart parameters.
-long double RaschProbability(long double ksi, long double sigma)
+long double Logistic(long double x)
 {
-    const long double x = CheckFinite(ksi - sigma);
     if (x >= 0.0L) return 1.0L / (1.0L + std::exp(-x));
     const long double e = std::exp(x);
     return e / (1.0L + e);
 }
+
+long double RaschProbability(long double ksi, long double sigma) { return Logistic(CheckFinite(ksi - sigma)); }
 
 void ListResults(TRMData& Data)
 {

@@ -7,6 +7,9 @@
 
 namespace kv {
 
+// 1 / (1 + exp(-x)), through exp(x) for negative x so that the exponential can only underflow.
+long double Logistic(long double x);
+
 // Probability of a 1-answer at person parameter ksi and item difficulty sigma.
 long double RaschProbability(long double ksi, long double sigma);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "rm_format.h"
+#include "rm_listing.h"
 
 namespace kv {
 
@@ -17,14 +18,6 @@ constexpr long double Scale = 1.7L;
 
 // A free parameter: the largest 64-bit integer, exactly representable in extended precision.
 constexpr long double NoBound = static_cast<long double>(std::numeric_limits<std::int64_t>::max());
-
-// 1 / (1 + exp(-z)); for negative z through exp(z), so that the exponential can only underflow.
-long double Logistic(long double z)
-{
-    if (z >= 0.0L) return 1.0L / (1.0L + std::exp(-z));
-    const long double e = std::exp(z);
-    return e / (1.0L + e);
-}
 
 long double Probability(TLineBlock& log, long double theta, long double delta, long double beta, long double gamma)
 {

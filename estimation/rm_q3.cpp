@@ -7,18 +7,11 @@
 
 #include "rm_format.h"
 #include "rm_gamm.h"
+#include "rm_listing.h"
 
 namespace kv {
 
 namespace {
-
-// exp(x) / (1 + exp(x)) without overflow at either end.
-long double Logistic(long double x)
-{
-    if (x >= 0) return 1 / (1 + std::exp(-x));
-    const long double e = std::exp(x);
-    return e / (1 + e);
-}
 
 using TScoreItemWork = CheckedArray<CheckedArray<long double, 0, 50>, 0, 50>;
 
