@@ -37,16 +37,6 @@ constexpr bool SetH1[SetCount] = {false, true, false, true, false, true};
 using TSampleStats = std::array<long double, SetCount>;
 using TSlotTable = CheckedArray<CheckedArray<CheckedArray<long double, 0, 50>, 0, 50>, 0, 2>;  // [slot][i][r]
 
-// The polar method's pair: two uniforms mapped to 2u - 1 until their squares sum to 0 < s < 1.
-void PolarPair(TBootRandom& random, long double& u1, long double& s)
-{
-    do {
-        u1 = 2 * random.Uniform() - 1;
-        const long double u2 = 2 * random.Uniform() - 1;
-        s = u1 * u1 + u2 * u2;
-    } while (s >= 1 || s == 0);
-}
-
 // Symmetric functions of the items i..k (the remaining items of a row under fixed marginals).
 void RemainingGamma(TGammaTable& work, const TParamVector& eps, std::int32_t k, std::int32_t i)
 {
@@ -114,19 +104,9 @@ std::string BootStamp(const TBootMoment& moment, bool milliseconds)
 
 // ---- generator --------------------------------------------------------------------------------
 
-long double TBootRandom::Uniform()
-{
-    Seed = Seed * 134775813u + 1u;
-    return static_cast<long double>(Seed) / 4294967296.0L;
-}
+long double TBootRandom::Uniform() { return UniformFrom(Seed); }
 
-long double TBootRandom::Normal(long double mean, long double sd)
-{
-    long double u1 = 0;
-    long double s = 0;
-    PolarPair(*this, u1, s);
-    return mean + sd * u1 * std::sqrt(-2 * std::log(s) / s);
-}
+long double TBootRandom::Normal(long double mean, long double sd) { return NormalFrom(Seed, mean, sd); }
 
 // With u = (2a - 2^32) / 2^32 for a seed a, u is exact in 80 bits and so is u^2 (at most 64
 // significant bits); the sum of two squares is below 1 exactly when the integer sum of the
@@ -272,8 +252,8 @@ void TBootGenerator::Skip(TBootMethod Method, TBootRandom& Random) const
     const std::int64_t responses = static_cast<std::int64_t>(m.n) * m.k;
     if (Method != TBootMethod::Normal) {
         // One number per response: n steps of x -> a x + 1 at once, by squaring the affine map.
-        std::uint32_t a = 134775813u;
-        std::uint32_t c = 1u;
+        std::uint32_t a = RandMultiplier;
+        std::uint32_t c = RandIncrement;
         std::uint32_t seed = Random.Seed;
         for (std::uint64_t n = static_cast<std::uint64_t>(responses); n > 0; n >>= 1) {
             if (n & 1u) seed = a * seed + c;
@@ -285,11 +265,11 @@ void TBootGenerator::Skip(TBootMethod Method, TBootRandom& Random) const
     }
     for (std::int64_t j = 0; j < responses; ++j) {
         for (;;) {
-            const std::uint32_t a = Random.Seed = Random.Seed * 134775813u + 1u;
-            const std::uint32_t b = Random.Seed = Random.Seed * 134775813u + 1u;
+            const std::uint32_t a = Random.Seed = StepRandSeed(Random.Seed);
+            const std::uint32_t b = Random.Seed = StepRandSeed(Random.Seed);
             if (BootPolarAccepts(a, b)) break;
         }
-        Random.Seed = Random.Seed * 134775813u + 1u;
+        Random.Seed = StepRandSeed(Random.Seed);
     }
 }
 

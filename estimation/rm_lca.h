@@ -69,10 +69,6 @@ std::shared_ptr<const TLcaPatternView> MakeLcaPatternView(const TRMData& Data);
 // left it.
 void DrawStartingValues(TLcaRun& Run, std::int32_t Seed);
 
-// One uniform draw of the program's generator stepped on a private seed, for work that runs off
-// the main thread; the sequence is the generator's own.
-long double UniformFrom(std::uint32_t& Seed);
-
 // The same draws from a private copy of the generator, for the starting sets that run in parallel;
 // Seed is left at the state the draws reached.
 void DrawStartingValuesFrom(std::uint32_t& Seed, std::int32_t Classes, std::int32_t Items, TLcaParamTable& Param);

@@ -177,12 +177,6 @@ void DrawStartingValues(TLcaRun& Run, std::int32_t Seed)
     DrawStartingTable([] { return RandomUniform(); }, Run.Classes, Run.Data.ItemCount, Run.Work->Param);
 }
 
-long double UniformFrom(std::uint32_t& Seed)
-{
-    Seed = Seed * 134775813u + 1u;
-    return static_cast<long double>(Seed) / 4294967296.0L;
-}
-
 void DrawStartingValuesFrom(std::uint32_t& Seed, std::int32_t Classes, std::int32_t Items, TLcaParamTable& Param)
 {
     DrawStartingTable([&Seed] { return UniformFrom(Seed); }, Classes, Items, Param);
