@@ -27,12 +27,12 @@ void AddPaddedLines(TLines& out, const TLines& text, std::size_t width)
 
 // An annotation of a goodness-of-fit block: its title over a rule, the text padded to the width
 // of the rule between blank lines of that width.
-void AddBlockAnnotation(TLines& out, const std::string& title, const TLines& text)
+void AddBlockAnnotation(TLines& out, const std::string& title, const TLines& text, std::int32_t width = 91)
 {
-    const std::string blank(91, ' ');
-    const std::string rule = Rule(5, 86);
+    const std::string blank = RepeatChar(' ', width);
+    const std::string rule = Rule(5, width - 5);
     out.insert(out.end(), {"", "", title, rule, blank});
-    AddPaddedLines(out, text, 91);
+    AddPaddedLines(out, text, static_cast<std::size_t>(width));
     out.insert(out.end(), {blank, rule, "", ""});
 }
 
@@ -128,34 +128,31 @@ void AddInformationCriteria(TLcaRun& Run, TLines& out)
                            "               Bozdogan CAIC: " + FormatExt(s.Criteria[3], 10, 3),
                            "         Hurvich & Tsai AICc: " + FormatExt(s.Criteria[4], 10, 3), rule, ""});
     if (!Run.Data.Annotate) return;
-    const std::string blank(94, ' ');
-    const std::string annRule = Rule(5, 89);
-    out.insert(out.end(), {"", "", "     Annotation: Goodness of Fit Measures - Information Based Indices:", annRule, blank});
-    const TLines paragraphs[] = {
+    AddBlockAnnotation(out, "     Annotation: Goodness of Fit Measures - Information Based Indices:",
         {"     * AIC (Akaike, 1973): The Akaike Information Criterion uses the logLikelihood obtained",
          "       and the number of parameters estimated to assess model fit. The idea is that a well",
          "       fitting model has a large (log)likelihood. On the other hand, the more parameters",
          "       one uses, the easier a large likelihood will be achieved. Therefore, the AIC takes the",
          "       sum of minus two times the loglikelihood and adds two times the number of estimated",
          "       parameters (AIC=-2lnL + 2p). The smaller the AIC the better the trade-off between",
-         "       costs (parameters) and benefits (likelihood)."},
-        {"     * BIC (Schwarz, 1978): Same idea as AIC, but the sample size is considered too: the",
+         "       costs (parameters) and benefits (likelihood).",
+         "",
+         "     * BIC (Schwarz, 1978): Same idea as AIC, but the sample size is considered too: the",
          "       number of parameters is militated by multiplication with the log of n:",
-         "       (BIC = -2lnL + ln(n)*p)"},
-        {"     * CAIC (Bozdogan, 1987): Same idea, but the number of parameters is further weighted:",
-         "       CAIC = -2lnL + ln(n)*p + p."},
-        {"     * AICc (Hurvich & Tsai, 1989). Same idea, but multiplied with a further weight:",
-         "       AICc = AIC + 2k(k+1)/(n-k-1)."},
-        {"     The advantage of these information criteria is that any two models can be compared",
+         "       (BIC = -2lnL + ln(n)*p)",
+         "",
+         "     * CAIC (Bozdogan, 1987): Same idea, but the number of parameters is further weighted:",
+         "       CAIC = -2lnL + ln(n)*p + p.",
+         "",
+         "     * AICc (Hurvich & Tsai, 1989). Same idea, but multiplied with a further weight:",
+         "       AICc = AIC + 2k(k+1)/(n-k-1).",
+         "",
+         "     The advantage of these information criteria is that any two models can be compared",
          "     when they were applied to the same dataset: the model with the smaller index could",
          "     be preferred. For judging one single model, these indices are not apt, as there is",
          "     no maximum or expected value, therefore we have no frame of reference. Further, if",
-         "     two models only differ slightly in their indices, the decision might be questionable."}};
-    for (const auto& paragraph : paragraphs) {
-        AddPaddedLines(out, paragraph, 94);
-        out.push_back(blank);
-    }
-    out.insert(out.end(), {annRule, "", ""});
+         "     two models only differ slightly in their indices, the decision might be questionable."},
+        94);
 }
 
 void AddPowerDivergence(TLcaRun& Run, TLines& out)
