@@ -17,6 +17,12 @@ void TrackChange(TRMData& Data, std::int32_t j, long double change, std::int32_t
 
 namespace {
 
+// The new value of a score depends on nothing but its current value (and the fixed item
+// parameters): a value that reproduced itself exactly reproduces itself in every later iteration,
+// so it is not computed again. The scores settle at very different speeds; the slowest decides the
+// number of iterations, and most of the others stand still for most of them.
+using TSettledScores = CheckedArray<bool, 0, 50>;
+
 // Expected score at u: sum_i eps_i / (eps_i u + 1), which times u is sum_i p_i(u).
 long double ScoreSum(const TParamVector& eps, std::int32_t k, long double u)
 {
@@ -59,11 +65,16 @@ void PersonStageML(TRMData& Data, const TParamVector& eps, TScoreValues& u)
     const std::int32_t k = Data.ItemCount;
     for (std::int32_t r = 1; r <= k - 1; ++r) u[r] = 1;
     TScoreValues next = u;
+    TSettledScores settled{};
     bool converged = false;
     {
         TLineBlock trace(Data.TracePersons ? &LogOf(Data) : nullptr);
         for (std::int32_t it = 1; it <= Data.MaxIterations; ++it) {
-            for (std::int32_t r = 1; r <= k - 1; ++r) next[r] = r / ScoreSum(eps, k, u[r]);
+            for (std::int32_t r = 1; r <= k - 1; ++r) {
+                if (settled[r]) continue;
+                next[r] = r / ScoreSum(eps, k, u[r]);
+                settled[r] = next[r] == u[r];
+            }
 
             if (trace.Active()) {
                 std::string line = "        ML " + FormatInt(5, it) + ": ";
@@ -95,11 +106,13 @@ void PersonStageWLE(TRMData& Data, const TParamVector& eps, std::int32_t ItemIte
     const std::int32_t k = Data.ItemCount;
     for (std::int32_t r = 0; r <= k; ++r) w[r] = 1;
     TScoreValues next = w;
+    TSettledScores settled{};
     bool converged = false;
     {
         TLineBlock trace(Data.TracePersons ? &LogOf(Data) : nullptr);
         for (std::int32_t it = 1; it <= Data.MaxIterations; ++it) {
             for (std::int32_t r = 0; r <= k; ++r) {
+                if (settled[r]) continue;
                 long double A = 0;
                 long double B = 0;
                 long double S = 0;
@@ -125,6 +138,7 @@ void PersonStageWLE(TRMData& Data, const TParamVector& eps, std::int32_t ItemIte
                 }
                 const long double J = A / (2 * B);
                 next[r] = (r + J) / S;
+                settled[r] = next[r] == w[r];
             }
 
             if (trace.Active()) {
