@@ -1,6 +1,7 @@
 #include "rm_personfit.h"
 
 #include <string>
+#include <utility>
 
 #include "rm_format.h"
 #include "rm_vector.h"
@@ -18,16 +19,24 @@ struct TGuttmanSums {
     long double Index = MissingValue;
 };
 
-// s and y hold the difficulties and answers of items 1..k; both come back sorted by difficulty,
-// items of equal difficulty in item order.
-TGuttmanSums GuttmanIndex(TParamVector& s, TParamVector& y, std::int32_t k, std::int32_t r)
+using TItemOrder = CheckedArray<std::int32_t, 0, 50>;
+
+// s holds the difficulties of items 1..k and comes back sorted, items of equal difficulty in item
+// order; item[j] is then the item at place j. The order is the same for every observation.
+void SortByDifficulty(TParamVector& s, TItemOrder& item, std::int32_t k)
 {
+    for (std::int32_t i = 1; i <= k; ++i) item[i] = i;
     for (std::int32_t pass = 1; pass <= k; ++pass)
         for (std::int32_t j = 1; j <= k - 1; ++j)
             if (s[j + 1] < s[j]) {
                 SwapExt(s[j], s[j + 1]);
-                SwapExt(y[j], y[j + 1]);
+                std::swap(item[j], item[j + 1]);
             }
+}
+
+// s and y hold the difficulties and answers of items 1..k sorted by difficulty.
+TGuttmanSums GuttmanIndex(const TParamVector& s, const TParamVector& y, std::int32_t k, std::int32_t r)
+{
     TGuttmanSums g;
     long double solved = 0;
     for (std::int32_t j = 1; j <= k; ++j) solved += y[j] * s[j];
@@ -59,14 +68,14 @@ bool PersonFitIndex(TRMData& Data, bool PrintList)
             lines.Add("          Person      Score  PFI(*)   response vector (**)");
             lines.Add(rule);
         }
+        TParamVector s{};
+        TItemOrder item{};
+        for (std::int32_t i = 1; i <= k; ++i) s[i] = Data.CmlSigma[i][0];
+        SortByDifficulty(s, item, k);
         for (std::int32_t v = 1; v <= N; ++v) {
             const std::int32_t r = Data.RawScore[v][0];
-            TParamVector s{};
             TParamVector y{};
-            for (std::int32_t i = 1; i <= k; ++i) {
-                s[i] = Data.CmlSigma[i][0];
-                y[i] = Data.Data[v][i];
-            }
+            for (std::int32_t j = 1; j <= k; ++j) y[j] = Data.Data[v][item[j]];
             const TGuttmanSums g = GuttmanIndex(s, y, k, r);
             Data.PersonFit[v] = g.Index;
             if (PrintList && r > 0 && r < k) {
