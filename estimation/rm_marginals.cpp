@@ -12,6 +12,18 @@ namespace {
 constexpr std::int32_t MaxScore = 50;
 constexpr std::int32_t SourceRaschSimulation = 31;
 
+using TScoreItemCounts = CheckedArray<CheckedArray<std::int32_t, 1, 50>, 0, 50>;
+
+// The whole number of a response. Responses are 0 or 1 nearly always: those are told apart without
+// a branch that depends on the answer, and only other values take the general conversion.
+std::int32_t ResponseValue(long double x)
+{
+    const std::int32_t one = x == 1.0L;
+    const std::int32_t zero = x == 0.0L;
+    if ((one | zero) == 0) return RoundToInt32(x);
+    return one;
+}
+
 }  // namespace
 
 bool ComputeMarginals(TRMData& Data, std::int32_t Group)
@@ -22,22 +34,34 @@ bool ComputeMarginals(TRMData& Data, std::int32_t Group)
 
     auto isMember = [&](std::int32_t v) { return Data.GroupCode[v] == Group; };
 
+    // One pass along the rows of the matrix gives the item totals, the raw scores and (for the whole
+    // sample) the item counts by score: each response is read from memory once and converted once,
+    // and every sum still runs over the observations and the items in order.
     for (std::int32_t i = 0; i <= MaxScore; ++i) Data.ItemTotal[i][Group] = 0;
-    for (std::int32_t i = 1; i <= k; ++i) {
-        std::int32_t total = 0;
-        for (std::int32_t v = 1; v <= n; ++v)
-            if (isMember(v)) total = AddInt32(total, RoundToInt32(Data.Data[v][i]));
-        Data.ItemTotal[i][Group] = total;
-    }
-    for (std::int32_t v = 1; v <= n; ++v)
-        if (isMember(v)) Data.ItemTotal[0][Group] = AddInt32(Data.ItemTotal[0][Group], 1);
-
     for (std::int32_t v = 0; v <= 5000; ++v) Data.RawScore[v][Group] = 0;
+    TScoreItemCounts scoreItemCount{};
     for (std::int32_t v = 1; v <= n; ++v) {
-        if (!isMember(v)) continue;
+        const bool member = isMember(v);
+        if (!member && Group != 0) continue;
+        const TDataRow& row = Data.Data[v];
         std::int32_t score = 0;
-        for (std::int32_t i = 1; i <= k; ++i) score = AddInt32(score, RoundToInt32(Data.Data[v][i]));
-        Data.RawScore[v][Group] = score;
+        if (member) {
+            for (std::int32_t i = 1; i <= k; ++i) {
+                const std::int32_t x = ResponseValue(row[i]);
+                Data.ItemTotal[i][Group] = AddInt32(Data.ItemTotal[i][Group], x);
+                score = AddInt32(score, x);
+            }
+            Data.RawScore[v][Group] = score;
+            Data.ItemTotal[0][Group] = AddInt32(Data.ItemTotal[0][Group], 1);
+        }
+        // Rows whose raw score lies outside 0..k have no row in this table (as in the score
+        // frequencies below): counting them would write into cells that no count cleared. Rows
+        // outside the sample keep the raw score 0 here.
+        if (Group == 0 && score >= 0 && score <= k) {
+            // Adding the comparison itself (0 or 1) spares a branch on random answers.
+            auto& counts = scoreItemCount[score];
+            for (std::int32_t i = 1; i <= k; ++i) counts[i] = AddInt32(counts[i], row[i] == 1.0L ? 1 : 0);
+        }
     }
 
     for (std::int32_t r = 0; r <= MaxScore; ++r) {
@@ -66,20 +90,8 @@ bool ComputeMarginals(TRMData& Data, std::int32_t Group)
         Data.ScoreCumulative[r][Group] = Data.ScoreCumulative[r - 1][Group] + Data.ScoreProportion[r][Group];
 
     if (Group == 0) {
-        for (std::int32_t r = 0; r <= k; ++r) {
-            for (std::int32_t i = 1; i <= k; ++i) {
-                Data.ScoreItemCount[r][i] = 0;
-                Data.ScoreItemProportion[r][i] = 0.0L;
-            }
-        }
-        // Rows whose raw score lies outside 0..k have no row in this table (as in the score
-        // frequencies above): counting them would write into cells that no count cleared.
-        for (std::int32_t v = 1; v <= n; ++v) {
-            const std::int32_t score = Data.RawScore[v][0];
-            if (score < 0 || score > k) continue;
-            for (std::int32_t i = 1; i <= k; ++i)
-                if (Data.Data[v][i] == 1.0L) Data.ScoreItemCount[score][i] = AddInt32(Data.ScoreItemCount[score][i], 1);
-        }
+        for (std::int32_t r = 0; r <= k; ++r)
+            for (std::int32_t i = 1; i <= k; ++i) Data.ScoreItemCount[r][i] = scoreItemCount[r][i];
         for (std::int32_t i = 1; i <= k; ++i) {
             for (std::int32_t r = 0; r <= k; ++r) {
                 const std::int32_t frequency = Data.ScoreFrequency[r][0];
