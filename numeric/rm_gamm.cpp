@@ -1,5 +1,6 @@
 #include "rm_gamm.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -11,6 +12,25 @@ namespace kv {
 
 namespace {
 
+// A work array whose entries are all written before they are read. Unlike CheckedArray it is not
+// cleared on construction: the tables below are built on every call of the CML iteration and the
+// bootstrap, and clearing them cost about as much as filling them. Indices are still checked.
+template <class T, std::int64_t Hi>
+struct TScratch {
+    std::array<T, static_cast<std::size_t>(Hi + 1)> items;  // left uninitialised on purpose
+
+    T& operator[](std::int64_t i)
+    {
+        if (i < 0 || i > Hi) RaiseRangeError();
+        return items[static_cast<std::size_t>(i)];
+    }
+    const T& operator[](std::int64_t i) const
+    {
+        if (i < 0 || i > Hi) RaiseRangeError();
+        return items[static_cast<std::size_t>(i)];
+    }
+};
+
 using TWorkVector = CheckedArray<long double, 0, 50>;
 
 std::int32_t CheckedItemCount(std::int32_t k)
@@ -19,7 +39,8 @@ std::int32_t CheckedItemCount(std::int32_t k)
     return k;
 }
 
-using TGammaRow = CheckedArray<long double, 0, 50>;
+using TGammaRow = TScratch<long double, 50>;
+using TScratchMatrix = TScratch<TGammaRow, 50>;
 
 // One step of the triangular summation scheme: from gamma_0..gamma_(n-1) of the first n-1 items
 // (prev) to gamma_0..gamma_n of the first n items (cur), item n having the parameter e.
@@ -67,7 +88,7 @@ void SummationStep2(const TGammaRow& prev, TGammaRow& out, std::int32_t n, long 
 }
 
 // The rows of the scheme for all items: rows[n] = gamma_0..gamma_n of the first n items.
-void SummationRows(TGammaMatrix& rows, const TParamVector& eps, std::int32_t K)
+void SummationRows(TScratchMatrix& rows, const TParamVector& eps, std::int32_t K)
 {
     rows[0][0] = 1;
     for (std::int32_t n = 1; n <= K; ++n) SummationStep(rows[n - 1], rows[n], n, eps[n]);
@@ -137,6 +158,15 @@ void ClearFirstOrder(TGammaTable& table)
         for (std::int32_t i = 0; i <= K; ++i) table.GX[r][i] = MissingValue;
 }
 
+// The first-order entries that the difference scheme leaves unwritten: gamma_0 of all items and
+// gamma_K without one item.
+void ClearBesideDifference(TGammaTable& table)
+{
+    const std::int32_t K = table.K;
+    table.GX[0][0] = MissingValue;
+    for (std::int32_t i = 1; i <= K; ++i) table.GX[K][i] = MissingValue;
+}
+
 // Most calls never touch the second-order table, so it is cleared only when it may hold values.
 void ClearSecondOrder(TGammaTable& table)
 {
@@ -146,6 +176,74 @@ void ClearSecondOrder(TGammaTable& table)
         for (std::int32_t i = 0; i <= K; ++i)
             for (std::int32_t j = 0; j <= K; ++j) table.GX2[r][i][j] = MissingValue;
     table.Gx2MissingSide = K;
+}
+
+// GammaDifference; wrote tells whether the table was written (it is not when the scheme faults).
+long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool& wrote)
+{
+    wrote = false;
+    const std::int32_t K = CheckedItemCount(table.K);
+    const std::int32_t m = K / 2;
+    TGammaRow g;
+    TScratchMatrix h;  // h[s][i] = gamma_s without item i, laid out as the table
+    bool faulted = false;
+
+    long double sum = 0;
+    for (std::int32_t i = 1; i <= K; ++i) sum += eps[i];
+    g[1] = sum;
+    for (std::int32_t i = 1; i <= K; ++i) h[0][i] = 1;
+
+    for (std::int32_t r = 2; r <= m + 1; ++r) {
+        for (std::int32_t i = 1; i <= K; ++i) h[r - 1][i] = g[r - 1] - eps[i] * h[r - 2][i];
+        long double acc = 0;
+        for (std::int32_t i = 1; i <= K; ++i) acc += eps[i] * h[r - 1][i];
+        g[r] = acc / r;
+    }
+    const long double up = g[m + 1];
+
+    long double product = 1;
+    for (std::int32_t i = 1; i <= K; ++i) product *= eps[i];
+    g[K] = product;
+    for (std::int32_t i = 1; i <= K; ++i) {
+        long double without = 1;
+        for (std::int32_t j = 1; j < i; ++j) without *= eps[j];
+        for (std::int32_t j = i + 1; j <= K; ++j) without *= eps[j];
+        h[K - 1][i] = without;
+    }
+
+    for (std::int32_t t = 1; t <= K - m - 1; ++t) {
+        const std::int32_t s = K - t;
+        long double acc = 0;
+        for (std::int32_t i = 1; i <= K; ++i) acc += h[s][i];
+        g[s] = acc / t;
+        for (std::int32_t i = 1; i <= K; ++i) {
+            // A zero parameter cannot be divided out: the downward pass has no answer then.
+            if (eps[i] == 0) {
+                faulted = true;
+                h[s - 1][i] = 0;
+            } else {
+                h[s - 1][i] = (g[s] - h[s][i]) / eps[i];
+            }
+        }
+    }
+    const long double down = g[m + 1];
+
+    for (std::int32_t r = 1; r <= K && !faulted; ++r) faulted = !std::isfinite(g[r]);
+    for (std::int32_t s = 0; s <= K - 1 && !faulted; ++s)
+        for (std::int32_t i = 1; i <= K && !faulted; ++i) faulted = !std::isfinite(h[s][i]);
+    if (faulted || !std::isfinite(up)) return 1;
+
+    // The disagreement counts in both directions: an upward value far above the downward one is as
+    // wrong as one far below it.
+    long double a = down == 0 ? 1.0L : std::fabs(1 - up / down);
+    for (std::int32_t r = 1; r <= K; ++r)
+        if (g[r] < 0) a = 1;
+
+    wrote = true;
+    for (std::int32_t r = 1; r <= K; ++r) table.GX[r][0] = g[r];
+    for (std::int32_t s = 0; s <= K - 1; ++s)
+        for (std::int32_t i = 1; i <= K; ++i) table.GX[s][i] = h[s][i];
+    return a;
 }
 
 }  // namespace
@@ -158,73 +256,14 @@ void ClearGammaTable(TGammaTable& table)
 
 long double GammaDifference(TGammaTable& table, const TParamVector& eps)
 {
-    const std::int32_t K = CheckedItemCount(table.K);
-    const std::int32_t m = K / 2;
-    TWorkVector g{};
-    TGammaMatrix h{};  // h[i][s] = gamma_s without item i
-    bool faulted = false;
-
-    long double sum = 0;
-    for (std::int32_t i = 1; i <= K; ++i) sum += eps[i];
-    g[1] = sum;
-    for (std::int32_t i = 1; i <= K; ++i) h[i][0] = 1;
-
-    for (std::int32_t r = 2; r <= m + 1; ++r) {
-        for (std::int32_t i = 1; i <= K; ++i) h[i][r - 1] = g[r - 1] - eps[i] * h[i][r - 2];
-        long double acc = 0;
-        for (std::int32_t i = 1; i <= K; ++i) acc += eps[i] * h[i][r - 1];
-        g[r] = acc / r;
-    }
-    const long double up = g[m + 1];
-
-    long double product = 1;
-    for (std::int32_t i = 1; i <= K; ++i) product *= eps[i];
-    g[K] = product;
-    for (std::int32_t i = 1; i <= K; ++i) {
-        long double without = 1;
-        for (std::int32_t j = 1; j <= K; ++j)
-            if (j != i) without *= eps[j];
-        h[i][K - 1] = without;
-    }
-
-    for (std::int32_t t = 1; t <= K - m - 1; ++t) {
-        const std::int32_t s = K - t;
-        long double acc = 0;
-        for (std::int32_t i = 1; i <= K; ++i) acc += h[i][s];
-        g[s] = acc / t;
-        for (std::int32_t i = 1; i <= K; ++i) {
-            // A zero parameter cannot be divided out: the downward pass has no answer then.
-            if (eps[i] == 0) {
-                faulted = true;
-                h[i][s - 1] = 0;
-            } else {
-                h[i][s - 1] = (g[s] - h[i][s]) / eps[i];
-            }
-        }
-    }
-    const long double down = g[m + 1];
-
-    for (std::int32_t r = 1; r <= K && !faulted; ++r) faulted = !std::isfinite(g[r]);
-    for (std::int32_t i = 1; i <= K && !faulted; ++i)
-        for (std::int32_t s = 0; s <= K - 1 && !faulted; ++s) faulted = !std::isfinite(h[i][s]);
-    if (faulted || !std::isfinite(up)) return 1;
-
-    // The disagreement counts in both directions: an upward value far above the downward one is as
-    // wrong as one far below it.
-    long double a = down == 0 ? 1.0L : std::fabs(1 - up / down);
-    for (std::int32_t r = 1; r <= K; ++r)
-        if (g[r] < 0) a = 1;
-
-    for (std::int32_t r = 1; r <= K; ++r) table.GX[r][0] = g[r];
-    for (std::int32_t s = 0; s <= K - 1; ++s)
-        for (std::int32_t i = 1; i <= K; ++i) table.GX[s][i] = h[i][s];
-    return a;
+    bool wrote = false;
+    return DifferenceScheme(table, eps, wrote);
 }
 
 void GammaSummation(TGammaTable& table, const TParamVector& eps)
 {
     const std::int32_t K = CheckedItemCount(table.K);
-    TGammaMatrix rows;
+    TScratchMatrix rows;
     SummationRows(rows, eps, K);
     for (std::int32_t r = 0; r <= K; ++r) table.GX[r][0] = CheckFinite(rows[K][r]);
     TGammaRow result;
@@ -248,9 +287,9 @@ void GammaSummation2(TGammaTable& table, const TParamVector& eps)
             table.GX2[r][0][u] = table.GX[r][u];
             table.GX2[r][u][u] = table.GX[r][u];
         }
-    TGammaMatrix rows;
+    TScratchMatrix rows;
     SummationRows(rows, eps, K);
-    TGammaMatrix withoutU;  // rows of the scheme with item u counted as 0, from row u on
+    TScratchMatrix withoutU;  // rows of the scheme with item u counted as 0, from row u on
     TGammaRow result;
     TGammaRow spare;
     for (std::int32_t u = 1; u <= K; ++u) {
@@ -290,16 +329,24 @@ bool ComputeGamma(TGammaTable& table, const TParamVector& eps, std::int32_t code
 {
     const std::int32_t K = CheckedItemCount(TruncToInt32(eps[0]));
     table.K = K;
-    // Summation writes every first-order entry and second-order summation every entry, so what
-    // they overwrite anyway is not cleared first.
-    if (code != GammaSummationCode && code != GammaSummation2Code) ClearFirstOrder(table);
+    // Summation writes every first-order entry and second-order summation every entry, and the
+    // difference scheme, when it writes, all but a few: what they overwrite anyway is not cleared.
+    const bool differenceFirst = code == GammaAuto || code == GammaDifferenceCode;
+    if (code != GammaSummationCode && code != GammaSummation2Code && !differenceFirst) ClearFirstOrder(table);
     if (code != GammaSummation2Code) ClearSecondOrder(table);
-    switch (code) {
-    case GammaAuto:
-        if (!(GammaDifference(table, eps) <= precision)) GammaSummation(table, eps);
+    if (differenceFirst) {
+        bool wrote = false;
+        const long double disagreement = DifferenceScheme(table, eps, wrote);
+        if (wrote)
+            ClearBesideDifference(table);
+        else
+            ClearFirstOrder(table);
+        const bool accurate = disagreement <= precision;
+        if (code == GammaDifferenceCode) return accurate;
+        if (!accurate) GammaSummation(table, eps);
         return true;
-    case GammaDifferenceCode:
-        return GammaDifference(table, eps) <= precision;
+    }
+    switch (code) {
     case GammaSummationCode:
         GammaSummation(table, eps);
         return true;
