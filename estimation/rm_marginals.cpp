@@ -20,7 +20,7 @@ std::int32_t ResponseValue(long double x)
 {
     const std::int32_t one = x == 1.0L;
     const std::int32_t zero = x == 0.0L;
-    if ((one | zero) == 0) return RoundToInt32(x);
+    if (one + zero == 0) return RoundToInt32(x);
     return one;
 }
 
