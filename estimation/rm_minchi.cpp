@@ -13,8 +13,6 @@ namespace {
 // x(ij), i, j = 1..50.
 using TPairWeights = CheckedArray<CheckedArray<long double, 1, 50>, 1, 50>;
 
-long double NegLn(long double x) { return 0.0L - CheckedLn(x); }
-
 bool Abort(TRMData& Data, const std::string& line)
 {
     ListingOf(Data).Append(line);
@@ -30,16 +28,15 @@ void ListPairWeights(ITextPane& Memo, std::int32_t k, const TPairWeights& x)
         header += FormatInt(8, j) + "-";
         rule += " --------";
     }
-    Memo.Append("");
-    Memo.Append(header);
-    Memo.Append(rule);
+    std::vector<std::string> lines{"", header, rule};
     for (std::int32_t i = 1; i <= k; ++i) {
         std::string line = "        " + FormatInt(6, i) + "+";
         for (std::int32_t j = 1; j <= k; ++j) line += (j == i) ? std::string("        -") : FormatExt(x[i][j], 9, 2);
-        Memo.Append(line);
+        lines.push_back(line);
     }
-    Memo.Append(rule);
-    Memo.Append("");
+    lines.push_back(rule);
+    lines.push_back("");
+    AppendLines(Memo, lines);
 }
 
 // The fixed-point passes over the easiness values; false after an error line.
@@ -52,6 +49,7 @@ bool IterateEasiness(TRMData& Data, const TPairWeights& x, TEasiness& eps)
     // Before any pass no item has been seen to settle.
     std::int32_t moving = k;
     bool converged = false;
+    TLineBlock trace(Data.TraceItems ? &LogOf(Data) : nullptr);
 
     for (std::int32_t pass = 1; pass <= Data.MaxIterations; ++pass) {
         passes = pass;
@@ -75,11 +73,11 @@ bool IterateEasiness(TRMData& Data, const TPairWeights& x, TEasiness& eps)
         const long double g = CheckedExp(lnSum / k);
         for (std::int32_t i = 1; i <= k; ++i) next[i] = CheckedDiv(next[i], g);
 
-        if (Data.TraceItems) {
+        if (trace.Active()) {
             std::string line = "       MINCHI" + FormatInt(5, pass) + ": " + "   EPS: ";
             for (std::int32_t i = 1; i <= k; ++i)
                 line += FormatExt(next[i], 7, 3) + " (" + FormatExt(next[i] - eps[i], 8, 5) + ")  ";
-            LogOf(Data).Append(line);
+            trace.Add(line);
         }
 
         moving = 0;
@@ -93,6 +91,7 @@ bool IterateEasiness(TRMData& Data, const TPairWeights& x, TEasiness& eps)
         }
     }
 
+    trace.Flush();
     if (converged)
         ListingOf(Data).Append("           Converged after " + FormatInt(0, passes) + " iterations.");
     else
@@ -134,16 +133,18 @@ void EstimateMINCHI(TRMData& Data, bool PrintNij, bool PrintXij)
     if (!IterateEasiness(Data, x, eps)) return;
 
     TItemVector ksi = Data.MinchiKsi;
+    TLineBlock personLines(Data.TracePersons ? &LogOf(Data) : nullptr);
     TScorePassTrace trace;
-    if (Data.TracePersons) {
-        trace = [&Data, k](std::int32_t pass, const TScoreValues& t, const TScoreValues& next) {
+    if (personLines.Active()) {
+        trace = [&personLines, k](std::int32_t pass, const TScoreValues& t, const TScoreValues& next) {
             std::string line = "       MINCHI" + FormatInt(5, pass) + ": " + "   THETA: ";
             for (std::int32_t r = 1; r <= k - 1; ++r)
                 line += FormatExt(next[r], 7, 3) + " (" + FormatExt(next[r] - t[r], 8, 5) + ")  ";
-            LogOf(Data).Append(line);
+            personLines.Add(line);
         };
     }
     EstimateScoreGroups(Data, eps, ksi, trace);
+    personLines.Flush();
 
     for (std::int32_t i = 1; i <= k; ++i) Data.MinchiSigma[i] = NegLn(eps[i]);
     for (std::int32_t r = 1; r <= k - 1; ++r) Data.MinchiKsi[r] = ksi[r];

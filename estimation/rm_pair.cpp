@@ -10,8 +10,6 @@ namespace kv {
 namespace {
 
 // -ln x, with ln 1 giving a plain 0 rather than -0 (which the listing would print as "-0.000").
-long double NegLn(long double x) { return 0.0L - CheckedLn(x); }
-
 // The easiness of every item from a count matrix without zero cells in its rows and columns: the
 // k-th root of the product of n(ij) / n(ji) over the other items.
 long double ExplicitEasiness(const TPairCounts& n, std::int32_t k, std::int32_t i)
@@ -51,16 +49,15 @@ void ListPairCounts(ITextPane& Memo, std::int32_t ItemCount, const TPairCounts& 
         header += PadLeft(FormatInt(0, j) + "-", 5);
         rule += " ----";
     }
-    Memo.Append("");
-    Memo.Append(header);
-    Memo.Append(rule);
+    std::vector<std::string> lines{"", header, rule};
     for (std::int32_t i = 1; i <= ItemCount; ++i) {
         std::string line = "         " + PadLeft(FormatInt(0, i) + "+", 6);
         for (std::int32_t j = 1; j <= ItemCount; ++j)
             line += (j == i) ? std::string("    -") : PadLeft(FormatInt(0, Counts[i][j]), 5);
-        Memo.Append(line);
+        lines.push_back(line);
     }
-    Memo.Append(rule);
+    lines.push_back(rule);
+    AppendLines(Memo, lines);
 }
 
 void EstimateScoreGroups(const TRMData& Data, const TEasiness& Eps, TItemVector& Result,

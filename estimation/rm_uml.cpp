@@ -10,8 +10,6 @@ namespace kv {
 
 namespace {
 
-long double NegLn(long double x) { return 0.0L - CheckedLn(x); }
-
 void Abort(TRMData& Data, const std::string& line)
 {
     AppendLines(ListingOf(Data), {line, "                  Estimation aborted."});

@@ -203,6 +203,8 @@ inline long double CheckFinite(long double x)
 }
 long double CheckedDiv(long double a, long double b);  // b = 0 raises the division error
 long double CheckedLn(long double x);                  // x = 0: division error, x < 0: invalid
+// Minus the logarithm, the difficulty of an easiness value (0 - ln x, so that ln 1 gives +0).
+inline long double NegLn(long double x) { return 0.0L - CheckedLn(x); }
 long double CheckedSqrt(long double x);                // x < 0: invalid
 long double CheckedExp(long double x);                 // overflow raises
 
