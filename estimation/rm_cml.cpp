@@ -135,14 +135,22 @@ bool EstimateCML(TRMData& Data, std::int32_t Group, std::int32_t GammaCode, bool
                     return Fail(Data, "       *** ERROR: Invalid value for gamma " + IntText(r) + ": " +
                                           FormatExt(gx[r][0], 10, 5) + ".");
 
+            // The sums of all items are built side by side, score by score: each still adds its
+            // terms in the order of the scores, but the table is read along its rows and no sum
+            // waits for its own previous term.
+            CheckedArray<long double, 0, 50> s{};
+            for (std::int32_t r = 1; r <= k; ++r) {
+                const long double scale = gx[r][0];
+                const long double count = nr[r];
+                const auto& without = gx[r - 1];
+                for (std::int32_t i = 1; i <= k; ++i) s[i] += count * without[i] / scale;
+            }
             for (std::int32_t i = 1; i <= k; ++i) {
-                long double s = 0;
-                for (std::int32_t r = 1; r <= k; ++r) s += nr[r] * gx[r - 1][i] / gx[r][0];
-                if (!(s > 0))
+                if (!(s[i] > 0))
                     return Fail(Data, "     *** ERROR: Invalid value for epsilon " + IntText(i) + ": " +
-                                          FormatExt(s, 10, 5) + " at iteration " + IntText(it) +
+                                          FormatExt(s[i], 10, 5) + " at iteration " + IntText(it) +
                                           " - Procedure stopped.");
-                next[i] = t[i] / s;
+                next[i] = t[i] / s[i];
             }
 
             // Geometric mean 1: the difficulties sum to 0.
