@@ -1,5 +1,6 @@
 #include "rm_gamm.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -194,9 +195,12 @@ long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool& 
     for (std::int32_t i = 1; i <= K; ++i) h[0][i] = 1;
 
     for (std::int32_t r = 2; r <= m + 1; ++r) {
-        for (std::int32_t i = 1; i <= K; ++i) h[r - 1][i] = g[r - 1] - eps[i] * h[r - 2][i];
         long double acc = 0;
-        for (std::int32_t i = 1; i <= K; ++i) acc += eps[i] * h[r - 1][i];
+        for (std::int32_t i = 1; i <= K; ++i) {
+            const long double without = g[r - 1] - eps[i] * h[r - 2][i];
+            h[r - 1][i] = without;
+            acc += eps[i] * without;
+        }
         g[r] = acc / r;
     }
     const long double up = g[m + 1];
@@ -204,11 +208,14 @@ long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool& 
     long double product = 1;
     for (std::int32_t i = 1; i <= K; ++i) product *= eps[i];
     g[K] = product;
+    // Every product without item i starts with the product of the items before i, built from the
+    // left; that part is shared and carried along.
+    long double before = 1;
     for (std::int32_t i = 1; i <= K; ++i) {
-        long double without = 1;
-        for (std::int32_t j = 1; j < i; ++j) without *= eps[j];
+        long double without = before;
         for (std::int32_t j = i + 1; j <= K; ++j) without *= eps[j];
         h[K - 1][i] = without;
+        before *= eps[i];
     }
 
     for (std::int32_t t = 1; t <= K - m - 1; ++t) {
@@ -241,8 +248,8 @@ long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool& 
 
     wrote = true;
     for (std::int32_t r = 1; r <= K; ++r) table.GX[r][0] = g[r];
-    for (std::int32_t s = 0; s <= K - 1; ++s)
-        for (std::int32_t i = 1; i <= K; ++i) table.GX[s][i] = h[s][i];
+    // Copied as stored bytes: loading and storing each value through the 80-bit unit is slower.
+    for (std::int32_t s = 0; s <= K - 1; ++s) std::copy(&h[s][1], &h[s][K] + 1, &table.GX[s][1]);
     return a;
 }
 
