@@ -1,11 +1,43 @@
 #include "rm_record.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <memory>
+#include <new>
 
 namespace kv {
 
 // The record is sized by its fixed maxima; a layout change that moves it far from this is a mistake.
 static_assert(sizeof(TRMData) > 80'000'000 && sizeof(TRMData) < 100'000'000);
+
+namespace {
+
+constexpr std::size_t HugePage = std::size_t{2} << 20;
+
+std::size_t MappedLength(std::size_t size) { return (size + HugePage - 1) / HugePage * HugePage; }
+
+}  // namespace
+
+void* TRMData::operator new(std::size_t size)
+{
+    // One huge page more than needed, so that the record can start on a huge-page boundary; the
+    // slack on either side is given back at once.
+    const std::size_t length = MappedLength(size);
+    void* raw = mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + HugePage - 1) / HugePage * HugePage;
+    const std::size_t head = aligned - start;
+    if (head > 0) munmap(raw, head);
+    munmap(reinterpret_cast<void*>(aligned + length), HugePage - head);
+    void* record = reinterpret_cast<void*>(aligned);
+    // Only advice: without huge pages the record works the same, just slower to touch.
+    madvise(record, length, MADV_HUGEPAGE);
+    return record;
+}
+
+void TRMData::operator delete(void* p, std::size_t size) noexcept { munmap(p, MappedLength(size)); }
 
 namespace {
 

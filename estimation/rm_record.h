@@ -53,6 +53,11 @@ struct TLrtSnapshot {
 };
 
 struct TRMData {
+    // Mapped directly in huge pages: the record is allocated rarely, and its first touch would
+    // otherwise cost some twenty thousand page faults.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     // ---- settings, counters and output panes ----
     std::int32_t EditionNumber = 0;
     ITextPane* ListingMemo = nullptr;
