@@ -29,6 +29,7 @@ function(kv_subsystem NAME)
     gtest_discover_tests(${NAME}_tests
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-      DISCOVERY_MODE PRE_TEST)
+      DISCOVERY_MODE PRE_TEST
+      NO_PRETTY_VALUES)
   endif()
 endfunction()
