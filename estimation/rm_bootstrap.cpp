@@ -469,9 +469,8 @@ void BootstrapLRT(TRMData& Data, std::int32_t TestNo, TLrtSettings Settings, lon
     if (m <= 0) return;
     if (m > MaxSamples || !(Settings.Variance >= 0) || !std::isfinite(Settings.Variance) ||
         !std::isfinite(Settings.Mean)) {
-        ListingOf(Data).Append("       *** ERROR: Bootstrap refused: the number of samples must lie in 1.." +
-                               IntText(MaxSamples) + " and the variance of the abilities must not be negative.");
-        Data.ErrorCount = AddInt32(Data.ErrorCount, 1);
+        ListError(Data, "       *** ERROR: Bootstrap refused: the number of samples must lie in 1.." +
+                        IntText(MaxSamples) + " and the variance of the abilities must not be negative.");
         return;
     }
     const std::int32_t k = Data.ItemCount;

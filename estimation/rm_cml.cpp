@@ -15,8 +15,7 @@ namespace {
 
 bool Fail(TRMData& Data, const std::string& line)
 {
-    ListingOf(Data).Append(line);
-    Data.ErrorCount = AddInt32(Data.ErrorCount, 1);
+    ListError(Data, line);
     return false;
 }
 

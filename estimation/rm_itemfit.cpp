@@ -256,8 +256,7 @@ bool ItemFitStatistics(TRMData& Data, bool PrintResiduals, bool Flag2, bool Flag
     for (std::int32_t v = 1; v <= Data.ObservationCount; ++v)
         if (IsUsedScore(Data.RawScore[v][0], k)) used = AddInt32(used, 1);
     if (used == 0) {
-        ListingOf(Data).Append("\r\n*** ERROR: No valid observations (r>0 and r<k) left. Fit indices cannot be computed");
-        Data.ErrorCount = AddInt32(Data.ErrorCount, 1);
+        ListError(Data, "\r\n*** ERROR: No valid observations (r>0 and r<k) left. Fit indices cannot be computed");
         return false;
     }
 

@@ -15,8 +15,7 @@ using TPairWeights = CheckedArray<CheckedArray<long double, 1, 50>, 1, 50>;
 
 bool Abort(TRMData& Data, const std::string& line)
 {
-    ListingOf(Data).Append(line);
-    Data.ErrorCount = AddInt32(Data.ErrorCount, 1);
+    ListError(Data, line);
     return false;
 }
 

@@ -104,9 +104,8 @@ void EstimatePAIR(TRMData& Data, bool Correction, bool PrintNij)
     for (std::int32_t i = 1; i <= k; ++i) {
         for (std::int32_t j = 1; j <= k; ++j) {
             if (j == i || counts[i][j] != 0) continue;
-            listing.Append("         ** WARNING: Zero frequency in nij-matrix - explicit method cannot be applied for eps(" +
-                           FormatInt(0, i) + ") and eps(" + FormatInt(0, j) + ")");
-            Data.WarningCount = AddInt32(Data.WarningCount, 1);
+            ListWarning(Data, "         ** WARNING: Zero frequency in nij-matrix - explicit method cannot be applied for eps(" +
+                              FormatInt(0, i) + ") and eps(" + FormatInt(0, j) + ")");
             blocked[i] = true;
             blocked[j] = true;
             anyBlocked = true;

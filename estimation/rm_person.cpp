@@ -131,9 +131,8 @@ void PersonStageWLE(TRMData& Data, const TParamVector& eps, std::int32_t ItemIte
                 // one that hits a pole (eps_i w = -1) makes the sums infinite, which is the same
                 // division by zero.
                 if (B == 0 || !std::isfinite(A) || !std::isfinite(B) || !std::isfinite(S)) {
-                    ListingOf(Data).Append("   *** ERROR: Division by zero detected in WLE-routine (iteration " +
-                                           IntText(ItemIterations) + "/" + IntText(it) + " r=" + IntText(r) + ")");
-                    Data.ErrorCount = AddInt32(Data.ErrorCount, 1);
+                    ListError(Data, "   *** ERROR: Division by zero detected in WLE-routine (iteration " +
+                                    IntText(ItemIterations) + "/" + IntText(it) + " r=" + IntText(r) + ")");
                     return;
                 }
                 const long double J = A / (2 * B);

@@ -21,8 +21,7 @@ std::string Trim(const std::string& s)
 
 bool Refuse(TRMData& Data, const std::string& line)
 {
-    ListingOf(Data).Append(line);
-    Data.ErrorCount = AddInt32(Data.ErrorCount, 1);
+    ListError(Data, line);
     return false;
 }
 

@@ -175,9 +175,8 @@ void EstimatePROX(TRMData& Data, bool Details)
     for (std::int32_t i = 1; i <= k; ++i) {
         const std::int32_t s = itemScore[i];
         if (s < 1 || s >= n) {
-            listing.Append("        *** WARNING: Invalid score for Item " + FormatInt(4, i) + ": " + IntText(s) +
-                           ". Item skipped.");
-            Data.WarningCount = AddInt32(Data.WarningCount, 1);
+            ListWarning(Data, "        *** WARNING: Invalid score for Item " + FormatInt(4, i) + ": " + IntText(s) +
+                              ". Item skipped.");
             continue;
         }
         usable[i] = true;
@@ -200,8 +199,7 @@ void EstimatePROX(TRMData& Data, bool Details)
     const long double scale4 = std::pow(Scale, 4.0L);
     const long double denom = (itemVar == MissingValue || personVar == MissingValue) ? 0.0L : 1.0L - itemVar * personVar / scale4;
     if (!(denom > 0)) {
-        listing.Append("        *** WARNING: Expansion factors cannot be computed. PROX estimation skipped.");
-        Data.WarningCount = AddInt32(Data.WarningCount, 1);
+        ListWarning(Data, "        *** WARNING: Expansion factors cannot be computed. PROX estimation skipped.");
         for (std::int32_t i = 1; i <= k; ++i) {
             Data.ProxSigma[i] = MissingValue;
             Data.ProxDisc[i] = MissingValue;

@@ -129,4 +129,16 @@ ITextPane& LogOf(TRMData& Data)
     return *Data.LogMemo;
 }
 
+void ListError(TRMData& Data, const std::string& line)
+{
+    ListingOf(Data).Append(line);
+    Data.ErrorCount = AddInt32(Data.ErrorCount, 1);
+}
+
+void ListWarning(TRMData& Data, const std::string& line)
+{
+    ListingOf(Data).Append(line);
+    Data.WarningCount = AddInt32(Data.WarningCount, 1);
+}
+
 }  // namespace kv

@@ -237,6 +237,10 @@ extern TRMData& AnalysisData;
 ITextPane& ListingOf(TRMData& Data);
 ITextPane& LogOf(TRMData& Data);
 
+// An error or warning line in the listing, counted in the record.
+void ListError(TRMData& Data, const std::string& line);
+void ListWarning(TRMData& Data, const std::string& line);
+
 // Resets the results and the analysed matrices at the start of a run and before a file is loaded.
 void ClearAnalysisResults(TRMData& Data);
 

@@ -249,9 +249,8 @@ void EstimateUMLEps(TRMData& Data, bool BiasCorrection)
                     u += Data.ScoreFrequency[r][0] * xi[r] / (1.0L + eps[i] * xi[r]);
                 next[i] = CheckedDiv(reduced[i], u);
                 if (!(next[i] > 0)) {
-                    ListingOf(Data).Append("       *** ERROR: Epsilon(" + IntText(i) + ") not > 0: " +
-                                           FormatExt(next[i], 10, 6));
-                    Data.ErrorCount = AddInt32(Data.ErrorCount, 1);
+                    ListError(Data, "       *** ERROR: Epsilon(" + IntText(i) + ") not > 0: " +
+                                    FormatExt(next[i], 10, 6));
                     return;
                 }
             }
