@@ -354,6 +354,17 @@ TOpenFile* FindFile(TLayer& layer, std::int32_t handle)
     return it == layer.Files.end() ? nullptr : it->second.get();
 }
 
+// Runs step(file) under the layer's lock on the open file of a handle.
+template <class F>
+std::int32_t WithFile(std::int32_t handle, F&& step)
+{
+    TLayer& layer = Layer();
+    std::lock_guard guard(layer.Lock);
+    TOpenFile* f = FindFile(layer, handle);
+    if (f == nullptr) return SPSS_INVALID_HANDLE;
+    return step(f);
+}
+
 std::int32_t Register(TLayer& layer, std::unique_ptr<TOpenFile> file, std::int32_t& handle)
 {
     if (layer.NextHandle == std::numeric_limits<std::int32_t>::max()) return 4;  // table full
@@ -794,13 +805,11 @@ std::int32_t ForDefinition(TLayer& layer, std::int32_t handle, TOpenFile*& f)
 template <class F>
 std::int32_t WithVariable(std::int32_t handle, const std::string& varName, F&& step)
 {
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    const TOpenFile* f = FindFile(layer, handle);
-    if (f == nullptr) return SPSS_INVALID_HANDLE;
-    const std::int64_t i = FindVar(*f, varName);
-    if (i < 0) return SPSS_VAR_NOTFOUND;
-    return step(f->Vars[static_cast<std::size_t>(i)], static_cast<std::size_t>(i));
+    return WithFile(handle, [&](const TOpenFile* f) -> std::int32_t {
+        const std::int64_t i = FindVar(*f, varName);
+        if (i < 0) return SPSS_VAR_NOTFOUND;
+        return step(f->Vars[static_cast<std::size_t>(i)], static_cast<std::size_t>(i));
+    });
 }
 
 // The same for a dictionary change (see ForDefinition): step(variable) may change it.
@@ -820,9 +829,9 @@ std::int32_t SetFormat(std::int32_t handle, const std::string& varName, std::int
                        std::int32_t decimals, std::int32_t width, bool print)
 {
     return WithDefinedVariable(handle, varName, [&](TVarDef& v) {
-        const TFormatSpec spec{formatType, width, decimals};
-        if (!FormatFits(spec, v.Type)) return print ? SPSS_INVALID_PRFOR : SPSS_INVALID_WRFOR;
-        (print ? v.Print : v.Write) = spec;
+        const TFormatSpec format{formatType, width, decimals};
+        if (!FormatFits(format, v.Type)) return print ? SPSS_INVALID_PRFOR : SPSS_INVALID_WRFOR;
+        (print ? v.Print : v.Write) = format;
         return SPSS_OK;
     });
 }
@@ -831,10 +840,10 @@ std::int32_t GetFormat(std::int32_t handle, const std::string& varName, std::int
                        std::int32_t& decimals, std::int32_t& width, bool print)
 {
     return WithVariable(handle, varName, [&](const TVarDef& v, std::size_t) {
-        const TFormatSpec& spec = print ? v.Print : v.Write;
-        formatType = spec.Type;
-        decimals = spec.Decimals;
-        width = spec.Width;
+        const TFormatSpec& format = print ? v.Print : v.Write;
+        formatType = format.Type;
+        decimals = format.Decimals;
+        width = format.Width;
         return SPSS_OK;
     });
 }
@@ -967,48 +976,40 @@ std::int32_t spssSetCompression(std::int32_t handle, std::int32_t compSwitch)
 
 std::int32_t spssGetCompression(std::int32_t handle, std::int32_t& compSwitch)
 {
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    const TOpenFile* f = FindFile(layer, handle);
-    if (f == nullptr) return SPSS_INVALID_HANDLE;
-    compSwitch = f->Compression == READSTAT_COMPRESS_NONE ? 0 : 1;
-    return SPSS_OK;
+    return WithFile(handle, [&](const TOpenFile* f) -> std::int32_t {
+        compSwitch = f->Compression == READSTAT_COMPRESS_NONE ? 0 : 1;
+        return SPSS_OK;
+    });
 }
 
 // ---- Dictionary ----------------------------------------------------------------------------------
 
 std::int32_t spssGetNumberofVariables(std::int32_t handle, std::int32_t& numVars)
 {
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    const TOpenFile* f = FindFile(layer, handle);
-    if (f == nullptr) return SPSS_INVALID_HANDLE;
-    numVars = static_cast<std::int32_t>(f->Vars.size());
-    return SPSS_OK;
+    return WithFile(handle, [&](const TOpenFile* f) -> std::int32_t {
+        numVars = static_cast<std::int32_t>(f->Vars.size());
+        return SPSS_OK;
+    });
 }
 
 std::int32_t spssGetNumberofCases(std::int32_t handle, std::int32_t& numCases)
 {
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    const TOpenFile* f = FindFile(layer, handle);
-    if (f == nullptr) return SPSS_INVALID_HANDLE;
-    if (f->Mode == TIoMode::Write) return SPSS_OPEN_WRMODE;
-    numCases = static_cast<std::int32_t>(f->Cases.size());
-    return SPSS_OK;
+    return WithFile(handle, [&](const TOpenFile* f) -> std::int32_t {
+        if (f->Mode == TIoMode::Write) return SPSS_OPEN_WRMODE;
+        numCases = static_cast<std::int32_t>(f->Cases.size());
+        return SPSS_OK;
+    });
 }
 
 std::int32_t spssGetVarInfo(std::int32_t handle, std::int32_t iVar, std::string& varName,
                             std::int32_t& varType)
 {
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    const TOpenFile* f = FindFile(layer, handle);
-    if (f == nullptr) return SPSS_INVALID_HANDLE;
-    if (iVar < 0 || static_cast<std::size_t>(iVar) >= f->Vars.size()) return SPSS_VAR_NOTFOUND;
-    varName = f->Vars[static_cast<std::size_t>(iVar)].Name;
-    varType = f->Vars[static_cast<std::size_t>(iVar)].Type;
-    return SPSS_OK;
+    return WithFile(handle, [&](const TOpenFile* f) -> std::int32_t {
+        if (iVar < 0 || static_cast<std::size_t>(iVar) >= f->Vars.size()) return SPSS_VAR_NOTFOUND;
+        varName = f->Vars[static_cast<std::size_t>(iVar)].Name;
+        varType = f->Vars[static_cast<std::size_t>(iVar)].Type;
+        return SPSS_OK;
+    });
 }
 
 std::int32_t spssGetVarLabel(std::int32_t handle, const std::string& varName, std::string& varLabel)
@@ -1142,53 +1143,47 @@ std::int32_t spssSetValueChar(std::int32_t handle, double varHandle, const std::
 
 std::int32_t spssCommitCaseRecord(std::int32_t handle)
 {
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    TOpenFile* f = FindFile(layer, handle);
-    if (f == nullptr) return SPSS_INVALID_HANDLE;
-    if (!Writable(*f)) return SPSS_OPEN_RDMODE;
-    std::int32_t r = SPSS_OK;
-    if (!f->Committed) r = SPSS_DICT_NOTCOMMIT;
-    else if (f->Failure != SPSS_OK) r = f->Failure;
-    else if (f->Cases.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-        r = SPSS_FILE_WERROR;
-    if (r == SPSS_OK) {
-        try {
-            f->Cases.push_back(f->Record);
-        } catch (const std::bad_alloc&) {
-            r = SPSS_NO_MEMORY;
+    return WithFile(handle, [&](TOpenFile* f) -> std::int32_t {
+        if (!Writable(*f)) return SPSS_OPEN_RDMODE;
+        std::int32_t r = SPSS_OK;
+        if (!f->Committed) r = SPSS_DICT_NOTCOMMIT;
+        else if (f->Failure != SPSS_OK) r = f->Failure;
+        else if (f->Cases.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+            r = SPSS_FILE_WERROR;
+        if (r == SPSS_OK) {
+            try {
+                f->Cases.push_back(f->Record);
+            } catch (const std::bad_alloc&) {
+                r = SPSS_NO_MEMORY;
+            }
         }
-    }
-    if (r != SPSS_OK && f->Failure == SPSS_OK) f->Failure = r;
-    return r;
+        if (r != SPSS_OK && f->Failure == SPSS_OK) f->Failure = r;
+        return r;
+    });
 }
 
 std::int32_t spssSeekNextCase(std::int32_t handle, std::int32_t caseNumber)
 {
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    TOpenFile* f = FindFile(layer, handle);
-    if (f == nullptr) return SPSS_INVALID_HANDLE;
-    if (f->Mode != TIoMode::Read) return SPSS_OPEN_WRMODE;
-    if (caseNumber < 0) return SPSS_FILE_RERROR;
-    if (static_cast<std::size_t>(caseNumber) >= f->Cases.size()) {
-        f->Position = static_cast<std::int64_t>(f->Cases.size());
-        return SPSS_FILE_END;
-    }
-    f->Position = caseNumber;
-    return SPSS_OK;
+    return WithFile(handle, [&](TOpenFile* f) -> std::int32_t {
+        if (f->Mode != TIoMode::Read) return SPSS_OPEN_WRMODE;
+        if (caseNumber < 0) return SPSS_FILE_RERROR;
+        if (static_cast<std::size_t>(caseNumber) >= f->Cases.size()) {
+            f->Position = static_cast<std::int64_t>(f->Cases.size());
+            return SPSS_FILE_END;
+        }
+        f->Position = caseNumber;
+        return SPSS_OK;
+    });
 }
 
 std::int32_t spssReadCaseRecord(std::int32_t handle)
 {
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    TOpenFile* f = FindFile(layer, handle);
-    if (f == nullptr) return SPSS_INVALID_HANDLE;
-    if (f->Mode != TIoMode::Read) return SPSS_OPEN_WRMODE;
-    if (f->Position >= static_cast<std::int64_t>(f->Cases.size())) return SPSS_FILE_END;
-    f->Current = f->Position++;
-    return SPSS_OK;
+    return WithFile(handle, [&](TOpenFile* f) -> std::int32_t {
+        if (f->Mode != TIoMode::Read) return SPSS_OPEN_WRMODE;
+        if (f->Position >= static_cast<std::int64_t>(f->Cases.size())) return SPSS_FILE_END;
+        f->Current = f->Position++;
+        return SPSS_OK;
+    });
 }
 
 std::int32_t spssGetValueNumeric(std::int32_t handle, double varHandle, double& value)
