@@ -26,7 +26,7 @@ namespace kvtest {
 // Every set has observations with raw score 0 and with raw score k.
 struct OracleSet {
     const char* name;
-    SimSpec (*spec)();
+    SimSpec (*simulation)();
     const long double* sigma;
     const long double* sigmaErm;
     const long double* sigmaPsychotools;

@@ -22,7 +22,7 @@ protected:
     // Estimates the data set of the parameter at a criterion tight enough to reach the maximum.
     kvtest::Responses RunTight()
     {
-        kvtest::Responses rows = kvtest::Simulate(GetParam().spec());
+        kvtest::Responses rows = kvtest::Simulate(GetParam().simulation());
         kvtest::LoadResponses(*d, rows);
         d->ConvergenceCriterion = 1e-12L;
         d->MaxIterations = 5000;
@@ -85,7 +85,7 @@ TEST_P(CmlOracle, TightCriterionReachesTheConditionalMaximum)
 TEST_P(CmlOracle, DefaultCriterionStopsEarlyButClose)
 {
     const OracleSet& set = GetParam();
-    kvtest::LoadResponses(*d, kvtest::Simulate(set.spec()));
+    kvtest::LoadResponses(*d, kvtest::Simulate(set.simulation()));
     ASSERT_TRUE(Run());
     const std::int32_t k = d->ItemCount;
     long double worst = 0;
@@ -170,8 +170,8 @@ using CmlRecursion = CmlFixture;
 
 TEST_F(CmlRecursion, AboveItsItemLimitWarnsOnce)
 {
-    const kvtest::SimSpec spec{99u, 400, kvtest::Spread(25, -2.0, 2.0), -2.5, 2.5};
-    kvtest::LoadResponses(*d, kvtest::Simulate(spec));
+    const kvtest::SimSpec wide{99u, 400, kvtest::Spread(25, -2.0, 2.0), -2.5, 2.5};
+    kvtest::LoadResponses(*d, kvtest::Simulate(wide));
     ASSERT_TRUE(Run(0, GammaSummationCode));
     std::vector<long double> summation;
     for (std::int32_t i = 1; i <= 25; ++i) summation.push_back(d->CmlSigma[i][0]);

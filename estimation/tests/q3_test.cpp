@@ -33,7 +33,7 @@ class Q3Oracle : public CmlFixture, public ::testing::WithParamInterface<OracleS
 TEST_P(Q3Oracle, EqualsTheCorrelationOfTheResiduals)
 {
     const OracleSet& set = GetParam();
-    kvtest::LoadResponses(*d, kvtest::Simulate(set.spec()));
+    kvtest::LoadResponses(*d, kvtest::Simulate(set.simulation()));
     d->ConvergenceCriterion = 1e-12L;
     d->MaxIterations = 5000;
     ASSERT_TRUE(Run());
