@@ -16,33 +16,12 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <exception>
 
+#include "handlers.h"
 #include "textpane_qt.h"
 
 namespace kv {
 
-namespace {
-
-// Runs a handler so that no exception leaves the slot: the message that the toolkit would have
-// shown goes through the prompt service.
-template <class F>
-void Guarded(const TServices& services, F&& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        if (services.Prompts != nullptr) services.Prompts->ShowMessage(e.what());
-    }
-}
-
-// The slot of a signal: runs a handler of the window, guarded.
-auto GuardedSlot(TMainForm* form, void (TMainForm::*handler)())
-{
-    return [form, handler] { Guarded(form->Services(), [form, handler] { (form->*handler)(); }); };
-}
-
-}  // namespace
 
 TMainForm::TMainForm(std::int32_t edition, const TServices& services, TRMData& data, QWidget* parent)
     : QMainWindow(parent), edition_(edition), services_(services), data_(&data)
@@ -229,6 +208,14 @@ void TMainForm::ConnectHandlers()
     connect(C<QCheckBox>("tabtop"), &QCheckBox::toggled, this, GuardedSlot(this, &TMainForm::tabtopClick));
     connect(C<QPushButton>("OKBut"), &QPushButton::clicked, this, GuardedSlot(this, &TMainForm::OKButClick));
     connect(aboutTimer_, &QTimer::timeout, this, GuardedSlot(this, &TMainForm::AboutTimerTimer));
+    ConnectLoaderHandlers();
+    ConnectSimulationHandlers();
+    ConnectExportHandlers();
+    ConnectRunHandlers();
+    ConnectOptionHandlers();
+    ConnectOutputHandlers();
+    ConnectJobHandlers();
+    ConnectPlotHandlers();
 }
 
 void TMainForm::opt_lcaClick()

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls.h"
 #include "rm_record.h"
@@ -55,6 +56,56 @@ public:
     void tabtopClick();
     void AboutTimerTimer();
     void OKButClick();
+
+    // Each area below keeps its handlers, its connections and its state in its own files, so
+    // that the areas grow apart. Access specifiers are restated per area.
+
+    // ---- loading data: loader, text data, variable lists, file history (data/window/) ----
+public:
+    // Records a file opened or saved through the window in the file history.
+    void AddToHistory(const std::string& fileName);
+    // The history's entries, top first.
+    std::vector<std::string> HistoryEntries() const;
+private:
+    void ConnectLoaderHandlers();
+    std::vector<std::string> historyStub_;
+
+    // ---- simulation (data/window/) ----
+private:
+    void ConnectSimulationHandlers();
+
+    // ---- export, SPSS browser, open dialog, drive information (data/window/) ----
+private:
+    void ConnectExportHandlers();
+
+    // ---- analysis run: driver, listing blocks (app/run_*.cpp) ----
+public:
+    // One run or job at a time. While a run or job processes pending events, a second RUN, GO,
+    // Exit or close is refused: this returns true after writing the refusal to status panel 0.
+    bool RefuseWhileBusy();
+    // The one message-processing service of runs and jobs (latent class counts, bootstrap
+    // samples, job lines): processes pending events with the busy mark set.
+    void ProcessPendingEvents();
+    bool Busy() const { return busyDepth_ > 0; }
+private:
+    void ConnectRunHandlers();
+    int busyDepth_ = 0;
+
+    // ---- option handlers (app/options_*.cpp) ----
+private:
+    void ConnectOptionHandlers();
+
+    // ---- output panels, autosave and shutdown, navigation, utilities (app/outputs*.cpp) ----
+private:
+    void ConnectOutputHandlers();
+
+    // ---- job language: interpreter, editor, builder (app/job_*.cpp) ----
+private:
+    void ConnectJobHandlers();
+
+    // ---- plots: list, dispatcher, options (plots/window/) ----
+private:
+    void ConnectPlotHandlers();
 
 private:
     void FormCreate();
