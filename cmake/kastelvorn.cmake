@@ -2,6 +2,8 @@
 # from tests/, so adding a file needs no edit here. SOURCE_DIRS names further folders whose
 # sources and tests belong to this library: the window's handlers of a subsystem sit in a
 # window/ folder of that subsystem but are compiled with the window.
+set(KV_TEST_SHARDS 6 CACHE STRING "Processes per test binary")
+
 function(kv_subsystem NAME)
   cmake_parse_arguments(KV "QT" "" "DEPS;TEST_DEPS;SOURCE_DIRS" ${ARGN})
   set(_dirs ${CMAKE_CURRENT_SOURCE_DIR} ${KV_SOURCE_DIRS})
@@ -36,10 +38,14 @@ function(kv_subsystem NAME)
     if(KV_QT)
       set_target_properties(${NAME}_tests PROPERTIES AUTOMOC ON)
     endif()
-    gtest_discover_tests(${NAME}_tests
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-      DISCOVERY_MODE PRE_TEST
-      NO_PRETTY_VALUES)
+    # A few processes per test binary, each running its share of the cases: a process per case
+    # would pay the start of the window and the analysis record hundreds of times.
+    foreach(_shard RANGE 1 ${KV_TEST_SHARDS})
+      math(EXPR _index "${_shard} - 1")
+      add_test(NAME ${NAME}_${_shard}of${KV_TEST_SHARDS} COMMAND ${NAME}_tests
+               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${NAME}_${_shard}of${KV_TEST_SHARDS} PROPERTIES ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;KV_SOURCE_DIR=${CMAKE_SOURCE_DIR};GTEST_TOTAL_SHARDS=${KV_TEST_SHARDS};GTEST_SHARD_INDEX=${_index}")
+    endforeach()
   endif()
 endfunction()
