@@ -104,6 +104,9 @@ private:
     void ConnectJobHandlers();
 
     // ---- plots: list, dispatcher, options (plots/window/) ----
+public:
+    // Clears the plot image (a run and a load call it before they fill the plot list anew).
+    void ClearPlot();
 private:
     void ConnectPlotHandlers();
 

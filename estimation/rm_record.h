@@ -81,6 +81,10 @@ struct TRMData {
     // ---- counts, names and data ----
     std::int32_t ItemCount = 0;
     std::int32_t ObservationCount = 0;
+    // k and N of the last run right after its data preparation: the plots read these, since the
+    // Martin-Löf test and a simulation change ItemCount and ObservationCount afterwards.
+    std::int32_t RunItemCount = 0;
+    std::int32_t RunObservationCount = 0;
     std::int32_t GroupSize = 0;
     std::int32_t VariableCount = 0;
     std::int32_t CaseCount = 0;

@@ -6,4 +6,6 @@ namespace kv {
 
 void TMainForm::ConnectPlotHandlers() {}
 
+void TMainForm::ClearPlot() {}
+
 }  // namespace kv
