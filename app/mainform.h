@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SPSSData.h"
 #include "controls.h"
 #include "rm_record.h"
 #include "services.h"
@@ -66,6 +67,9 @@ public:
     void AddToHistory(const std::string& fileName);
     // The history's entries, top first.
     std::vector<std::string> HistoryEntries() const;
+    // The SPSS component of the loaded source: a run reads the file it names again. Only the
+    // loader opens files in it.
+    TSPSSDataFile SPSSData;
 private:
     void ConnectLoaderHandlers();
     std::vector<std::string> historyStub_;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,30 +19,68 @@ namespace kv::test {
 // The one application object of the test binary; it is destroyed after the last test.
 QApplication& App();
 
-// Messages are recorded; a question or a dialog that the test did not expect fails it.
+// Messages and questions are recorded. Questions and dialogs take their answers from queues that
+// the test fills beforehand; a question or a dialog without a queued answer fails the test instead
+// of blocking it.
 class TScriptedPrompts : public IPromptService {
 public:
     std::vector<std::string> Messages;
+    std::vector<std::string> Questions;
+    std::vector<TFileDialogSettings> FileDialogs;  // the settings each dialog opened with
+    std::deque<bool> YesNoAnswers;
+    // A path chooses that file; nullopt cancels the dialog.
+    std::deque<std::optional<std::string>> FileAnswers;
+    std::deque<std::optional<QColor>> ColourAnswers;
+    std::deque<std::optional<QFont>> FontAnswers;
+
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
     bool AskYesNo(const std::string& text) override
     {
-        ADD_FAILURE() << "unexpected question: " << text;
-        return false;
+        Questions.push_back(text);
+        if (YesNoAnswers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text;
+            return false;
+        }
+        const bool answer = YesNoAnswers.front();
+        YesNoAnswers.pop_front();
+        return answer;
     }
     bool ChooseFile(TFileDialogKind, TFileDialogSettings& settings) override
     {
-        ADD_FAILURE() << "unexpected file dialog: " << settings.Title;
-        return false;
+        FileDialogs.push_back(settings);
+        if (FileAnswers.empty()) {
+            ADD_FAILURE() << "unexpected file dialog: " << settings.Title;
+            return false;
+        }
+        const std::optional<std::string> answer = FileAnswers.front();
+        FileAnswers.pop_front();
+        if (!answer) return false;
+        settings.FileName = *answer;
+        return true;
     }
-    bool ChooseColour(QColor&) override
+    bool ChooseColour(QColor& colour) override
     {
-        ADD_FAILURE() << "unexpected colour dialog";
-        return false;
+        if (ColourAnswers.empty()) {
+            ADD_FAILURE() << "unexpected colour dialog";
+            return false;
+        }
+        const std::optional<QColor> answer = ColourAnswers.front();
+        ColourAnswers.pop_front();
+        if (!answer) return false;
+        colour = *answer;
+        return true;
     }
-    bool ChooseFont(QFont&) override
+    bool ChooseFont(QFont& font) override
     {
-        ADD_FAILURE() << "unexpected font dialog";
-        return false;
+        if (FontAnswers.empty()) {
+            ADD_FAILURE() << "unexpected font dialog";
+            return false;
+        }
+        const std::optional<QFont> answer = FontAnswers.front();
+        FontAnswers.pop_front();
+        if (!answer) return false;
+        font = *answer;
+        return true;
     }
 };
 
