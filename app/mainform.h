@@ -58,6 +58,14 @@ public:
     void AboutTimerTimer();
     void OKButClick();
 
+    // The window's shared file dialogs: a command sets the properties it needs; the others keep
+    // the values of the dialog's last use, the proposed file name included.
+    TFileDialogSettings SaveDlg{"Save...",
+                                "SPSS Data (*.sav)|*.sav|ASCII Data (*.dat)|*.dat|SYNTAX Job (*.job)|*.job|"
+                                "PATTERN File (*.pat)|*.pat|All files (*.*)|*.*",
+                                1, "", ".", "", true};
+    TFileDialogSettings OpenDlg{};
+
     // Each area below keeps its handlers, its connections and its state in its own files, so
     // that the areas grow apart. Access specifiers are restated per area.
 
