@@ -93,6 +93,12 @@ bool EstimateCML(TRMData& Data, std::int32_t Group, std::int32_t GammaCode, bool
 
     if (!AutoCorrect && !CheckDegenerateItems(Data, g, k, ng)) return false;
     CorrectDegenerateItems(Data, g, k, ng);
+    // Only the scores 1..k-1 carry information on the items: without them every item total is the
+    // number of perfect scorers, the first iteration "converges" on equal parameters and the
+    // person stages divide by nothing.
+    std::int32_t inner = 0;
+    for (std::int32_t r = 1; r <= k - 1; ++r) inner = AddInt32(inner, Data.ScoreFrequency[r][g]);
+    if (inner == 0) return Fail(Data, "       *** ERROR: Every observation has a raw score of 0 or " + IntText(k) + ".");
 
     for (std::int32_t i = 1; i <= k; ++i) Data.CmlSigma[i][g] = MissingValue;
 

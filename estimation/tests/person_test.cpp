@@ -86,31 +86,6 @@ TEST_F(Persons, MlSolvesTheScoreEquationAndWleStaysWithinHalfAPoint)
 
 // ---- small item counts ------------------------------------------------------------------------
 
-// One item: the ML stage has nothing to estimate, the WLE stage updates scores 0 and 1 once, and
-// score 0 ends at 0 on the multiplicative scale, which is stored as missing. No inner score
-// means no item information.
-TEST_F(PersonRun, OneItem)
-{
-    LoadRows({"1", "0", "1"});
-    ASSERT_TRUE(Run());
-    const std::vector<std::string> expected = {
-        "",
-        "     > CML (total sample): n=3",
-        "",
-        "       CML converged after   1 iterations (difficulties).",
-        "       MLE converged after   1 iterations (abilities).",
-        "       WLE converged after   1 iterations (abilities weighted).",
-    };
-    EXPECT_EQ(Lines(), expected);
-    EXPECT_EQ(d->CmlSigma[1][0], 0.0L);
-    // p = 1/2 at the start: J = 0 and S = 1/2, so w_0 = 0 and w_1 = 2.
-    EXPECT_EQ(d->WleKsi[0][0], MissingValue);
-    EXPECT_NEAR(d->WleKsi[1][0], std::log(2.0L), 1e-18L);
-    EXPECT_EQ(d->CmlItemInformation[1][0], 0.0L);
-    EXPECT_EQ(d->CmlSigmaSE[1][0], MissingValue);
-    EXPECT_EQ(d->ErrorCount, 0);
-}
-
 // Two items: one ML parameter; WLE estimates the three scores but only score 1 is tested for
 // convergence, so each trace line shows one pair.
 TEST_F(Persons, TwoItemsTraceOnePairPerLine)
