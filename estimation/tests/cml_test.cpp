@@ -77,9 +77,8 @@ TEST_P(CmlOracle, TightCriterionReachesTheConditionalMaximum)
         EXPECT_NEAR(d->CmlKsi[r][0], set.mlPersonpar[r - 1], 1e-6L) << "score " << r;
     }
     for (std::int32_t r = 1; r <= k - 1; ++r) EXPECT_NEAR(d->WleKsi[r][0], set.wle[r], 1e-9L) << "score " << r;
-    // The extreme scores are iterated along without a convergence test of their own.
-    EXPECT_NEAR(d->WleKsi[0][0], set.wle[0], 1e-3L);
-    EXPECT_NEAR(d->WleKsi[k][0], set.wle[k], 1e-3L);
+    EXPECT_NEAR(d->WleKsi[0][0], set.wle[0], 1e-8L);
+    EXPECT_NEAR(d->WleKsi[k][0], set.wle[k], 1e-8L);
     EXPECT_EQ(d->CmlKsi[0][0], MissingValue);
     EXPECT_EQ(d->CmlKsi[k][0], MissingValue);
 }
