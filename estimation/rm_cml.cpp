@@ -22,7 +22,7 @@ bool Fail(TRMData& Data, const std::string& line)
 std::string CMLTraceLine(std::int32_t Iteration, long double L, const TParamVector& next, std::int32_t k)
 {
     std::string line = "       CML" + FormatInt(5, Iteration) + ":  logL=" + FormatExt(L, 25, 15) + "   EPS: ";
-    for (std::int32_t i = 1; i <= k; ++i) line += FormatExt(next[i], 8, 2);
+    for (std::int32_t i = 1; i <= k; ++i) AppendFields(line, {FormatExt(next[i], 8, 2)});
     return line;
 }
 

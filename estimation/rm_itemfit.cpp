@@ -42,7 +42,9 @@ std::string ItemCells(std::int32_t k, const auto& cell)
 
 std::string StatRow(const std::string& label, std::int32_t k, const TItemVector& x)
 {
-    return Indent + label + ItemCells(k, [&](std::int32_t i) { return FormatExt(x[i], 8, 3); });
+    std::string s = Indent + label;
+    for (std::int32_t i = 1; i <= k; ++i) AppendFields(s, {FormatExt(x[i], 8, 3)});
+    return s;
 }
 
 void AddPRows(std::vector<std::string>& lines, const std::string& label, std::int32_t k,
@@ -88,19 +90,19 @@ void WriteResiduals(TLineBlock& listing, const TRMData& Data, const TItemFitWork
     for (std::int32_t v = 1; v <= Data.ObservationCount; ++v) {
         const std::int32_t r = Data.RawScore[v][0];
         const long double xi = IsUsedScore(r, k) ? Data.CmlKsi[r][0] : MissingValue;
-        std::string x = Indent + FormatInt(5, v) + FormatExt(xi, 8, 2) + "   x ";
+        std::string x = JoinFields({Indent, FormatInt(5, v), FormatExt(xi, 8, 2), "   x "});
         std::string p = lead + "   p ";
         std::string z = lead + "   z ";
         for (std::int32_t i = 1; i <= k; ++i) {
-            x += FormatExt(Data.Data[v][i], 6, 2);
-            p += FormatExt(w.P[v][i], 6, 2);
-            z += FormatExt(w.Z[v][i], 6, 2);
+            AppendFields(x, {FormatExt(Data.Data[v][i], 6, 2)});
+            AppendFields(p, {FormatExt(w.P[v][i], 6, 2)});
+            AppendFields(z, {FormatExt(w.Z[v][i], 6, 2)});
         }
-        x += FormatInt(3, r);
+        AppendFields(x, {FormatInt(3, r)});
         z += "   ";
         for (const long double s : {w.Z[v][0], w.PersonSW[v], w.PersonOutfitMsq[v], w.PersonOutfitT[v],
                                     w.PersonInfitMsq[v], w.PersonInfitT[v]})
-            z += FormatExt(s, 8, 2);
+            AppendFields(z, {FormatExt(s, 8, 2)});
         listing.Add(x);
         listing.Add(p);
         listing.Add(z);

@@ -79,7 +79,7 @@ void PersonStageML(TRMData& Data, const TParamVector& eps, TScoreValues& u)
             if (trace.Active()) {
                 std::string line = "        ML " + FormatInt(5, it) + ": ";
                 for (std::int32_t r = 1; r <= k - 1; ++r)
-                    line += FormatExt(u[r], 6, 3) + " (" + FormatExt(next[r] - u[r], 6, 3) + ")";
+                    AppendFields(line, {FormatExt(u[r], 6, 3), " (" + FormatExt(next[r] - u[r], 6, 3) + ")"});
                 trace.Add(std::move(line));
             }
 
@@ -170,7 +170,7 @@ void PersonStageWLE(TRMData& Data, const TParamVector& eps, std::int32_t ItemIte
             if (trace.Active()) {
                 std::string line = "       WLE: iter " + FormatInt(5, it);
                 for (std::int32_t r = 1; r <= k - 1; ++r)
-                    line += FormatExt(next[r], 6, 3) + " (" + FormatExt(next[r] - w[r], 6, 3) + ")";
+                    AppendFields(line, {FormatExt(next[r], 6, 3), " (" + FormatExt(next[r] - w[r], 6, 3) + ")"});
                 trace.Add(std::move(line));
             }
 

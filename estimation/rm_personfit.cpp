@@ -81,7 +81,7 @@ bool PersonFitIndex(TRMData& Data, bool PrintList)
             if (PrintList && r > 0 && r < k) {
                 std::string line = Indent + FormatInt(6, v) + FormatExt(r, 8, 0) + FormatExt(g.Index, 11, 3) + " ";
                 for (std::int32_t j = 1; j <= k; ++j) line += FormatExt(y[j], 3, 0);
-                line += FormatExt(g.Observed, 8, 3) + FormatExt(g.Anti, 8, 3) + FormatExt(g.Guttman, 8, 3);
+                AppendFields(line, {FormatExt(g.Observed, 8, 3), FormatExt(g.Anti, 8, 3), FormatExt(g.Guttman, 8, 3)});
                 lines.Add(line);
             }
         }
