@@ -125,14 +125,17 @@ bool WarmStep(const TParamVector& eps, std::int32_t k, std::int32_t r, long doub
         }
     } else {
         for (std::int32_t i = 1; i <= k; ++i) {
-            // One division serves p_i and the term eps_i / (eps_i w + 1) of the score sum.
-            const long double ew = eps[i] * w;
+            // One division serves p_i and the term eps_i / (eps_i w + 1) of the score sum. The
+            // score-sum term is formed first, so that eps_i is read once and every value fits the
+            // register stack: a value spilled to memory costs an 80-bit store and load.
+            const long double e = eps[i];
+            const long double ew = e * w;
             const long double d = 1 / (ew + 1);
+            S += e * d;
             const long double p = ew * d;
             const long double q = p * (1 - p);
             A += q * (1 - 2 * p);
             B += q;
-            S += eps[i] * d;
         }
     }
     // B = 0: every p_i is 0 or 1 at this value and Warm's correction is undefined. An extreme
