@@ -114,6 +114,34 @@ TEST_F(ItemFit, RowAndColumnSumsAddUpToTheTotal)
     EXPECT_NEAR(cols, w->Z[0][0], 1e-12L * w->Z[0][0]);
 }
 
+// The item sums are formed from the answer counts of each score; they equal the sums of the cells,
+// also where a response other than 0 and 1 has a residual of its own.
+TEST_F(ItemFit, ItemSumsEqualTheSumsOfTheirCells)
+{
+    for (const bool odd : {false, true}) {
+        SetupErm();
+        if (odd)
+            for (const std::int32_t v : {3, 40, 41})
+                if (d->RawScore[v][0] > 0 && d->RawScore[v][0] < d->ItemCount) d->Data[v][2] = 2;
+        ComputeItemFit(*d, *w);
+        for (std::int32_t i = 1; i <= d->ItemCount; ++i) {
+            long double z = 0;
+            long double sw = 0;
+            long double num = 0;
+            for (std::int32_t v = 1; v <= d->ObservationCount; ++v) {
+                if (w->P[v][i] == MissingValue) continue;
+                const long double p = w->P[v][i];
+                z += w->Z[v][i];
+                sw += p * (1 - p);
+                num += p * (1 - p) * w->Z[v][i];
+            }
+            EXPECT_NEAR(w->Chi2[i], z, 1e-15L * z) << "item " << i << (odd ? " with odd responses" : "");
+            EXPECT_NEAR(w->ItemSW[i], sw, 1e-15L * sw) << "item " << i;
+            EXPECT_NEAR(w->InfitMsq[i], num / sw, 1e-15L * num / sw) << "item " << i;
+        }
+    }
+}
+
 TEST_F(ItemFit, TableOfTheErmDataSetMarksTheMisfittingItems)
 {
     SetupErm();
