@@ -65,6 +65,69 @@ long double FreeProbability(long double sigma, long double ability)
     return LogisticProbability(sigma, ability);
 }
 
+// The values of one item (in one slot) that the normal-abilities method reads, also in double
+// precision.
+struct TNormalItem {
+    long double Sigma = 0;
+    double SigmaD = 0;
+    double Margin = 0;  // the part of the decision margin that does not depend on the ability
+};
+
+// The seeds of one response of the normal-abilities method: the pair that the polar method
+// accepted and the one of the uniform number.
+struct TNormalDraw {
+    std::uint32_t a;
+    std::uint32_t b;
+    std::uint32_t c;
+};
+
+TNormalDraw DrawNormalResponse(std::uint32_t& seed)
+{
+    TNormalDraw draw{};
+    do {
+        draw.a = seed = StepRandSeed(seed);
+        draw.b = seed = StepRandSeed(seed);
+    } while (!PolarAccepts(draw.a, draw.b));
+    draw.c = seed = StepRandSeed(seed);
+    return draw;
+}
+
+// The answer of a drawn response: 1 when the logistic probability at the drawn ability is at least
+// the uniform number, else 0, or 2 where the double-precision formulas cannot tell. The 80-bit
+// logarithm, root and exponential of every response cost twenty times the table-based methods'
+// draws; the same formulas in double precision decide the answer wherever their result lies
+// clearly off the uniform number (their error is some 1e-15 of the magnitudes involved, the margin
+// 1e-13), and ExactNormalAnswer decides the rest, so that every answer is the one it gives.
+std::uint8_t QuickNormalAnswer(const TNormalDraw& draw, double meanD, double sdD, const TNormalItem& item)
+{
+    // u = m / 2^32 with m = 2 seed - 2^32, so s = (m1^2 + m2^2) / 2^64 is an exact integer ratio
+    // (see PolarAccepts), rounded once to double.
+    const std::int64_t m1 = 2 * static_cast<std::int64_t>(draw.a) - 4294967296LL;
+    const std::int64_t m2 = 2 * static_cast<std::int64_t>(draw.b) - 4294967296LL;
+    const std::uint64_t squares =
+        static_cast<std::uint64_t>(m1) * static_cast<std::uint64_t>(m1) + static_cast<std::uint64_t>(m2) * static_cast<std::uint64_t>(m2);
+    const double s = static_cast<double>(squares) / 18446744073709551616.0;
+    const double f = std::sqrt(-2 * std::log(s) / s);
+    const double scale = sdD * std::fabs(static_cast<double>(m1) / 4294967296.0);
+    const double spread = std::copysign(scale * f, static_cast<double>(m1));
+    const double p = 1 / (1 + std::exp(item.SigmaD - (meanD + spread)));
+    const double u = static_cast<double>(draw.c) / 4294967296.0;
+    // Beside the relative errors, ln s carries an absolute one of about 2e-16 from the rounding of
+    // s, which moves f by that over s f: near the circle (ln s about 0) this dominates, and where s
+    // rounded to 1 (f = 0) nothing is decided here. The test is multiplied out by s f so that it
+    // needs no division.
+    const double room = std::fabs(p - u) - item.Margin - 1e-13 * scale * f;
+    const bool clear = room * (s * f) > 1e-15 * scale;
+    return clear ? static_cast<std::uint8_t>(p > u) : 2;
+}
+
+// The answer by the 80-bit formulas of RandomNormal and of the logistic probability.
+std::uint8_t ExactNormalAnswer(const TNormalDraw& draw, long double mean, long double sd, const TNormalItem& item)
+{
+    const long double p = LogisticProbability(item.Sigma, PolarDeviate(draw.a, draw.b, mean, sd));
+    return p >= static_cast<long double>(draw.c) / 4294967296.0L ? 1 : 0;
+}
+
 long double Usable(long double p)
 {
     if (std::isnan(p)) RaiseInvalidOp();
@@ -108,23 +171,6 @@ long double TBootRandom::Uniform() { return UniformFrom(Seed); }
 
 long double TBootRandom::Normal(long double mean, long double sd) { return NormalFrom(Seed, mean, sd); }
 
-// With u = (2a - 2^32) / 2^32 for a seed a, u is exact in 80 bits and so is u^2 (at most 64
-// significant bits); the sum of two squares is below 1 exactly when the integer sum of the
-// (2a - 2^32)^2 is below 2^64, since a sum of 2^64 or more cannot round below it.
-bool BootPolarAccepts(std::uint32_t a, std::uint32_t b)
-{
-    auto magnitude = [](std::uint32_t seed) {
-        const std::int64_t m = 2 * static_cast<std::int64_t>(seed) - 4294967296LL;
-        return static_cast<std::uint64_t>(m < 0 ? -m : m);
-    };
-    const std::uint64_t m1 = magnitude(a);
-    const std::uint64_t m2 = magnitude(b);
-    constexpr std::uint64_t full = 4294967296ULL;  // squares to 2^64 itself
-    if (m1 == full || m2 == full) return false;
-    std::uint64_t sum = 0;
-    return !__builtin_add_overflow(m1 * m1, m2 * m2, &sum) && sum != 0;
-}
-
 struct TBootGenerator::TModel {
     std::int32_t k = 0;
     std::int32_t n = 0;
@@ -138,6 +184,9 @@ struct TBootGenerator::TModel {
     // Abilities by score with the scores 0 and k at -15 and +15; the record keeps its estimates.
     CheckedArray<TParamVector, 0, 2> ability{};
     TSlotTable fixedP{};  // [slot][i][r], r = 1..k-i
+    std::array<std::array<TNormalItem, 51>, 3> normal{};  // [slot][i]
+    double meanD = 0;
+    double sdD = 0;
     TSlotTable freeP{};   // [slot][i][r], r = 0..k
 
     std::int32_t Slot(bool h1, std::int32_t v) const { return h1 ? group[static_cast<std::size_t>(v)] : 0; }
@@ -153,6 +202,8 @@ TBootGenerator::TBootGenerator(const TRMData& Data, const TLrtSettings& Settings
     m.perRow = PerRow;
     m.mean = Settings.Mean;
     m.sd = CheckedSqrt(Settings.Variance);
+    m.meanD = static_cast<double>(m.mean);
+    m.sdD = static_cast<double>(m.sd);
     m.group.assign(static_cast<std::size_t>(m.n) + 1, 0);
     m.score.assign(static_cast<std::size_t>(m.n) + 1, 0);
     for (std::int32_t v = 1; v <= m.n; ++v) {
@@ -176,6 +227,12 @@ TBootGenerator::TBootGenerator(const TRMData& Data, const TLrtSettings& Settings
         for (std::int32_t i = 1; i <= m.k; ++i)
             for (std::int32_t r = 0; r <= m.k; ++r)
                 m.freeP[g][i][r] = FreeProbability(m.sigma[g][i], m.ability[g][r]);
+        for (std::int32_t i = 1; i <= m.k; ++i) {
+            TNormalItem& item = m.normal[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)];
+            item.Sigma = m.sigma[g][i];
+            item.SigmaD = static_cast<double>(item.Sigma);
+            item.Margin = 1e-13 * (1 + std::fabs(item.SigmaD) + std::fabs(static_cast<double>(m.mean)));
+        }
         // Slots without estimates (a group that was never fitted) are never asked for.
         bool fitted = true;
         for (std::int32_t i = 1; i <= m.k; ++i) fitted = fitted && m.eps[g][i] > 0 && std::isfinite(m.eps[g][i]);
@@ -235,14 +292,39 @@ void TBootGenerator::Generate(TBootMethod Method, bool H1, TBootRandom& Random, 
                 if (p >= Random.Uniform()) add(m.group[static_cast<std::size_t>(v)], i, v);
             }
         break;
-    case TBootMethod::Normal:
-        for (std::int32_t i = 1; i <= m.k; ++i)
+    case TBootMethod::Normal: {
+        if (m.perRow) {
+            for (std::int32_t i = 1; i <= m.k; ++i)
+                for (std::int32_t v = 1; v <= m.n; ++v) {
+                    const long double theta = Random.Normal(m.mean, m.sd);
+                    const long double p = LogisticProbability(m.sigma[m.Slot(H1, v)][i], theta);
+                    if (p >= Random.Uniform()) add(m.group[static_cast<std::size_t>(v)], i, v);
+                }
+            break;
+        }
+        // One item at a time: its draws first (the sequence is sequential), then the answers,
+        // which do not depend on each other, then the counts without a branch on the answer.
+        std::vector<TNormalDraw> draws(static_cast<std::size_t>(m.n) + 1);
+        std::vector<std::uint8_t> answers(static_cast<std::size_t>(m.n) + 1);
+        for (std::int32_t i = 1; i <= m.k; ++i) {
+            for (std::int32_t v = 1; v <= m.n; ++v) draws[static_cast<std::size_t>(v)] = DrawNormalResponse(Random.Seed);
             for (std::int32_t v = 1; v <= m.n; ++v) {
-                const long double theta = Random.Normal(m.mean, m.sd);
-                const long double p = LogisticProbability(m.sigma[m.Slot(H1, v)][i], theta);
-                if (p >= Random.Uniform()) add(m.group[static_cast<std::size_t>(v)], i, v);
+                const TNormalItem& item = m.normal[static_cast<std::size_t>(m.Slot(H1, v))][static_cast<std::size_t>(i)];
+                answers[static_cast<std::size_t>(v)] = QuickNormalAnswer(draws[static_cast<std::size_t>(v)], m.meanD, m.sdD, item);
             }
+            for (std::int32_t v = 1; v <= m.n; ++v) {
+                std::uint8_t& answer = answers[static_cast<std::size_t>(v)];
+                if (answer == 2) {
+                    const TNormalItem& item = m.normal[static_cast<std::size_t>(m.Slot(H1, v))][static_cast<std::size_t>(i)];
+                    answer = ExactNormalAnswer(draws[static_cast<std::size_t>(v)], m.mean, m.sd, item);
+                }
+                const std::int32_t g = m.group[static_cast<std::size_t>(v)];
+                Set.T[g][i] += answer;
+                Set.X[g][v] += answer;
+            }
+        }
         break;
+    }
     }
 }
 
@@ -267,7 +349,7 @@ void TBootGenerator::Skip(TBootMethod Method, TBootRandom& Random) const
         for (;;) {
             const std::uint32_t a = Random.Seed = StepRandSeed(Random.Seed);
             const std::uint32_t b = Random.Seed = StepRandSeed(Random.Seed);
-            if (BootPolarAccepts(a, b)) break;
+            if (PolarAccepts(a, b)) break;
         }
         Random.Seed = StepRandSeed(Random.Seed);
     }
