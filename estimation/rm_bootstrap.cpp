@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -357,12 +359,35 @@ void TBootGenerator::Skip(TBootMethod Method, TBootRandom& Random) const
 
 // ---- estimation on sufficient statistics ------------------------------------------------------
 
-long double BootstrapLogL(const TRMData& Data, TGammaTable& Work, const TBootCounts& s, const TBootCounts& f)
+namespace {
+
+// What the estimation of a generated set reads from the record, copied once so that the samples
+// that run on worker threads never read the record while the window may touch it.
+struct TBootFit {
+    std::int32_t k = 0;
+    std::int32_t n = 0;
+    std::int32_t maxIterations = 0;
+    long double criterion = 0;
+    long double precision = 0;
+};
+
+TBootFit FitOf(const TRMData& Data)
 {
-    const std::int32_t k = Data.ItemCount;
-    if (k < 1 || k > 50) RaiseRangeError();
+    TBootFit fit;
+    fit.k = Data.ItemCount;
+    fit.n = Data.ObservationCount;
+    if (fit.k < 1 || fit.k > 50 || fit.n < 0 || fit.n > 5000) RaiseRangeError();
+    fit.maxIterations = Data.MaxIterations;
+    fit.criterion = Data.ConvergenceCriterion;
+    fit.precision = Data.GammaPrecision;
+    return fit;
+}
+
+long double FitLogL(const TBootFit& fit, TGammaTable& Work, const TBootCounts& s, const TBootCounts& f)
+{
+    const std::int32_t k = fit.k;
     // Without one iteration there are no symmetric functions to form the likelihood from.
-    if (Data.MaxIterations < 1) return MissingValue;
+    if (fit.maxIterations < 1) return MissingValue;
     TParamVector eps{};
     TParamVector e{};
     eps[0] = k;
@@ -370,8 +395,8 @@ long double BootstrapLogL(const TRMData& Data, TGammaTable& Work, const TBootCou
     for (std::int32_t i = 1; i <= k; ++i) eps[i] = 1.0L;
     const TGammaMatrix& gx = Work.GX;
 
-    for (std::int32_t it = 1; it <= Data.MaxIterations; ++it) {
-        if (!ComputeGamma(Work, eps, GammaSummationCode, Data.GammaPrecision)) return MissingValue;
+    for (std::int32_t it = 1; it <= fit.maxIterations; ++it) {
+        if (!ComputeGamma(Work, eps, GammaSummationCode, fit.precision)) return MissingValue;
         for (std::int32_t i = 1; i <= k; ++i) {
             long double d = 0;
             for (std::int32_t r = 1; r <= k; ++r) d += f[r] * gx[r - 1][i] / gx[r][0];
@@ -388,7 +413,7 @@ long double BootstrapLogL(const TRMData& Data, TGammaTable& Work, const TBootCou
         std::int32_t changed = 0;
         for (std::int32_t i = 1; i <= k; ++i) {
             e[i] /= mean;
-            if (std::fabs(e[i] - eps[i]) > Data.ConvergenceCriterion) ++changed;
+            if (std::fabs(e[i] - eps[i]) > fit.criterion) ++changed;
         }
         eps = e;
         if (changed == 0) break;
@@ -400,10 +425,10 @@ long double BootstrapLogL(const TRMData& Data, TGammaTable& Work, const TBootCou
     return std::isfinite(L) ? L : MissingValue;
 }
 
-long double BootstrapSampleLRT(const TRMData& Data, TGammaTable& Work, const TBootTotals& T, const TBootScores& X)
+long double FitSampleLRT(const TBootFit& fit, TGammaTable& Work, const TBootTotals& T, const TBootScores& X)
 {
-    const std::int32_t k = Data.ItemCount;
-    const std::int32_t n = Data.ObservationCount;
+    const std::int32_t k = fit.k;
+    const std::int32_t n = fit.n;
     TBootCounts s0{}, s1{}, s2{}, f0{}, f1{}, f2{};
     // Rows in neither group are left out of the total as they are out of the groups: the observed
     // statistic compares the groups with the rows of both groups only.
@@ -418,14 +443,26 @@ long double BootstrapSampleLRT(const TRMData& Data, TGammaTable& Work, const TBo
     }
     for (std::int32_t r = 0; r <= k; ++r) f0[r] = AddInt32(f1[r], f2[r]);
 
-    const long double L0 = BootstrapLogL(Data, Work, s0, f0);
+    const long double L0 = FitLogL(fit, Work, s0, f0);
     if (L0 == MissingValue) return MissingValue;
-    const long double L1 = BootstrapLogL(Data, Work, s1, f1);
+    const long double L1 = FitLogL(fit, Work, s1, f1);
     if (L1 == MissingValue) return MissingValue;
-    const long double L2 = BootstrapLogL(Data, Work, s2, f2);
+    const long double L2 = FitLogL(fit, Work, s2, f2);
     if (L2 == MissingValue) return MissingValue;
     const long double LR = 2 * ((L1 + L2) - L0);
     return std::isfinite(LR) ? LR : MissingValue;
+}
+
+}  // namespace
+
+long double BootstrapLogL(const TRMData& Data, TGammaTable& Work, const TBootCounts& s, const TBootCounts& f)
+{
+    return FitLogL(FitOf(Data), Work, s, f);
+}
+
+long double BootstrapSampleLRT(const TRMData& Data, TGammaTable& Work, const TBootTotals& T, const TBootScores& X)
+{
+    return FitSampleLRT(FitOf(Data), Work, T, X);
 }
 
 long double BootstrapLogL(TRMData& Data, const TBootCounts& s, const TBootCounts& f)
@@ -507,7 +544,7 @@ struct TWorkArea {
     TBootSet set{};
 };
 
-TSampleStats SampleStatistics(const TRMData& Data, const TBootGenerator& generator, const TLrtSettings& settings,
+TSampleStats SampleStatistics(const TBootFit& fit, const TBootGenerator& generator, const TLrtSettings& settings,
                               TBootRandom& random, TWorkArea& work)
 {
     TSampleStats stats{};
@@ -515,7 +552,7 @@ TSampleStats SampleStatistics(const TRMData& Data, const TBootGenerator& generat
         stats[static_cast<std::size_t>(j)] = MissingValue;
         if (!(SetH1[j] ? settings.H1 : settings.H0)) continue;
         generator.Generate(SetMethod[j], SetH1[j], random, work.set, work.gamma);
-        stats[static_cast<std::size_t>(j)] = BootstrapSampleLRT(Data, work.gamma, work.set.T, work.set.X);
+        stats[static_cast<std::size_t>(j)] = FitSampleLRT(fit, work.gamma, work.set.T, work.set.X);
     }
     return stats;
 }
@@ -524,6 +561,106 @@ void SkipSample(const TBootGenerator& generator, const TLrtSettings& settings, T
 {
     for (std::int32_t j = 0; j < SetCount; ++j)
         if (SetH1[j] ? settings.H1 : settings.H0) generator.Skip(SetMethod[j], random);
+}
+
+// The samples 1..m on worker threads that stay busy from the first sample to the last. The calling
+// thread finds, in order, where in the sequence each sample starts, a window of samples ahead of
+// the results it has taken, and hands the results to Take in sample order; a worker takes the next
+// sample whose start is known. Workers read only their own work area and the copies passed here,
+// so that Take may let the window handle events while they run. A fault of a sample is raised when
+// its turn comes, after the workers have stopped.
+void RunSamplesInParallel(const TBootFit& fit, const TBootGenerator& generator, const TLrtSettings& settings,
+                          std::int32_t m, std::vector<std::unique_ptr<TWorkArea>>& areas, TBootRandom& random,
+                          const std::function<void(std::int32_t, const TSampleStats&)>& Take)
+{
+    const auto threads = static_cast<std::int32_t>(areas.size());
+    const std::int32_t window = 4 * threads;
+    struct TSlot {
+        std::uint32_t start = 0;
+        bool done = false;
+        TSampleStats stats{};
+        std::exception_ptr fault;
+    };
+    std::vector<TSlot> slots(static_cast<std::size_t>(window));
+    auto slotOf = [&slots, window](std::int32_t j) -> TSlot& { return slots[static_cast<std::size_t>(j % window)]; };
+    std::mutex mutex;
+    std::condition_variable startKnown;  // workers wait for the start of their sample
+    std::condition_variable resultDone;  // the calling thread waits for the next result
+    std::int32_t known = 0;              // samples 1..known have their start in their slot
+    std::int32_t taken = 0;              // samples 1..taken went to Take
+    std::int32_t claimed = 0;            // samples 1..claimed belong to a worker
+    bool stop = false;
+
+    auto work = [&](TWorkArea& area) {
+        std::unique_lock lock(mutex);
+        while (!stop && claimed < m) {
+            const std::int32_t j = ++claimed;
+            startKnown.wait(lock, [&] { return stop || j <= known; });
+            if (stop) return;
+            TBootRandom own{slotOf(j).start};
+            lock.unlock();
+            TSampleStats stats{};
+            std::exception_ptr fault;
+            try {
+                stats = SampleStatistics(fit, generator, settings, own, area);
+            } catch (...) {
+                fault = std::current_exception();
+            }
+            lock.lock();
+            TSlot& slot = slotOf(j);
+            slot.stats = stats;
+            slot.fault = fault;
+            slot.done = true;
+            resultDone.notify_one();
+        }
+    };
+
+    std::vector<std::jthread> pool;
+    // Declared after the pool, so that on every way out the workers are told to stop first and then
+    // joined by the pool's destruction.
+    struct TStopWorkers {
+        std::mutex& mutex;
+        bool& stop;
+        std::condition_variable& startKnown;
+        std::vector<std::jthread>& pool;
+        ~TStopWorkers()
+        {
+            {
+                const std::lock_guard lock(mutex);
+                stop = true;
+            }
+            startKnown.notify_all();
+            pool.clear();
+        }
+    } stopWorkers{mutex, stop, startKnown, pool};
+    for (std::int32_t w = 0; w < threads; ++w)
+        pool.emplace_back([&work, &areas, w]() { work(*areas[static_cast<std::size_t>(w)]); });
+
+    while (taken < m) {
+        std::unique_lock lock(mutex);
+        if (known < m && known < taken + window) {
+            // The slot of sample known + 1 is free: its sample of the previous round was taken.
+            lock.unlock();
+            const std::uint32_t start = random.Seed;
+            SkipSample(generator, settings, random);
+            lock.lock();
+            TSlot& slot = slotOf(known + 1);
+            slot.start = start;
+            slot.done = false;
+            ++known;
+            startKnown.notify_all();
+            continue;
+        }
+        resultDone.wait(lock, [&] { return slotOf(taken + 1).done; });
+        TSlot& slot = slotOf(taken + 1);
+        const TSampleStats stats = slot.stats;
+        const std::exception_ptr fault = slot.fault;
+        slot.done = false;
+        ++taken;
+        lock.unlock();
+        if (fault) std::rethrow_exception(fault);
+        Take(taken, stats);
+    }
 }
 
 std::string ContentTitle(const std::string& title)
@@ -599,7 +736,8 @@ void BootstrapLRT(TRMData& Data, std::int32_t TestNo, TLrtSettings Settings, lon
         }
         file.Write(line);
     };
-    // Called between samples only when no worker runs: a handler may touch the record.
+    // Called once per sample, before its line; the workers read nothing of the record, so a handler
+    // may touch it.
     auto processMessages = [&Environment]() {
         if (Environment.ProcessMessages) Environment.ProcessMessages();
     };
@@ -616,55 +754,17 @@ void BootstrapLRT(TRMData& Data, std::int32_t TestNo, TLrtSettings Settings, lon
     std::vector<std::unique_ptr<TWorkArea>> areas;
     for (std::int32_t w = 0; w < threads; ++w) areas.push_back(std::make_unique<TWorkArea>());
 
+    const TBootFit fit = FitOf(Data);
     if (threads == 1) {
         for (std::int32_t s = 1; s <= m; ++s) {
             processMessages();
-            commit(s, SampleStatistics(Data, generator, Settings, random, *areas[0]));
+            commit(s, SampleStatistics(fit, generator, Settings, random, *areas[0]));
         }
     } else {
-        // Each batch: the samples on all threads while the main thread finds, in order, where in
-        // the sequence the samples of the next batch start; then the lines of the batch in order.
-        const std::int32_t batch = 4 * threads;
-        std::vector<std::uint32_t> starts(static_cast<std::size_t>(batch));
-        std::vector<std::uint32_t> nextStarts(static_cast<std::size_t>(batch));
-        std::vector<TSampleStats> results(static_cast<std::size_t>(batch));
-        std::vector<std::exception_ptr> faults(static_cast<std::size_t>(batch));
-        auto findStarts = [&](std::int32_t first, std::vector<std::uint32_t>& into) {
-            const std::int32_t count = std::min(batch, m - first + 1);
-            for (std::int32_t j = 0; j < count; ++j) {
-                into[static_cast<std::size_t>(j)] = random.Seed;
-                SkipSample(generator, Settings, random);
-            }
-        };
-        findStarts(1, starts);
-        for (std::int32_t first = 1; first <= m; first += batch) {
-            const std::int32_t count = std::min(batch, m - first + 1);
-            for (auto& fault : faults) fault = nullptr;
-            std::atomic<std::int32_t> next{0};
-            auto work = [&](TWorkArea& area) {
-                for (std::int32_t j = next++; j < count; j = next++) {
-                    const auto idx = static_cast<std::size_t>(j);
-                    try {
-                        TBootRandom own{starts[idx]};
-                        results[idx] = SampleStatistics(Data, generator, Settings, own, area);
-                    } catch (...) {
-                        faults[idx] = std::current_exception();
-                    }
-                }
-            };
-            {
-                std::vector<std::jthread> pool;
-                for (std::int32_t w = 0; w < threads; ++w)
-                    pool.emplace_back([&work, &areas, w]() { work(*areas[static_cast<std::size_t>(w)]); });
-                if (first + batch <= m) findStarts(first + batch, nextStarts);
-            }
-            for (std::int32_t j = 0; j < count; ++j) {
-                if (faults[static_cast<std::size_t>(j)]) std::rethrow_exception(faults[static_cast<std::size_t>(j)]);
-                processMessages();
-                commit(first + j, results[static_cast<std::size_t>(j)]);
-            }
-            std::swap(starts, nextStarts);
-        }
+        RunSamplesInParallel(fit, generator, Settings, m, areas, random, [&](std::int32_t s, const TSampleStats& stats) {
+            processMessages();
+            commit(s, stats);
+        });
     }
 
     // A missing observed statistic is exceeded by everything: no proportion can be given.

@@ -608,6 +608,32 @@ TEST_F(Boot_, ThreadCountDoesNotChangeAnyResult)
 // The proportions are the exceeding samples among the valid ones, read back from the file; an
 // observed statistic of 0 is exceeded by every valid sample, a huge one by none, a missing one
 // gives no proportion.
+// A sample that faults (here a group without the person estimate of a score that the free
+// marginals need) ends the bootstrap with its run error after the samples before it, whatever the
+// thread count; no worker is left behind.
+TEST_F(Boot_, FaultOfASampleEndsTheBootstrapOnEveryThreadCount)
+{
+    Prepare(5, 90, 23u);
+    settings.Samples = 40;
+    std::int32_t score = 1;
+    while (d->ScoreFrequency[score][1] == 0) ++score;
+    d->CmlKsi[score][1] = MissingValue;
+    for (const std::int32_t threads : {1, 2, 8}) {
+        env.Threads = threads;
+        for (const auto& f : Files()) fs::remove(f);
+        RunErrorKind kind = RunErrorKind::Internal;
+        try {
+            Boot(99u);
+            ADD_FAILURE() << "no fault on " << threads << " threads";
+        } catch (const ERunError& e) {
+            kind = e.Kind();
+        }
+        EXPECT_EQ(kind, RunErrorKind::InvalidOp) << threads;
+        ASSERT_EQ(Files().size(), 1u);
+        EXPECT_EQ(FileLines(Files()[0]).size(), 2u) << threads;  // header and observed line
+    }
+}
+
 TEST_F(Boot_, ProportionsCountExceedingAmongValidSamples)
 {
     Prepare(5, 100, 24u);
