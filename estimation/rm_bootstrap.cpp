@@ -394,14 +394,16 @@ long double FitLogL(const TBootFit& fit, TGammaTable& Work, const TBootCounts& s
     e[0] = k;
     for (std::int32_t i = 1; i <= k; ++i) eps[i] = 1.0L;
     const TGammaMatrix& gx = Work.GX;
+    TParamVector counts{};
+    for (std::int32_t r = 1; r <= k; ++r) counts[r] = f[r];
+    TParamVector d{};
 
     for (std::int32_t it = 1; it <= fit.maxIterations; ++it) {
         if (!ComputeGamma(Work, eps, GammaSummationCode, fit.precision)) return MissingValue;
+        ScoreWeightedSums(Work, counts, d);
         for (std::int32_t i = 1; i <= k; ++i) {
-            long double d = 0;
-            for (std::int32_t r = 1; r <= k; ++r) d += f[r] * gx[r - 1][i] / gx[r][0];
-            if (!(d > 0)) return MissingValue;
-            e[i] = s[i] / d;
+            if (!(d[i] > 0)) return MissingValue;
+            e[i] = s[i] / d[i];
         }
         long double logSum = 0;
         for (std::int32_t i = 1; i <= k; ++i) {

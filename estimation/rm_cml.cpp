@@ -104,7 +104,7 @@ bool EstimateCML(TRMData& Data, std::int32_t Group, std::int32_t GammaCode, bool
 
     // Work copies of the counts, read many times per iteration.
     CheckedArray<long double, 0, 50> t{};
-    CheckedArray<long double, 0, 50> nr{};
+    TParamVector nr{};
     for (std::int32_t i = 1; i <= k; ++i) t[i] = Data.ItemTotal[i][g];
     for (std::int32_t r = 0; r <= k; ++r) nr[r] = Data.ScoreFrequency[r][g];
 
@@ -140,16 +140,8 @@ bool EstimateCML(TRMData& Data, std::int32_t Group, std::int32_t GammaCode, bool
                     return Fail(Data, "       *** ERROR: Invalid value for gamma " + IntText(r) + ": " +
                                           FormatExt(gx[r][0], 10, 5) + ".");
 
-            // The sums of all items are built side by side, score by score: each still adds its
-            // terms in the order of the scores, but the table is read along its rows and no sum
-            // waits for its own previous term.
-            CheckedArray<long double, 0, 50> s{};
-            for (std::int32_t r = 1; r <= k; ++r) {
-                const long double scale = gx[r][0];
-                const long double count = nr[r];
-                const auto& without = gx[r - 1];
-                for (std::int32_t i = 1; i <= k; ++i) s[i] += count * without[i] / scale;
-            }
+            TParamVector s{};
+            ScoreWeightedSums(Data.Gamma, nr, s);
             for (std::int32_t i = 1; i <= k; ++i) {
                 if (!(s[i] > 0))
                     return Fail(Data, "     *** ERROR: Invalid value for epsilon " + IntText(i) + ": " +

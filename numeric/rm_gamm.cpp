@@ -419,6 +419,37 @@ bool ComputeGamma(TGammaTable& table, const TParamVector& eps, std::int32_t code
     }
 }
 
+void ScoreWeightedSums(const TGammaTable& table, const TParamVector& counts, TParamVector& sums)
+{
+    const std::int32_t K = CheckedItemCount(table.K);
+    const TGammaMatrix& gx = table.GX;
+    // Four items at a time keep their sums in registers over all r: each row of the table and each
+    // count and divisor is read once per four items, and no sum goes through memory. The rows are
+    // read through plain pointers within the checked K.
+    std::int32_t i = 1;
+    for (; i + 3 <= K; i += 4) {
+        long double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+        for (std::int32_t r = 1; r <= K; ++r) {
+            const long double count = counts[r];
+            const long double scale = gx[r][0];
+            const long double* without = gx[r - 1].data() + i;
+            a0 += count * without[0] / scale;
+            a1 += count * without[1] / scale;
+            a2 += count * without[2] / scale;
+            a3 += count * without[3] / scale;
+        }
+        sums[i] = a0;
+        sums[i + 1] = a1;
+        sums[i + 2] = a2;
+        sums[i + 3] = a3;
+    }
+    for (; i <= K; ++i) {
+        long double a = 0;
+        for (std::int32_t r = 1; r <= K; ++r) a += counts[r] * gx[r - 1][i] / gx[r][0];
+        sums[i] = a;
+    }
+}
+
 void ListGammaTable(const TGammaTable& table, ITextPane& memo)
 {
     const std::int32_t K = table.K;
