@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include "option_test_support.h"
 
@@ -89,6 +90,11 @@ public:
     void ShowMessage(const std::string& text) override
     {
         TScriptedPrompts::ShowMessage(text);
+        if (showing_) {
+            ADD_FAILURE() << "a message while the message shows: " << text;
+            return;
+        }
+        const QScopedValueRollback<bool> showing(showing_, true);
         QWidget box;
         box.setWindowTitle(QStringLiteral("message"));
         box.show();
@@ -98,13 +104,16 @@ public:
         Main->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(Main));
     }
+
+private:
+    bool showing_ = false;
 };
 
 // Needs a real window system: run under xvfb-run with QT_QPA_PLATFORM=xcb.
 TEST(CustomSampleSizeOnDisplay, OneMessagePerLeaveWhileTheMessageTakesTheActivation)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "no X display";
     App();
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "no X display";
     TActivatingPrompts prompts;
     TFixedClock clock;
     TFixedScreen screen;
