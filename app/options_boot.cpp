@@ -67,10 +67,20 @@ void TMainForm::do_boot_butClick()
 
 void TMainForm::opt_boot_closebutClick() { SetShown(controls_.Widget("opt_boot_box"), false); }
 
+namespace {
+
+// A box that cannot be seen cannot take the focus: asking would take it from the control that has it.
+void FocusIfShown(QWidget* box)
+{
+    if (box->isVisible()) box->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
 void TMainForm::opt_boot_ncustClick()
 {
     RunEnablingRule("opt_boot_ncustClick");
-    if (C<QCheckBox>("opt_boot_ncust")->isChecked()) controls_.Widget("opt_boot_custn")->setFocus(Qt::OtherFocusReason);
+    if (C<QCheckBox>("opt_boot_ncust")->isChecked()) FocusIfShown(controls_.Widget("opt_boot_custn"));
 }
 
 void TMainForm::opt_boot_custnExit()
@@ -85,7 +95,7 @@ void TMainForm::opt_boot_custnExit()
         message = "Error: Value exceeds admissible maximum of " + IntText(MaxCustomSampleSize);
     if (message.empty()) return;
     services_.Prompts->ShowMessage(message);
-    box->setFocus(Qt::OtherFocusReason);
+    FocusIfShown(box);
 }
 
 void TMainForm::ConnectCustomSampleSize()
