@@ -56,9 +56,12 @@ void TMainForm::ConnectOptionHandlers()
     auto button = [this](const char* name, void (TMainForm::*handler)()) {
         connect(C<QAbstractButton>(name), &QAbstractButton::clicked, this, GuardedSlot(this, handler));
     };
+    button("inv_lrt_but", &TMainForm::inv_lrt_butClick);
     button("pairhelpbut", &TMainForm::pairhelpbutClick);
-    HookEvents(this, controls_.Widget("random_label"), [this](QEvent* event) {
-        if (event->type() == QEvent::MouseButtonRelease
+    // A label takes clicks only while it is enabled, as a button does.
+    QWidget* times = controls_.Widget("random_label");
+    HookEvents(this, times, [this, times](QEvent* event) {
+        if (event->type() == QEvent::MouseButtonRelease && times->isEnabled()
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             pairhelpbutClick();
         return false;
@@ -155,7 +158,6 @@ void TMainForm::ConnectCheckLists()
             return true;
         });
     }
-    connect(C<QPushButton>("inv_lrt_but"), &QPushButton::clicked, this, GuardedSlot(this, &TMainForm::inv_lrt_butClick));
 }
 
 void TMainForm::MLCritList1Click() { MakeComplement(C<QListWidget>("MLCritList1"), C<QListWidget>("MLCritList2")); }

@@ -130,6 +130,11 @@ TEST(PairMessage, ButtonAndTimesLabelExplainTheCorrection)
     Press(rig, "pairhelpbut");
     const std::string text = "Empty off-diagonal cells in the n(ij)-Matrix are replaced by \"1\" (experimental)";
     EXPECT_EQ(rig.Prompts.Messages, (std::vector<std::string>{text, text}));
+    // Without CML the label is disabled and takes no click.
+    rig.Controls().As<QCheckBox>("opt_cml1")->setChecked(false);
+    ShowPage(rig.Controls().Widget("RMDET_lrt"));
+    QTest::mouseClick(rig.Controls().Widget("random_label"), Qt::LeftButton);
+    EXPECT_EQ(rig.Prompts.Messages.size(), 2u);
 }
 
 // ---- presets of the n-parametric models --------------------------------------------------------
