@@ -1,6 +1,7 @@
 #include "handlers.h"
 
 #include <QEvent>
+#include <memory>
 #include <utility>
 
 namespace kv {
@@ -10,13 +11,14 @@ namespace {
 class TEventHook : public QObject {
 public:
     TEventHook(TMainForm* form, QObject* watched, std::function<bool(QEvent*)> handler)
-        : QObject(watched), form_(form), handler_(std::move(handler))
+        : QObject(watched), form_(form), alive_(form->AliveFlag()), handler_(std::move(handler))
     {
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
+        if (!*alive_) return false;
         bool swallow = false;
         Guarded(form_->Services(), [&] { swallow = handler_(event); });
         return swallow;
@@ -24,6 +26,7 @@ protected:
 
 private:
     TMainForm* form_;
+    std::shared_ptr<const bool> alive_;
     std::function<bool(QEvent*)> handler_;
 };
 

@@ -135,7 +135,18 @@ public:
     void startval_closeClick();
     void startval_randbutClick();
     void startvaldefaultbutClick();
+    // False once the window is being destroyed: its widgets still send events then (a closing
+    // window gives up the focus), while the window's members are gone. Event hooks check it.
+    std::shared_ptr<const bool> AliveFlag() const { return alive_.Flag; }
 private:
+    struct TAliveFlag {
+        std::shared_ptr<bool> Flag = std::make_shared<bool>(true);
+        TAliveFlag() = default;
+        TAliveFlag(const TAliveFlag&) = delete;
+        TAliveFlag& operator=(const TAliveFlag&) = delete;
+        ~TAliveFlag() { *Flag = false; }
+    };
+    TAliveFlag alive_;
     void ConnectOptionHandlers();
     void RunEnablingRule(const char* handler);
     void ConnectEnablingRules();
