@@ -2,7 +2,10 @@
 // slot: the message that the toolkit would have shown goes through the prompt service.
 #pragma once
 
+#include <QEvent>
 #include <exception>
+#include <functional>
+#include <utility>
 
 #include "mainform.h"
 
@@ -22,6 +25,30 @@ void Guarded(const TServices& services, F&& handler)
 inline auto GuardedSlot(TMainForm* form, void (TMainForm::*handler)())
 {
     return [form, handler] { Guarded(form->Services(), [form, handler] { (form->*handler)(); }); };
+}
+
+// An event filter made of a function: watched and event in, true to consume the event. An
+// exception from the function is shown as a slot's would be, and the event then goes on.
+class TEventHook : public QObject {
+public:
+    using THook = std::function<bool(QObject* watched, QEvent* event)>;
+    TEventHook(TMainForm* form, THook hook) : QObject(form), form_(form), hook_(std::move(hook)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        bool consumed = false;
+        Guarded(form_->Services(), [&] { consumed = hook_(watched, event); });
+        return consumed;
+    }
+
+private:
+    TMainForm* form_;
+    THook hook_;
+};
+
+// Runs hook on the events of watched before watched sees them; the hook lives with the form.
+inline void InstallEventHook(TMainForm* form, QObject* watched, TEventHook::THook hook)
+{
+    watched->installEventFilter(new TEventHook(form, std::move(hook)));
 }
 
 }  // namespace kv

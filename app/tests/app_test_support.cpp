@@ -1,5 +1,7 @@
 #include "app_test_support.h"
 
+#include <QFile>
+
 namespace kv::test {
 
 namespace {
@@ -26,6 +28,21 @@ TApplicationEnvironment* const Environment =
 }  // namespace
 
 QApplication& App() { return Environment->Get(); }
+
+std::string FileBytes(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll().toStdString();
+}
+
+std::vector<std::string> FolderEntries(const QString& folder)
+{
+    std::vector<std::string> names;
+    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+        names.push_back(name.toStdString());
+    return names;
+}
 
 }  // namespace kv::test
 
