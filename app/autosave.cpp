@@ -121,6 +121,8 @@ bool MayEnd(TMainForm& form, bool jobModified, bool autosave)
 
 void TMainForm::ExitButClick()
 {
+    // The program is ending already: nothing is asked or saved again.
+    if (quitting_) return;
     if (RefuseWhileBusy()) return;
     if (!MayEnd(*this, Tag(controls_.Widget("job")) == 1, C<QCheckBox>("opt_autosave")->isChecked())) return;
     EndProgram();

@@ -234,8 +234,8 @@ bool WriteFileWhole(const std::string& fileName, std::string_view content, std::
 
 // ---- injected faults --------------------------------------------------------------------------
 
-TInjectedWriteFault::TInjectedWriteFault(TWriteStep step, std::string nameContains, int error)
-    : step_(step), nameContains_(std::move(nameContains)), error_(error), previous_(ActiveFault)
+TInjectedWriteFault::TInjectedWriteFault(TWriteStep step, std::string nameEnd, int error)
+    : step_(step), nameEnd_(std::move(nameEnd)), error_(error), previous_(ActiveFault)
 {
     ActiveFault = this;
 }
@@ -245,7 +245,8 @@ TInjectedWriteFault::~TInjectedWriteFault() { ActiveFault = previous_; }
 bool TInjectedWriteFault::Applies(TWriteStep step, const std::string& target)
 {
     if (step != step_) return false;
-    if (!nameContains_.empty() && target.find(nameContains_) == std::string::npos) return false;
+    if (target.size() < nameEnd_.size() || target.compare(target.size() - nameEnd_.size(), nameEnd_.size(), nameEnd_) != 0)
+        return false;
     ++hits_;
     return true;
 }

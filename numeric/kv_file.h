@@ -63,11 +63,11 @@ private:
 bool WriteFileWhole(const std::string& fileName, std::string_view content, std::string* error = nullptr);
 
 // A fault for tests: while an instance lives, every TAtomicFile on this thread whose target path
-// contains nameContains (any target when it is empty) fails at the given step with the given
-// system error, exactly as a full disc or a broken medium would make it fail.
+// ends with nameEnd (any target when it is empty) fails at the given step with the given system
+// error, exactly as a full disc or a broken medium would make it fail.
 class TInjectedWriteFault {
 public:
-    explicit TInjectedWriteFault(TWriteStep step, std::string nameContains = {}, int error = EIO);
+    explicit TInjectedWriteFault(TWriteStep step, std::string nameEnd = {}, int error = EIO);
     ~TInjectedWriteFault();
     TInjectedWriteFault(const TInjectedWriteFault&) = delete;
     TInjectedWriteFault& operator=(const TInjectedWriteFault&) = delete;
@@ -80,7 +80,7 @@ private:
     bool Applies(TWriteStep step, const std::string& target);
 
     TWriteStep step_;
-    std::string nameContains_;
+    std::string nameEnd_;
     int error_;
     int hits_ = 0;
     TInjectedWriteFault* previous_;
