@@ -160,6 +160,7 @@ void TMainForm::BuildQuickNavigation(QWidget* parent)
     // The panel lies over the views rather than in the row: expanded, it covers them instead of
     // squeezing them. Its place in the row stays reserved.
     parent->setFixedWidth(149);
+    panel->setAutoFillBackground(true);
     panel->setParent(parent->parentWidget());
     new TOverlayFollower(parent, panel);
     panel->show();
