@@ -2,6 +2,7 @@
 // slot: the message that the toolkit would have shown goes through the prompt service.
 #pragma once
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <exception>
 #include <functional>
@@ -25,6 +26,12 @@ void Guarded(const TServices& services, F&& handler)
 inline auto GuardedSlot(TMainForm* form, void (TMainForm::*handler)())
 {
     return [form, handler] { Guarded(form->Services(), [form, handler] { (form->*handler)(); }); };
+}
+
+// A button's click runs a handler of the window, guarded.
+inline void OnClick(TMainForm* form, QAbstractButton* button, void (TMainForm::*handler)())
+{
+    QObject::connect(button, &QAbstractButton::clicked, form, GuardedSlot(form, handler));
 }
 
 // An event filter made of a function: watched and event in, true to consume the event. An

@@ -66,9 +66,7 @@ bool InWindow(QObject* watched, const QWidget* window)
 
 void TMainForm::ConnectNavigationHandlers()
 {
-    const auto click = [this](const char* name, void (TMainForm::*handler)()) {
-        connect(C<QAbstractButton>(name), &QAbstractButton::clicked, this, GuardedSlot(this, handler));
-    };
+    const auto click = [this](const char* name, void (TMainForm::*handler)()) { OnClick(this, C<QAbstractButton>(name), handler); };
     const auto toggle = [this](const char* name, void (TMainForm::*handler)()) {
         connect(C<QCheckBox>(name), &QCheckBox::toggled, this, GuardedSlot(this, handler));
     };

@@ -49,9 +49,7 @@ public:
 
 void TMainForm::ConnectOutputHandlers()
 {
-    const auto click = [this](const char* name, void (TMainForm::*handler)()) {
-        connect(C<QAbstractButton>(name), &QAbstractButton::clicked, this, GuardedSlot(this, handler));
-    };
+    const auto click = [this](const char* name, void (TMainForm::*handler)()) { OnClick(this, C<QAbstractButton>(name), handler); };
     click("ClearBut", &TMainForm::ClearButClick);
     click("save_output_but", &TMainForm::save_output_butClick);
     click("IncFont", &TMainForm::IncFontClick);
@@ -112,6 +110,32 @@ void SaveMemoRecorded(TMainForm& form, const ITextPane& memo, const std::string&
         form.Services().Prompts->ShowMessage("An error occured saving " + fileName);
 }
 
+// The listing and the log: a memo saved under a name proposed with the command's extension.
+struct TMemoSaveCommand {
+    const char* EmptyMessage;
+    const char* Extension;
+    const char* Title;
+    const char* Filter;
+    const char* DefaultExt;
+};
+
+void SaveMemoAs(TMainForm& form, const ITextPane& memo, const TMemoSaveCommand& command)
+{
+    IPromptService& prompts = *form.Services().Prompts;
+    if (memo.LineCount() == 0) {
+        prompts.ShowMessage(command.EmptyMessage);
+        return;
+    }
+    TFileDialogSettings& dialog = form.SaveDlg;
+    dialog.FileName = ChangeFileExt(dialog.FileName, command.Extension);
+    dialog.Title = command.Title;
+    dialog.Filter = command.Filter;
+    dialog.FilterIndex = 1;
+    dialog.DefaultExt = command.DefaultExt;
+    if (!prompts.ChooseFile(TFileDialogKind::Save, dialog)) return;
+    SaveMemoRecorded(form, memo, dialog.FileName);
+}
+
 }  // namespace
 
 // ---- LISTING ----------------------------------------------------------------------------------
@@ -120,17 +144,7 @@ void TMainForm::ClearButClick() { lstPane_->Clear(); }
 
 void TMainForm::save_output_butClick()
 {
-    if (lstPane_->LineCount() == 0) {
-        services_.Prompts->ShowMessage("Listing is empty.");
-        return;
-    }
-    SaveDlg.FileName = ChangeFileExt(SaveDlg.FileName, ".lst");
-    SaveDlg.Title = "Save listing...";
-    SaveDlg.Filter = "Lst file (*.lst)|*.lst";
-    SaveDlg.FilterIndex = 1;
-    SaveDlg.DefaultExt = "lst";
-    if (!services_.Prompts->ChooseFile(TFileDialogKind::Save, SaveDlg)) return;
-    SaveMemoRecorded(*this, *lstPane_, SaveDlg.FileName);
+    SaveMemoAs(*this, *lstPane_, {"Listing is empty.", ".lst", "Save listing...", "Lst file (*.lst)|*.lst", "lst"});
 }
 
 void TMainForm::IncFontClick() { StepFontSize(controls_.Widget("lst"), -1); }
@@ -168,17 +182,7 @@ void TMainForm::clearlogbutClick() { logPane_->Clear(); }
 
 void TMainForm::savelogbutClick()
 {
-    if (logPane_->LineCount() == 0) {
-        services_.Prompts->ShowMessage("Log is empty.");
-        return;
-    }
-    SaveDlg.FileName = ChangeFileExt(SaveDlg.FileName, ".log");
-    SaveDlg.Title = "Save log...";
-    SaveDlg.Filter = "Log file (*.log)|*.log";
-    SaveDlg.FilterIndex = 1;
-    SaveDlg.DefaultExt = "log";
-    if (!services_.Prompts->ChooseFile(TFileDialogKind::Save, SaveDlg)) return;
-    SaveMemoRecorded(*this, *logPane_, SaveDlg.FileName);
+    SaveMemoAs(*this, *logPane_, {"Log is empty.", ".log", "Save log...", "Log file (*.log)|*.log", "log"});
 }
 
 void TMainForm::dot2comma2Click() { services_.Prompts->ShowMessage(ReplacedText(ReplaceDotsWithCommas(*logPane_))); }

@@ -114,9 +114,7 @@ std::string BoxText(const TControlRegistry& controls, const char* name)
 
 void TMainForm::ConnectUtilityHandlers()
 {
-    const auto click = [this](const char* name, void (TMainForm::*handler)()) {
-        connect(C<QAbstractButton>(name), &QAbstractButton::clicked, this, GuardedSlot(this, handler));
-    };
+    const auto click = [this](const char* name, void (TMainForm::*handler)()) { OnClick(this, C<QAbstractButton>(name), handler); };
     click("pattbut", &TMainForm::pattbutClick);
     click("xbut", &TMainForm::xbutClick);
     click("dualbut", &TMainForm::dualbutClick);
