@@ -317,7 +317,8 @@ QWidget* TFormBuilder::Container() const
 void TFormBuilder::NextColumn()
 {
     while (boxes_.size() > 1) boxes_.pop_back();
-    boxes_.back()->addStretch(1);
+    // As at the end of the page: a column of memos or grids keeps the height for them.
+    if (!(boxes_.back()->expandingDirections() & Qt::Vertical)) boxes_.back()->addStretch(1);
     auto* column = new QVBoxLayout;
     columns_->addLayout(column, 1);
     boxes_.back() = column;

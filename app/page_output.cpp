@@ -46,7 +46,12 @@ void TMainForm::BuildOutputView(QWidget* page)
         splitter->setFixedHeight(5);
         p.Box()->addWidget(splitter);
         p.Adopt(splitter, TControlKind::Splitter);
-        p.Memo("lstlst");
+        QWidget* second = p.Memo("lstlst").Widget();
+        // Hidden, the second pane must leave the listing the whole page.
+        for (int i = 0; i < p.Box()->count(); ++i) {
+            QLayout* row = p.Box()->itemAt(i)->layout();
+            if (row != nullptr && row->indexOf(second) >= 0) p.Box()->setStretch(i, 0);
+        }
     }
     BuildPlotPage(b.Page(pages, "OUT_PLT_Page", "PLOTS"));
     {
