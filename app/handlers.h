@@ -39,16 +39,18 @@ inline void OnClick(TMainForm* form, QAbstractButton* button, void (TMainForm::*
 class TEventHook : public QObject {
 public:
     using THook = std::function<bool(QObject* watched, QEvent* event)>;
-    TEventHook(TMainForm* form, THook hook) : QObject(form), form_(form), hook_(std::move(hook)) {}
+    // The hook sees the events sent while the window is being destroyed too: it keeps its own
+    // copy of the services and must look at the window only for the events it handles.
+    TEventHook(TMainForm* form, THook hook) : QObject(form), services_(form->Services()), hook_(std::move(hook)) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         bool consumed = false;
-        Guarded(form_->Services(), [&] { consumed = hook_(watched, event); });
+        Guarded(services_, [&] { consumed = hook_(watched, event); });
         return consumed;
     }
 
 private:
-    TMainForm* form_;
+    TServices services_;
     THook hook_;
 };
 

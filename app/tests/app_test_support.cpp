@@ -46,5 +46,6 @@ std::vector<std::string> FolderEntries(const QString& folder)
 
 }  // namespace kv::test
 
-// Fontconfig keeps its configuration until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Fontconfig keeps its configuration until the process ends, and so does D-Bus, which the X11
+// platform of the display tests connects to.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
