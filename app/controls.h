@@ -3,6 +3,7 @@
 // each (name, caption, initial state, hint, developer-only mark, ...).
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -88,6 +89,10 @@ QTabWidget* PageControlOf(const QWidget* page);
 // Makes page the active page of its page control with the control's signals blocked, so that a
 // page switch made by code runs no change handler.
 void ShowPage(QWidget* page);
+
+// A colour panel shows its colour as its background, and the plots take the colour from there.
+void SetPanelColour(QWidget* w, const QColor& colour);
+QColor PanelColour(const QWidget* w);
 
 // The integer "tag" every control carries (0 until set).
 void SetTag(QWidget* w, std::int32_t tag);
