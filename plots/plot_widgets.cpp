@@ -35,7 +35,12 @@ void TPlotImage::paintEvent(QPaintEvent*)
 TPlotDrawing::TPlotDrawing(TPlotImage& image, IPlotCanvas* recorder)
     : image_(&image), canvas_(image.PictureForDrawing(), image.font())
 {
-    if (recorder != nullptr) tee_.emplace(canvas_, *recorder);
+    if (recorder == nullptr) return;
+    tee_.emplace(canvas_, *recorder);
+    // The recorder starts each drawing as the image's canvas does.
+    recorder->SetPenColour(colours::Black);
+    recorder->SetPenStyle(TPenStyle::Solid);
+    recorder->SetBrush(colours::White);
 }
 
 TPlotDrawing::~TPlotDrawing() { image_->update(); }
