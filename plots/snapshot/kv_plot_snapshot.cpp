@@ -4,7 +4,8 @@
 //       one PNG of the plot image per list line: <code>.png with the options as they start,
 //       <code>_all.png with every option on
 //   xvfb-run -a kv_plot_snapshot <folder> --screen
-//       a screenshot of the whole screen with the window showing each plot: screen_<code>.png
+//       a screenshot of the whole screen with the window showing each plot, screen_<code>.png,
+//       and one with the widened list, screen_wide_list.png
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -91,6 +92,13 @@ int main(int argc, char* argv[])
             if (!Save(picture, folder + QLatin1Char('/') + name + QStringLiteral(".png"))) return 1;
             ++written;
         }
+    }
+    if (screen) {
+        // The widened list over the plot.
+        form.ExpandbutClick();
+        Settle(300);
+        if (!Save(QGuiApplication::primaryScreen()->grabWindow(0), folder + QStringLiteral("/screen_wide_list.png"))) return 1;
+        ++written;
     }
     std::printf("%d pictures written to %s\n", written, folder.toLocal8Bit().constData());
     return 0;

@@ -90,19 +90,31 @@ void TMainForm::SelectPlotBoxClick()
     save->setEnabled(true);
 }
 
+namespace {
+
+// A control together with the label declared in front of it.
+void ShowWithCaption(const TControlRegistry& controls, const char* name, bool shown)
+{
+    const TControlEntry& entry = controls.Entry(name);
+    SetShown(entry.Widget, shown);
+    if (entry.Caption != nullptr) SetShown(entry.Caption, shown);
+}
+
+}  // namespace
+
 // The option page of the plot in front, and the controls that only some plots use.
 void TMainForm::ShowPlotOptionControls(const TPlotRoute& route)
 {
     if (route.OptionPage != nullptr) ShowPage(controls_.Widget(route.OptionPage));
     for (const char* name : {"plot_warm", "plot_warm_val", "plot_warm_col"})
-        SetShown(controls_.Widget(name), route.WarmShown);
-    SetShown(controls_.Widget("h0h1panel"), route.BootstrapPanelShown);
-    SetShown(controls_.Widget("histocolor"), !route.BootstrapPanelShown);
+        ShowWithCaption(controls_, name, route.WarmShown);
+    ShowWithCaption(controls_, "h0h1panel", route.BootstrapPanelShown);
+    ShowWithCaption(controls_, "histocolor", !route.BootstrapPanelShown);
     if (route.IccLocationShown)
         for (const char* name : {"ICCMaxBox", "opt_sigline", "ICCsigColor", "iccmaxx1", "iccmaxx2"})
-            SetShown(controls_.Widget(name), *route.IccLocationShown);
+            ShowWithCaption(controls_, name, *route.IccLocationShown);
     for (const char* name : {"plot_sim", "plot_sim_val", "plot_sim_col"})
-        SetShown(controls_.Widget(name), route.SimShown);
+        ShowWithCaption(controls_, name, route.SimShown);
 }
 
 std::unique_ptr<TPlotDrawing> TMainForm::PlotDrawing()

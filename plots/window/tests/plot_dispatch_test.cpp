@@ -66,6 +66,7 @@ TEST_F(PlotWindowTest, EachLineShowsItsPageAndControlsAndDrawsItsRoutine)
             AnalysisData.DataSource = c.Source;
             for (const char* name : {"ICCMaxBox", "opt_sigline", "ICCsigColor", "iccmaxx1", "iccmaxx2"})
                 SetShown(Control(name), iccBefore);
+            SetShown(Rig.Controls().Entry("ICCsigColor").Caption, iccBefore);
             ShowPage(Control("opt8"));
             ShowLines({"[0000] other line", c.Line});
             Select(1);
@@ -75,6 +76,9 @@ TEST_F(PlotWindowTest, EachLineShowsItsPageAndControlsAndDrawsItsRoutine)
             EXPECT_EQ(IsShown(Control("histocolor")), !c.Bootstrap);
             for (const char* name : {"ICCMaxBox", "opt_sigline", "ICCsigColor", "iccmaxx1", "iccmaxx2"})
                 EXPECT_EQ(IsShown(Control(name)), c.Icc.value_or(iccBefore)) << name;
+            // A hidden colour panel takes the label in front of it along.
+            EXPECT_EQ(IsShown(Rig.Controls().Entry("ICCsigColor").Caption), c.Icc.value_or(iccBefore));
+            EXPECT_EQ(IsShown(Rig.Controls().Entry("histocolor").Caption), !c.Bootstrap);
             for (const char* name : {"plot_sim", "plot_sim_val", "plot_sim_col"})
                 EXPECT_EQ(IsShown(Control(name)), c.Source > 30) << name;
             EXPECT_TRUE(Control("SavePlotBut")->isEnabled());
