@@ -35,7 +35,7 @@ enum class TControlKind {
     Grid,         // QTableWidget, row 0 and column 0 counted as cells
     Button,       // QPushButton or QToolButton
     Memo,         // QPlainTextEdit
-    Image,        // QLabel showing a picture
+    Image,        // QLabel showing a picture, or the plot page's drawing surface
     Splitter,     // QSplitter
     ProgressBar   // QProgressBar
 };

@@ -129,7 +129,8 @@ public:
     // The dispatcher: draws the plot of the selected line of the plot list (nothing when none is
     // selected). Every option of the plot pages redraws through it.
     void SelectPlotBoxClick();
-    // An arrow head on the plot image in its current pen (see drawarrow of plot_frame.h).
+    // An arrow head on the plot image, in black (the routines draw theirs on their own canvas with
+    // drawarrow of plot_frame.h).
     void drawarrow(int x, int y, char dir);
     // The shared colour dialog, opening with the colour chosen last; none when cancelled.
     std::optional<QColor> PickColour();
@@ -139,7 +140,8 @@ public:
     void ExpandbutClick();
     void SelBoxPlotFontincClick();
     void SelBoxPlotFontdecClick();
-    // The plot panel changed size: the picture is emptied and one redraw queued.
+    // Runs once the plot panel's size has settled after a change: the picture is emptied (the next
+    // drawing makes one of the new size) and the selected plot drawn again.
     void PlotPanelResize();
     // The plot families; each draws on the image that ClearPlot prepared, with the options of its page.
     void DrawItemEstimatesPlot();
