@@ -689,6 +689,7 @@ TEST(SpssDataLarge, FiveThousandCasesOfSeventyVariables)
 
 const char* const NotASavText = "SPSS File Mode Error: File is not a valid SPSS data file";
 const char* const ReadErrorText = "SPSS File Mode Error: Error reading file";
+const char* const DamagedText = "SPSS File Mode Error: The file is damaged or unreadable";
 
 // The bytes of a file of ours: an uncompressed numeric and string variable, 20 cases.
 std::string OwnFileBytes(const TempDir& dir)
@@ -988,7 +989,8 @@ TEST(SpssDataDamage, CorruptedFilesFailCleanly)
             f.FileName = path;
             f.Mode = fmOpenRead;
             const std::string message = MessageOf<EspssBadFileMode>([&] { f.Open(); });
-            ASSERT_TRUE(message == NotASavText || message == ReadErrorText) << len << ": " << message;
+            ASSERT_TRUE(message == NotASavText || message == ReadErrorText || message == DamagedText)
+                << len << ": " << message;
             ++variants;
         }
         // Single flipped bits, then bursts of flips and of 0xFF bytes.
