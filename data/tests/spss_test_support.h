@@ -50,6 +50,7 @@ struct TComponentRead {
     std::vector<std::string> Names;
     std::vector<int> FormatTypes;  // print formats
     std::vector<bool> IsString;
+    std::vector<std::int32_t> Widths;  // VarType: 0 numeric, else the string length
     std::int32_t Count = 0;  // RecordCount
     std::vector<std::vector<double>> Numbers;
     std::vector<std::vector<std::string>> Texts;  // ValueString
@@ -74,6 +75,7 @@ inline TComponentRead ReadThroughComponent(const std::string& path)
             r.Names.push_back(f.Variables[i].Name);
             r.FormatTypes.push_back(f.Variables[i].PrintFormat.FormatType);
             r.IsString.push_back(f.Variables[i].IsString);
+            r.Widths.push_back(f.Variables[i].VarType);
         }
         r.Count = f.RecordCount();
         for (std::int32_t c = 0; c < std::min(r.Count, SPSS_KEPT_CASES); ++c) {
@@ -100,6 +102,33 @@ inline TComponentRead ReadThroughComponent(const std::string& path)
     }
     return r;
 }
+
+// Sweeps over damaged files start the reader program thousands of times. Under AddressSanitizer
+// its leak check at every exit costs more than the parse itself, and a reader's leak ends with
+// its process; a sweep turns the check off for the readers it starts (the tests of single files
+// keep it) and puts the environment back afterwards.
+class TQuickReaders {
+public:
+    TQuickReaders()
+    {
+        const char* old = std::getenv("ASAN_OPTIONS");
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        const std::string quick = old_ + (old_.empty() ? "" : ":") + "detect_leaks=0";
+        setenv("ASAN_OPTIONS", quick.c_str(), 1);
+    }
+    ~TQuickReaders()
+    {
+        if (had_) setenv("ASAN_OPTIONS", old_.c_str(), 1);
+        else unsetenv("ASAN_OPTIONS");
+    }
+    TQuickReaders(const TQuickReaders&) = delete;
+    TQuickReaders& operator=(const TQuickReaders&) = delete;
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
 
 // A fresh folder that is removed with everything in it at the end of the test.
 class TempDir {
