@@ -1,7 +1,7 @@
 // kv_sav_campaign: the mutation campaign of the SPSS read path with other seeds and more mutants
 // than the test suite runs (SpssMutations in data/tests). Not part of the suite: build it with
 //   cmake --build build/plain --target kv_sav_campaign
-// and run, for instance under the sanitizer build,
+// and run, for instance in the sanitizer build,
 //   build/sanitize/data/kv_sav_campaign [first seed] [number of seeds] [mutants per source]
 // (defaults 1, 20, 2000). PSPP must be on the PATH: it writes the sources. Every fault found is
 // printed with its seed, source and mutant; the exit code is 1 when there was any.
@@ -39,7 +39,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "PSPP could not write the sources, or they could not be read\n");
         return 2;
     }
-    const TQuickReaders quick;
     std::size_t faults = 0;
     for (std::uint64_t seed = firstSeed; seed < firstSeed + seeds; ++seed) {
         const TCampaignResult r = RunMutationCampaign(sources, seed, mutants, dir, 30.0);

@@ -1,15 +1,14 @@
 // kv_sav_reader: parses one system file and writes what it found to its standard output in the
-// compact form the I/O layer reads (spss_content.h), the kept cases as the parse delivers them. The layer starts it for every file it opens
-// for reading or appending, so that a damaged file that trips ReadStat up (ReadStat has memory
-// faults that such files reach) takes down this process and not the window.
+// compact form the I/O layer reads (spss_content.h), the kept cases as the parse delivers them.
+// The layer starts it for every file it opens for reading or appending, so that a damaged file
+// that trips ReadStat up (ReadStat has memory faults that such files reach) takes down this
+// process and not the window.
 //
 //   kv_sav_reader MAXCASES FILE
 //
 // It limits itself before it parses: about 1 GiB of address space, a minute of processor time,
-// no core file. A build with AddressSanitizer reserves terabytes of address space for its shadow
-// memory and could not start under that limit; there the same bound comes from the sanitizer's
-// own options instead (largest allocation and resident size 1 GiB, failed allocations returned to
-// ReadStat as such).
+// no core file. It is never built with AddressSanitizer, whose shadow memory of terabytes could
+// not start under that limit (data/CMakeLists.txt: the sanitizer build gives it the others).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,21 +20,6 @@
 
 #include "spss_content.h"
 #include "spssio.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KV_READER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_READER_ASAN 1
-#endif
-#endif
-
-#ifdef KV_READER_ASAN
-extern "C" const char* __asan_default_options()
-{
-    return "max_allocation_size_mb=1024:hard_rss_limit_mb=1024:allocator_may_return_null=1";
-}
-#endif
 
 namespace {
 
@@ -75,9 +59,7 @@ int main(int argc, char** argv)
     Limit(RLIMIT_CORE, 0, 0);
     // SIGXCPU at the soft limit ends the process; the hard limit one second later kills it.
     Limit(RLIMIT_CPU, CpuSeconds, CpuSeconds + 1);
-#ifndef KV_READER_ASAN
     Limit(RLIMIT_AS, AddressSpaceBytes, AddressSpaceBytes);
-#endif
     std::int64_t maxCases = 0;
     const std::string_view count(argv[1]);
     const auto parsed = std::from_chars(count.data(), count.data() + count.size(), maxCases);

@@ -3,6 +3,7 @@
 // the smaller faults of writing: messages that say something, zero bytes, the extreme numbers,
 // links as targets, formats set before the commit.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cfloat>
@@ -109,19 +110,22 @@ TEST(SpssReproducers, EachIsReadAsPsppReadsItOrRefused)
         const char* File;
         TOutcome Outcome;
         const char* Message;
+        // The reader answers and ends well; ReadStat's own memory faults may end it on the
+        // others.
+        bool ReaderEnds;
     };
     const TCase cases[] = {
-        {"duplicate_names.sav", TOutcome::AsPspp, ""},
-        {"empty_name.sav", TOutcome::AsPspp, ""},
-        {"two_empty_names.sav", TOutcome::AsPspp, ""},
-        {"negative_date.sav", TOutcome::AsPspp, ""},
-        {"vls_nul_segment.sav", TOutcome::AsPsppOrDamaged, DamagedText},
-        {"vls_nul_iconv.sav", TOutcome::AsPsppOrDamaged, DamagedText},
-        {"vls_record_wider_than_data.sav", TOutcome::Refused, DamagedText},
-        {"label_length_huge.sav", TOutcome::Refused, DamagedText},
-        {"ext13_no_variables.sav", TOutcome::Refused, DamagedText},
-        {"missing_count_int_min.sav", TOutcome::Refused, ReadErrorText},
-        {"zlib_bomb_17k.sav", TOutcome::Read, ""},
+        {"duplicate_names.sav", TOutcome::AsPspp, "", true},
+        {"empty_name.sav", TOutcome::AsPspp, "", true},
+        {"two_empty_names.sav", TOutcome::AsPspp, "", true},
+        {"negative_date.sav", TOutcome::AsPspp, "", true},
+        {"vls_nul_segment.sav", TOutcome::AsPsppOrDamaged, DamagedText, false},
+        {"vls_nul_iconv.sav", TOutcome::AsPsppOrDamaged, DamagedText, false},
+        {"vls_record_wider_than_data.sav", TOutcome::Refused, DamagedText, true},
+        {"label_length_huge.sav", TOutcome::Refused, DamagedText, true},
+        {"ext13_no_variables.sav", TOutcome::Refused, DamagedText, true},
+        {"missing_count_int_min.sav", TOutcome::Refused, ReadErrorText, true},
+        {"zlib_bomb_17k.sav", TOutcome::Read, "", true},
     };
     const std::size_t fdsBefore = spsstest::OpenDescriptorCount();
     for (const TCase& c : cases) {
@@ -140,11 +144,15 @@ TEST(SpssReproducers, EachIsReadAsPsppReadsItOrRefused)
             break;
         case TOutcome::Read: EXPECT_FALSE(ours.Refused) << ours.Message; break;
         }
-        // A reader that got to its end kept to a small memory.
+        // A reader that got to its end kept to a small memory and ended well.
         sav::TSavContent content;
         sav::TReaderRun run;
         sav::ParseInReader(path, SPSS_KEPT_CASES, content, &run);
         EXPECT_LT(run.PeakKilobytes, 64u * 1024u);
+        if (c.ReaderEnds) {
+            EXPECT_TRUE(WIFEXITED(run.WaitStatus) && WEXITSTATUS(run.WaitStatus) == 0) << run.WaitStatus;
+            EXPECT_GT(run.PeakKilobytes, 0u);
+        }
         EXPECT_EQ(spssOpenFileCount(), 0);
     }
     EXPECT_EQ(spsstest::OpenDescriptorCount(), fdsBefore);

@@ -972,7 +972,6 @@ TEST(SpssDataDamage, CorruptedFilesFailCleanly)
     };
     const std::string path = dir.File("damaged.sav");
     const std::size_t fdsBefore = spsstest::OpenDescriptorCount();
-    const spsstest::TQuickReaders quick;
     std::uint32_t seed = 12345;
     auto next = [&seed](std::uint32_t below) {
         seed = seed * 134775813u + 1u;

@@ -21,7 +21,6 @@ TEST(SpssMutations, MutantsAreRefusedOrReadWithTheUntouchedValues)
     const std::vector<TMutationSource> sources = MakeMutationSources(dir);
     ASSERT_EQ(sources.size(), 3u);
     ASSERT_EQ(sources[1].Layout.CaseEnds.size(), 18u);  // the compressed cases were found
-    const TQuickReaders quick;
     const std::size_t fdsBefore = OpenDescriptorCount();
     const TCampaignResult r = RunMutationCampaign(sources, 20240611, 700, dir, 30.0);
     EXPECT_EQ(r.Mutants, 2100);

@@ -103,33 +103,6 @@ inline TComponentRead ReadThroughComponent(const std::string& path)
     return r;
 }
 
-// Sweeps over damaged files start the reader program thousands of times. Under AddressSanitizer
-// its leak check at every exit costs more than the parse itself, and a reader's leak ends with
-// its process; a sweep turns the check off for the readers it starts (the tests of single files
-// keep it) and puts the environment back afterwards.
-class TQuickReaders {
-public:
-    TQuickReaders()
-    {
-        const char* old = std::getenv("ASAN_OPTIONS");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        const std::string quick = old_ + (old_.empty() ? "" : ":") + "detect_leaks=0";
-        setenv("ASAN_OPTIONS", quick.c_str(), 1);
-    }
-    ~TQuickReaders()
-    {
-        if (had_) setenv("ASAN_OPTIONS", old_.c_str(), 1);
-        else unsetenv("ASAN_OPTIONS");
-    }
-    TQuickReaders(const TQuickReaders&) = delete;
-    TQuickReaders& operator=(const TQuickReaders&) = delete;
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
-
 // A fresh folder that is removed with everything in it at the end of the test.
 class TempDir {
 public:
