@@ -28,24 +28,11 @@ namespace {
 using spsstest::Lowest;
 using spsstest::TComponentRead;
 using spsstest::TempDir;
-
-const char* const DamagedText = "SPSS File Mode Error: The file is damaged or unreadable";
-const char* const ReadErrorText = "SPSS File Mode Error: Error reading file";
+using spsstest::MessageOf;
+using spsstest::ReadErrorText;
+using spsstest::DamagedText;
 
 std::string Reproducer(const std::string& name) { return std::string(KV_DAMAGED_SAV_DIR) + "/" + name; }
-
-template <class E, class F>
-std::string MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    } catch (const std::exception& e) {
-        return std::string("wrong exception: ") + e.what();
-    }
-    return "no exception";
-}
 
 // A date as pspp-convert writes it (mm/dd/yyyy) from one of our date-time values.
 std::string PsppDateText(double dateTime)

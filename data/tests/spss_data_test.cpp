@@ -22,19 +22,10 @@ using spsstest::Lowest;
 using spsstest::OpenToRead;
 using spsstest::OpenToWrite;
 using spsstest::TempDir;
-
-template <class E, class F>
-std::string MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    } catch (const std::exception& e) {
-        return std::string("wrong exception: ") + e.what();
-    }
-    return "no exception";
-}
+using spsstest::MessageOf;
+using spsstest::NotASavText;
+using spsstest::ReadErrorText;
+using spsstest::DamagedText;
 
 // A file written by PSPP with a numeric (labelled), a string and a date variable and the given
 // cases.
@@ -687,9 +678,6 @@ TEST(SpssDataLarge, FiveThousandCasesOfSeventyVariables)
 
 // ---- Bad input -------------------------------------------------------------------------------
 
-const char* const NotASavText = "SPSS File Mode Error: File is not a valid SPSS data file";
-const char* const ReadErrorText = "SPSS File Mode Error: Error reading file";
-const char* const DamagedText = "SPSS File Mode Error: The file is damaged or unreadable";
 
 // The bytes of a file of ours: an uncompressed numeric and string variable, 20 cases.
 std::string OwnFileBytes(const TempDir& dir)

@@ -23,10 +23,9 @@ namespace kv {
 namespace {
 
 using spsstest::TempDir;
+using spsstest::DamagedText;
 using sav::TCell;
 using sav::TSavContent;
-
-const char* const DamagedText = "SPSS File Mode Error: The file is damaged or unreadable";
 
 // Points the layer at another reader for the life of the object.
 class TReaderOverride {

@@ -42,6 +42,25 @@ inline void OpenToWrite(TSPSSDataFile& f, const std::string& path)
     f.OpenInMode(fmOpenWrite);
 }
 
+// The text of the exception of class E that f raises, or what else happened.
+template <class E, class F>
+std::string MessageOf(F&& f)
+{
+    try {
+        f();
+    } catch (const E& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        return std::string("wrong exception: ") + e.what();
+    }
+    return "no exception";
+}
+
+// The refusals of files that cannot be read.
+inline constexpr const char* NotASavText = "SPSS File Mode Error: File is not a valid SPSS data file";
+inline constexpr const char* ReadErrorText = "SPSS File Mode Error: Error reading file";
+inline constexpr const char* DamagedText = "SPSS File Mode Error: The file is damaged or unreadable";
+
 // What the component made of a file read the way the loader reads it (the dictionary, then the
 // cases one after the other up to those the layer keeps), or its refusal.
 struct TComponentRead {

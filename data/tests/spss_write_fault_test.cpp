@@ -103,7 +103,15 @@ int WriteAndReport(std::FILE* report, const TempDir& dir, const std::string& pat
     return 0;
 }
 
-const char* const WriteErrorText = "SPSS File Mode Error: File Write Error";
+// The write failed with its message, the old file stayed byte for byte, and the folder holds
+// what it held before.
+void ExpectOldFileKept(const TChildReport& r, const std::vector<std::string>& entries)
+{
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Message, "SPSS File Mode Error: File Write Error");
+    EXPECT_TRUE(r.OldFileKept);
+    EXPECT_EQ(r.Entries, entries);
+}
 
 TEST(SpssWriteFaults, AFileSizeLimitLeavesTheOldFileWhole)
 {
@@ -123,10 +131,7 @@ TEST(SpssWriteFaults, AFileSizeLimitLeavesTheOldFileWhole)
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 96;
             return WriteAndReport(report, dir, path, mode);
         });
-        EXPECT_EQ(r.Exit, 0);
-        EXPECT_EQ(r.Message, WriteErrorText);
-        EXPECT_TRUE(r.OldFileKept);
-        EXPECT_EQ(r.Entries, std::vector<std::string>{"old.sav"});
+        ExpectOldFileKept(r, {"old.sav"});
         EXPECT_TRUE(spsstest::ReadBytes(path) == before);  // byte for byte
     }
 }
@@ -174,10 +179,7 @@ TEST(SpssWriteFaults, AFullFileSystemLeavesTheOldFileWhole)
             return WriteAndReport(report, dir, path, mode);
         });
         if (r.Exit == 77) GTEST_SKIP() << "no small file system can be mounted here";
-        EXPECT_EQ(r.Exit, 0);
-        EXPECT_EQ(r.Message, WriteErrorText);
-        EXPECT_TRUE(r.OldFileKept);
-        EXPECT_EQ(r.Entries, (std::vector<std::string>{"filler", "filler", "old.sav"}));
+        ExpectOldFileKept(r, {"filler", "filler", "old.sav"});
     }
 }
 
