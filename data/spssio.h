@@ -3,8 +3,8 @@
 //
 // Every call returns a result code: 0 success, above 0 an error, below 0 a warning. Reading
 // parses the whole file once when it is opened and serves its cases from memory; the parse runs
-// in a process of its own, the reader program kv_sav_reader, so that a damaged file that trips
-// ReadStat up ends that process and not ours. At most the first 5000 cases are kept (no caller
+// in a process of its own (a child of the reader program kv_sav_reader, spss_reader.h), so that a
+// damaged file that trips ReadStat up ends that process and not ours. At most the first 5000 cases are kept (no caller
 // uses more); the case count is the file's. Variables whose names are empty or repeat an earlier
 // one regardless of case are read under generated names (VAR001, ...). Writing
 // collects the dictionary and the cases in memory and writes the whole file when it is closed,

@@ -2,6 +2,7 @@
 // gives the component's refusal as a damaged file and leaves nothing behind; every answer is
 // checked field by field, so that no cut or changed byte of it reaches a caller unchecked.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -27,19 +28,20 @@ using spsstest::DamagedText;
 using sav::TCell;
 using sav::TSavContent;
 
-// Points the layer at another reader for the life of the object.
+// Points the layer at another reader for the life of the object. A reader that does not run as
+// a service (none of the scripts below does) reads every file as a one-shot reader.
 class TReaderOverride {
 public:
     explicit TReaderOverride(const std::string& path, double timeLimit = sav::ReaderTimeLimit())
         : timeLimit_(sav::ReaderTimeLimit())
     {
-        spssSetReaderPath(path);
         sav::SetReaderTimeLimit(timeLimit);
+        spssSetReaderPath(path);
     }
     ~TReaderOverride()
     {
-        spssSetReaderPath(KV_SAV_READER_PATH);
         sav::SetReaderTimeLimit(timeLimit_);
+        spssSetReaderPath(KV_SAV_READER_PATH);
     }
     TReaderOverride(const TReaderOverride&) = delete;
     TReaderOverride& operator=(const TReaderOverride&) = delete;
@@ -129,6 +131,31 @@ TEST(SpssReader, AReaderThatFailsGivesADamagedFileAndLeavesNothing)
     const spsstest::TComponentRead r = spsstest::ReadThroughComponent(file);
     ASSERT_FALSE(r.Refused) << r.Message;
     EXPECT_EQ(r.Texts, (std::vector<std::vector<std::string>>{{"0.5", "a"}, {"1.5", "aa"}, {"2.5", "aaa"}}));
+}
+
+TEST(SpssReader, TheServiceOutlivesItsChildrenAndComesBackWhenItDies)
+{
+    TempDir dir;
+    const std::string file = SmallFile(dir);
+    const pid_t service = sav::ReaderServicePid();
+    ASSERT_GT(service, 0);
+    // Children that end on damaged files, one that ReadStat may crash among them, leave it as it
+    // was.
+    for (const char* damaged : {"vls_nul_segment.sav", "label_length_huge.sav", "vls_nul_iconv.sav"})
+        spsstest::ReadThroughComponent(std::string(KV_DAMAGED_SAV_DIR) + "/" + damaged);
+    EXPECT_EQ(sav::ReaderServicePid(), service);
+    EXPECT_FALSE(spsstest::ReadThroughComponent(file).Refused);
+
+    // A service that died is noticed and started anew; the file is read all the same.
+    const std::size_t fds = spsstest::OpenDescriptorCount();
+    ::kill(service, SIGKILL);
+    const spsstest::TComponentRead r = spsstest::ReadThroughComponent(file);
+    EXPECT_FALSE(r.Refused) << r.Message;
+    EXPECT_EQ(r.Count, 3);
+    EXPECT_GT(sav::ReaderServicePid(), 0);
+    EXPECT_NE(sav::ReaderServicePid(), service);
+    EXPECT_FALSE(HasUnwaitedChild());
+    EXPECT_EQ(spsstest::OpenDescriptorCount(), fds);
 }
 
 TEST(SpssReader, AReaderThatCannotBeStartedIsNamed)
