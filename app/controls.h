@@ -3,6 +3,7 @@
 // each (name, caption, initial state, hint, developer-only mark, ...).
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -34,9 +35,10 @@ enum class TControlKind {
     Grid,         // QTableWidget, row 0 and column 0 counted as cells
     Button,       // QPushButton or QToolButton
     Memo,         // QPlainTextEdit
-    Image,        // QLabel showing a picture
+    Image,        // QLabel showing a picture, or the plot page's drawing surface
     Splitter,     // QSplitter
-    ProgressBar   // QProgressBar
+    ProgressBar,  // QProgressBar
+    Tree          // QTreeView: a folder tree
 };
 
 struct TControlEntry {
@@ -89,9 +91,19 @@ QTabWidget* PageControlOf(const QWidget* page);
 // page switch made by code runs no change handler.
 void ShowPage(QWidget* page);
 
+// A colour panel shows its colour as its background, and the plots take the colour from there.
+void SetPanelColour(QWidget* w, const QColor& colour);
+QColor PanelColour(const QWidget* w);
+
 // The integer "tag" every control carries (0 until set).
 void SetTag(QWidget* w, std::int32_t tag);
 std::int32_t Tag(const QWidget* w);
+
+// The font buttons: step -1 makes the control's font one point smaller while it is above 6
+// points, +1 one point larger (up to maxPoints when that is above 0).
+void StepFontSize(QWidget* w, int step, int maxPoints = 0);
+// A bold or plain font, as the next-step marks and the bold switches set it.
+void SetBoldFont(QWidget* w, bool bold);
 
 // Selects item index of a list box; an index beyond the items leaves no item selected.
 void SelectItem(QComboBox* box, int index);

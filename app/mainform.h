@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,21 @@
 #include "rm_record.h"
 #include "services.h"
 
+class QCloseEvent;
 class QLabel;
 class QFrame;
 class QTimer;
 class QTabWidget;
+class QImage;
 
 namespace kv {
 
 class TTextPaneQt;
 class TGridQt;
+class IPlotCanvas;
+class TOverlayPlacement;
+class TPlotDrawing;
+struct TPlotRoute;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -156,8 +163,93 @@ private:
     bool custnExitPending_ = false;
 
     // ---- output panels, autosave and shutdown, navigation, utilities (app/outputs*.cpp) ----
+public:
+    // Writes the listing, log, job, patterns, the detail panes whose results mark is set and
+    // simulated data under one base name (app/autosave.cpp); true when every attempted file was
+    // written. withHeader and withFirstCol apply to the data grid's text file only. Quiet: failed
+    // files go to the log instead of message boxes.
+    bool AutoSaveAll(bool quiet, bool withHeader, bool withFirstCol);
+signals:
+    // Exit or the close of the window went through: the program is to end. The program entry
+    // quits the message loop on it; nothing asks again afterwards.
+    void QuitRequested();
+protected:
+    // The window's close box or system menu (FormClose).
+    void closeEvent(QCloseEvent* event) override;
 private:
     void ConnectOutputHandlers();
+    // Output panels (app/outputs.cpp).
+    void ClearButClick();
+    void save_output_butClick();
+    void IncFontClick();
+    void DecFontClick();
+    void Button4Click();
+    void listboldClick();
+    void clearlogbutClick();
+    void savelogbutClick();
+    void dot2comma2Click();
+    void DecLogFontClick();
+    void IncLogFontClick();
+    void ClearPatButClick();
+    void SavePatButClick();
+    void decpatfontClick();
+    void incpatfontClick();
+    void ClearLRTButClick();
+    void SaveLRTButClick();
+    void dot2commaClick();
+    void addheaderClick();
+    void ClearAICButClick();
+    void SaveAICButClick();
+    void dot2com_aicClick();
+    void savemcgridClick();
+    void clearmcgridClick();
+    void OutputFontButClick();
+    bool SaveGridSav(const char* grid, const std::string& fileName);
+    void LogWarning(const std::string& line, bool counted);
+    // Autosave and shutdown (app/autosave.cpp).
+    void SaveAllButClick();
+    void ExitButClick();
+    void EndProgram();
+    bool quitting_ = false;
+    // Navigation, project folder, window miscellany (app/navigation.cpp).
+    void AboutButClick();
+    void asdfasdfMouseDown();
+    void ShowHintsBoxClick();
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void ExpandQuickNaviClick();
+    void NaviGridSelectCell(int col, int row);
+    void setprojbutClick();
+    void path_cancelClick();
+    void DriveComboBox1Change();
+    void DirectoryListBox1Change();
+    void path_okClick();
+    void useprojnameClick();
+    void newprojdirClick();
+    void Button14Click();
+    void Button15Click();
+    void dec_hlp_fontClick();
+    void inc_hlp_fontClick();
+    void boldhelpfontClick();
+    void opt_print_dataClick();
+    void opt_print_patClick();
+    void snapbutClick();
+    void stopbutClick();
+    void CreateLinkButClick();
+    void freqbutClick();
+    void ConnectNavigationHandlers();
+    void ShowProjectFolder(const std::string& path);
+    // Detail-page utilities (app/utilities.cpp).
+    void pattbutClick();
+    void xbutClick();
+    void dualbutClick();
+    void facbutClick();
+    void nukbutClick();
+    void rinkbutClick();
+    void pchibutClick();
+    void gamma_ok_butClick();
+    void gamma_go_butClick();
+    void normtestbutClick();
+    void ConnectUtilityHandlers();
 
     // ---- job language: interpreter, editor, builder (app/job_*.cpp) ----
 private:
@@ -165,10 +257,54 @@ private:
 
     // ---- plots: list, dispatcher, options (plots/window/) ----
 public:
-    // Clears the plot image (a run and a load call it before they fill the plot list anew).
-    void ClearPlot();
+    // Prepares the plot image for a new plot: a one-pixel black frame on white and the title; shows
+    // the image's size in PlotDim. A run calls it before it fills the plot list anew.
+    void ClearPlot(const std::string& title = std::string());
+    // The dispatcher: draws the plot of the selected line of the plot list (nothing when none is
+    // selected). Every option of the plot pages redraws through it.
+    void SelectPlotBoxClick();
+    // An arrow head on the plot image, in black (the routines draw theirs on their own canvas with
+    // drawarrow of plot_frame.h).
+    void drawarrow(int x, int y, char dir);
+    // The shared colour dialog, opening with the colour chosen last; none when cancelled.
+    std::optional<QColor> PickColour();
+    void DrawEmptyPlot();
+    void SavePlotButClick();
+    void plot2clipClick();
+    void ExpandbutClick();
+    void SelBoxPlotFontincClick();
+    void SelBoxPlotFontdecClick();
+    // Runs once the plot panel's size has settled after a change: the picture is emptied (the next
+    // drawing makes one of the new size) and the selected plot drawn again.
+    void PlotPanelResize();
+    // The plot families; each draws on the image that ClearPlot prepared, with the options of its page.
+    void DrawItemEstimatesPlot();
+    void DrawPersonEstimatesPlot();
+    void DrawSplitScatterPlot(std::int32_t lrtNo);
+    void DrawSimCmlScatterPlot(const TItemVector& sim, const TItemVector& cml);
+    void DrawBootstrapHistogram(std::int32_t lrtNo, std::int32_t variant);
+    void DrawPersonFitHistogram();
+    void DrawEmpiricalIccPlot();
+    void DrawEstimatedIccPlot();
+    void DrawSimulatedIccPlot();
+    void DrawInformationPlot();
+    void DrawLcaProfilePlot(std::int32_t solution);
+    void DrawLcaAllocationHistogram(std::int32_t solution);
+    // The picture on the plot page (empty before the first drawing and after a resize).
+    const QImage& PlotPicture() const;
+    // One drawing on the plot image (a canvas while it lives); every call also goes to the recorder
+    // when one is set (tests watch the drawing through it).
+    std::unique_ptr<TPlotDrawing> PlotDrawing();
+    void SetPlotRecorder(IPlotCanvas* recorder) { plotRecorder_ = recorder; }
 private:
     void ConnectPlotHandlers();
+    void ShowPlotOptionControls(const TPlotRoute& route);
+    IPlotCanvas* plotRecorder_ = nullptr;
+    QTimer* plotResizeTimer_ = nullptr;
+    TOverlayPlacement* plotListPlacement_ = nullptr;
+    bool plotListExpanded_ = false;
+    QColor colourDialogColour_{0, 0, 0};
+    bool plotRowChangedByPress_ = false;
 
 private:
     void FormCreate();

@@ -1,10 +1,6 @@
 #include "spssio.h"
 
-#include <fcntl.h>
-#include <pthread.h>
 #include <readstat.h>
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "kv_file.h"
 #include "spss_calendar.h"
 #include "spss_content.h"
 #include "spss_reader.h"
@@ -132,27 +129,13 @@ bool Writable(const TOpenFile& f) { return f.Mode != TIoMode::Read; }
 // given up: ReadStat 1.1.8 keeps the writer's result in an unsigned variable and so never sees
 // a failure.
 struct TSink {
-    int Fd = -1;
-    std::uint64_t Written = 0;
-    bool Failed = false;
+    TAtomicFile* File = nullptr;
 };
 
 ssize_t SinkWrite(const void* data, size_t len, void* ctx)
 {
-    auto* sink = static_cast<TSink*>(ctx);
-    if (sink->Failed) return -1;
-    const auto* p = static_cast<const char*>(data);
-    size_t done = 0;
-    while (done < len) {
-        const ssize_t n = ::write(sink->Fd, p + done, len - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            sink->Failed = true;
-            return -1;
-        }
-        done += static_cast<size_t>(n);
-    }
-    sink->Written += len;
+    const auto* sink = static_cast<const TSink*>(ctx);
+    if (!sink->File->Write(std::string_view(static_cast<const char*>(data), len))) return -1;
     return static_cast<ssize_t>(len);
 }
 
@@ -167,13 +150,14 @@ std::int32_t ReadStatWriteResult(readstat_error_t e)
     return SPSS_FILE_WERROR;
 }
 
-// Writes the whole file to fd. Every ReadStat result is checked: ReadStat goes on writing into
+// Writes the whole file into out. Every ReadStat result is checked: ReadStat goes on writing into
 // freed state after a failed step.
-std::int32_t WriteSav(const TOpenFile& f, TSink& sink)
+std::int32_t WriteSav(const TOpenFile& f, TAtomicFile& out)
 {
     std::unique_ptr<readstat_writer_t, TWriterFree> writer(readstat_writer_init());
     if (!writer) return SPSS_NO_MEMORY;
     readstat_writer_t* w = writer.get();
+    TSink sink{&out};
     readstat_error_t e = readstat_set_data_writer(w, SinkWrite);
     if (e == READSTAT_OK)
         e = readstat_writer_set_compression(w, static_cast<readstat_compress_t>(f.Compression));
@@ -253,120 +237,23 @@ std::int32_t WriteSav(const TOpenFile& f, TSink& sink)
     return ReadStatWriteResult(e);
 }
 
-// The permissions a new file gets from the process, or those of the file it replaces.
-mode_t TargetMode(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// The file a path names: a symbolic link is followed to the file it points to, so that the new
-// file takes that file's place and the link stays as it is.
-std::string ResolvedTarget(const std::string& path)
-{
-    namespace fs = std::filesystem;
-    fs::path p(path);
-    std::error_code ec;
-    for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
-        const fs::path to = fs::read_symlink(p, ec);
-        if (ec) break;
-        p = to.is_absolute() ? to : p.parent_path() / to;
-    }
-    return p.string();
-}
-
-// A temporary file in the folder of the target; -1 when none can be made.
-int MakeTempFile(const std::string& target, std::string& tempPath)
-{
-    namespace fs = std::filesystem;
-    fs::path dir = fs::path(target).parent_path();
-    if (dir.empty()) dir = ".";
-    std::string pattern = (dir / ".kvsav-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const int fd = ::mkstemp(buf.data());
-    if (fd >= 0) tempPath = buf.data();
-    return fd;
-}
-
-// A write beyond the process's file-size limit raises SIGXFSZ, which ends the process unless it
-// is handled. While the layer writes, the signal is held back in this thread and then taken
-// away, so that such a write fails like any other and the program goes on.
-class TFileSizeSignalHold {
-public:
-    TFileSizeSignalHold()
-    {
-        sigemptyset(&signal_);
-        sigaddset(&signal_, SIGXFSZ);
-        ::pthread_sigmask(SIG_BLOCK, &signal_, &before_);
-    }
-    ~TFileSizeSignalHold()
-    {
-        if (!sigismember(&before_, SIGXFSZ)) {
-            const timespec none{0, 0};
-            while (::sigtimedwait(&signal_, nullptr, &none) == SIGXFSZ) {
-            }
-        }
-        ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
-    }
-    TFileSizeSignalHold(const TFileSizeSignalHold&) = delete;
-    TFileSizeSignalHold& operator=(const TFileSizeSignalHold&) = delete;
-
-private:
-    sigset_t signal_{};
-    sigset_t before_{};
-};
-
-// Whether the file holds exactly the bytes written into it.
-bool HoldsBytes(int fd, std::uint64_t bytes)
-{
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) == bytes;
-}
-
-// Writes the collected file into a temporary file beside the target and renames it over the
-// target; on any failure the temporary file is removed and the target stays as it was.
+// Writes the collected file whole: on any failure the target stays as it was.
 std::int32_t Flush(const TOpenFile& f)
 {
-    const std::string target = ResolvedTarget(f.Path);
-    std::string temp;
-    TSink sink;
-    sink.Fd = MakeTempFile(target, temp);
-    if (sink.Fd < 0) return SPSS_CANNOT_OPEN_TEMP;
+    TAtomicFile out(f.Path);
+    if (!out.Ok()) return SPSS_CANNOT_OPEN_TEMP;
     std::int32_t r = SPSS_OK;
-    {
-        TFileSizeSignalHold hold;
-        try {
-            r = WriteSav(f, sink);
-        } catch (const std::bad_alloc&) {
-            r = SPSS_NO_MEMORY;
-        }
-        if (r == SPSS_OK && (sink.Failed || !HoldsBytes(sink.Fd, sink.Written))) r = SPSS_FILE_WERROR;
-        if (r == SPSS_OK && ::fchmod(sink.Fd, TargetMode(target)) != 0) r = SPSS_FILE_WERROR;
-        if (r == SPSS_OK && ::fsync(sink.Fd) != 0) r = SPSS_FILE_WERROR;
-        if (::close(sink.Fd) != 0 && r == SPSS_OK) r = SPSS_FILE_WERROR;
+    try {
+        r = WriteSav(f, out);
+    } catch (const std::bad_alloc&) {
+        r = SPSS_NO_MEMORY;
     }
-    if (r == SPSS_OK && std::rename(temp.c_str(), target.c_str()) != 0) r = SPSS_FILE_WERROR;
-    if (r != SPSS_OK) ::unlink(temp.c_str());
+    if (r == SPSS_OK && !out.Commit()) r = SPSS_FILE_WERROR;
     return r;
 }
 
-// Whether a file can be made in the target's folder, tried with a temporary file there.
-bool CanCreateBeside(const std::string& path)
-{
-    const std::string target = ResolvedTarget(path);
-    std::error_code ec;
-    if (std::filesystem::is_directory(target, ec)) return false;
-    std::string temp;
-    const int fd = MakeTempFile(target, temp);
-    if (fd < 0) return false;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return true;
-}
+// Whether the target can be written: a temporary file beside it is made and dropped again.
+bool CanCreateBeside(const std::string& target) { return TAtomicFile(target).Ok(); }
 
 std::int32_t CloseIn(std::int32_t handle, TIoMode mode)
 {

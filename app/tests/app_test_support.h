@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@ public:
     // A path chooses that file; nullopt cancels the dialog.
     std::deque<std::optional<std::string>> FileAnswers;
     std::deque<std::optional<QColor>> ColourAnswers;
+    std::vector<QColor> ColourDialogs;  // the colour each colour dialog opened with
     std::deque<std::optional<QFont>> FontAnswers;
 
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
@@ -60,6 +62,7 @@ public:
     }
     bool ChooseColour(QColor& colour) override
     {
+        ColourDialogs.push_back(colour);
         if (ColourAnswers.empty()) {
             ADD_FAILURE() << "unexpected colour dialog";
             return false;
@@ -101,6 +104,23 @@ public:
     int Beeps = 0;
     void Beep() override { ++Beeps; }
 };
+
+// Makes a folder the current folder while it lives, and the old one current again afterwards.
+class TCurrentFolder {
+public:
+    explicit TCurrentFolder(const QString& folder) : old_(QDir::currentPath()) { EXPECT_TRUE(QDir::setCurrent(folder)); }
+    ~TCurrentFolder() { QDir::setCurrent(old_); }
+    TCurrentFolder(const TCurrentFolder&) = delete;
+    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+
+private:
+    QString old_;
+};
+
+// The bytes of a file ("" when it cannot be read).
+std::string FileBytes(const std::string& path);
+// The names in a folder, sorted, hidden ones included.
+std::vector<std::string> FolderEntries(const QString& folder);
 
 // A window with scripted services; the record is the program's one analysis record.
 struct TWindowRig {
