@@ -553,4 +553,33 @@ std::int32_t DecodeSavAnswer(std::string_view answer, std::int64_t maxCases, TSa
     return result;
 }
 
+// ---- The reader's service ----
+
+TRequestMessage::TRequestMessage(char* data, std::size_t size) : part_{data, size}
+{
+    header_.msg_iov = &part_;
+    header_.msg_iovlen = 1;
+    header_.msg_control = space_;
+    header_.msg_controllen = sizeof space_;
+}
+
+void TRequestMessage::AttachDescriptor(int fd)
+{
+    cmsghdr* c = CMSG_FIRSTHDR(&header_);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+}
+
+int TRequestMessage::AttachedDescriptor() const
+{
+    int fd = -1;
+    const cmsghdr* c = CMSG_FIRSTHDR(&header_);
+    if (c != nullptr && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS &&
+        c->cmsg_len == CMSG_LEN(sizeof(int)))
+        std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+    return fd;
+}
+
 }  // namespace kv::sav

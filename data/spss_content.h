@@ -3,6 +3,8 @@
 // reader program hands a parse to the layer over a pipe.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -161,5 +163,26 @@ private:
 // more than maxCases cases.
 std::string EncodeSavAnswer(std::int32_t result, const TSavContent& content);
 std::int32_t DecodeSavAnswer(std::string_view answer, std::int64_t maxCases, TSavContent& content);
+
+// ---- The reader's service ----
+
+// One message on the service's socket: a request (the number of cases to keep and the file's
+// path) with the descriptor its answer goes to. Sending and receiving use the same layout.
+class TRequestMessage {
+public:
+    // The message over size bytes at data: what is sent, or the room for what is received.
+    TRequestMessage(char* data, std::size_t size);
+    TRequestMessage(const TRequestMessage&) = delete;
+    TRequestMessage& operator=(const TRequestMessage&) = delete;
+    msghdr& Header() { return header_; }
+    void AttachDescriptor(int fd);
+    // The descriptor a received message carried, -1 when it carried none.
+    int AttachedDescriptor() const;
+
+private:
+    iovec part_{};
+    alignas(cmsghdr) char space_[CMSG_SPACE(sizeof(int))] = {};
+    msghdr header_{};
+};
 
 }  // namespace kv::sav

@@ -403,22 +403,11 @@ bool ParseInService(TService& s, double timeLimit, const std::string& path, std:
     const auto keep = static_cast<std::uint64_t>(maxCases);
     std::memcpy(request.data(), &keep, sizeof keep);
     request += path;
-    iovec part{request.data(), request.size()};
-    alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
-    msghdr msg{};
-    msg.msg_iov = &part;
-    msg.msg_iovlen = 1;
-    msg.msg_control = space;
-    msg.msg_controllen = sizeof space;
-    cmsghdr* c = CMSG_FIRSTHDR(&msg);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    const int fd = writeEnd.Get();
-    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    TRequestMessage msg(request.data(), request.size());
+    msg.AttachDescriptor(writeEnd.Get());
     const double deadline = Now() + timeLimit;
     TServiceMessage started;
-    if (::sendmsg(s.Control, &msg, MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()) ||
+    if (::sendmsg(s.Control, &msg.Header(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()) ||
         !ReceiveMessage(s.Control, deadline, started) || started.Tag != 'P') {
         StopService(s);
         return false;

@@ -90,23 +90,13 @@ int Serve(int control)
     Tell(control, 'H', 0);
     for (;;) {
         char request[8 + 4096];
-        iovec part{request, sizeof request};
-        alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
-        msghdr msg{};
-        msg.msg_iov = &part;
-        msg.msg_iovlen = 1;
-        msg.msg_control = space;
-        msg.msg_controllen = sizeof space;
-        const ssize_t n = ::recvmsg(control, &msg, MSG_CMSG_CLOEXEC);
+        kv::sav::TRequestMessage msg(request, sizeof request);
+        const ssize_t n = ::recvmsg(control, &msg.Header(), MSG_CMSG_CLOEXEC);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return 0;  // the window has gone
-        int fd = -1;
-        const cmsghdr* c = CMSG_FIRSTHDR(&msg);
-        if (c != nullptr && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS &&
-            c->cmsg_len == CMSG_LEN(sizeof(int)))
-            std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+        const int fd = msg.AttachedDescriptor();
         std::uint64_t maxCases = 0;
-        const bool whole = n > 8 && (msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) == 0 && fd >= 0;
+        const bool whole = n > 8 && (msg.Header().msg_flags & (MSG_TRUNC | MSG_CTRUNC)) == 0 && fd >= 0;
         if (whole) std::memcpy(&maxCases, request, sizeof maxCases);
         const pid_t child = whole ? ::fork() : -1;
         if (child == 0) {
