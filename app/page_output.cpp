@@ -9,6 +9,28 @@
 
 namespace kv {
 
+namespace {
+
+// Per estimation method: draw its curve, and its values beside the curve. A run enables and
+// checks the methods it estimates.
+void DeclareMethodPlotSwitches(TFormBuilder& p)
+{
+    const char* const methods[][2] = {{"plot_cml1", "CML"},         {"plot_pair", "PAIR"},
+                                      {"plot_corr", "PAIR + corr."}, {"plot_uml1", "UML (Iter Sig)"},
+                                      {"plot_uml2", "UML (Iter Eps)"}, {"plot_mchi", "MINCHI"},
+                                      {"plot_warm", "WLE"},          {"plot_prox", "PROX"}};
+    for (const auto& method : methods) {
+        const std::string values = std::string(method[0]) + "_val";
+        p.Row();
+        p.Check(method[0], method[1], false).Disabled();
+        p.Check(values.c_str(), "Values", false).Disabled();
+        p.Stretch();
+        p.End();
+    }
+}
+
+}  // namespace
+
 void TMainForm::BuildOutputView(QWidget* page)
 {
     TFormBuilder b(controls_, page);
@@ -85,7 +107,11 @@ void TMainForm::BuildPlotPage(QWidget* page)
     for (const TOptionPage& option : optionPages) {
         TFormBuilder p(controls_, b.Page(opts, option.Page, option.Caption));
         if (option.Box != nullptr) p.Combo(option.Box, option.Label, option.Editable);
-        if (std::string(option.Page) != "opt5") continue;
+        const std::string sheet = option.Page;
+        if (sheet == "opt0") DeclareMethodPlotSwitches(p);
+        if (sheet == "opt4") p.CheckList("opt_drawitem", "Select items to draw");
+        if (sheet == "opt8") p.Combo("opt_infoitem", "Item:", false);
+        if (sheet != "opt5") continue;
         p.Check("opt_simcl", "True classes", false).Dev();
         for (int i = 0; i <= 12; ++i) {
             const std::string name = "col_cl" + FormatIntZeroPad(i, 2);

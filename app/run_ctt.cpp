@@ -1,0 +1,8 @@
+// The classical test statistics of a run.
+#include "mainform.h"
+
+namespace kv {
+
+void TMainForm::RunClassicalStatistics(TRunState& /*Run*/) {}
+
+}  // namespace kv
