@@ -27,6 +27,11 @@ TApplicationEnvironment* const Environment =
 
 QApplication& App() { return Environment->Get(); }
 
+std::string EditionName(const ::testing::TestParamInfo<std::int32_t>& edition)
+{
+    return edition.param == 0 ? "Developer" : "Standard";
+}
+
 }  // namespace kv::test
 
 // Fontconfig keeps its configuration until the process ends.
