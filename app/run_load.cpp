@@ -102,8 +102,9 @@ bool TMainForm::LoadAnalysisData(std::int32_t Source)
         return true;
     }
 
-    // An SPSS source is read again from its file at every run, one pass over the cases per
-    // column taken. The file must still be the one that was loaded: one with fewer cases or
+    // An SPSS source is read again from its file at every run. One pass over the cases takes every
+    // column: a pass per column, as the component serves whole cases, would read the file as
+    // many times over. The file must still be the one that was loaded: one with fewer cases or
     // other variables would fill the matrix with values of the wrong cases or variables.
     TSPSSDataFile& file = SPSSData;
     const auto failed = [&] {
@@ -123,20 +124,20 @@ bool TMainForm::LoadAnalysisData(std::int32_t Source)
         }
         SetColumns(d, selection, names, labels);
         const double systemMissing = std::numeric_limits<double>::lowest();
-        auto readColumn = [&](std::int32_t variable, std::int32_t column) {
-            const TSPSSVariable& source = file.Variables[variable];
-            file.GotoCase(0);
-            for (std::int32_t c = 1; c <= cases; ++c) {
-                const double value = source.ValueNumeric;
-                d.RawData[c][column] = value == systemMissing ? MissingValue : static_cast<long double>(value);
-                file.Next();
-            }
+        std::vector<const TSPSSVariable*> sources;
+        for (const std::int32_t v : columns) sources.push_back(&file.Variables[v]);
+        const TSPSSVariable* weight = selection.Weight >= 1 ? &file.Variables[selection.Weight - 1] : nullptr;
+        const auto valueOf = [systemMissing](const TSPSSVariable* variable) {
+            const double value = variable->ValueNumeric;
+            return value == systemMissing ? MissingValue : static_cast<long double>(value);
         };
-        for (std::size_t j = 0; j < columns.size(); ++j) readColumn(columns[j], static_cast<std::int32_t>(j) + 1);
-        if (selection.Weight >= 1)
-            readColumn(selection.Weight - 1, 0);
-        else
-            for (std::int32_t c = 1; c <= cases; ++c) d.RawData[c][0] = 1.0L;
+        file.GotoCase(0);
+        for (std::int32_t c = 1; c <= cases; ++c) {
+            TDataRow& row = d.RawData[c];
+            for (std::size_t j = 0; j < sources.size(); ++j) row[static_cast<std::int64_t>(j) + 1] = valueOf(sources[j]);
+            row[0] = weight != nullptr ? valueOf(weight) : 1.0L;
+            file.Next();
+        }
         file.Close();
     } catch (const ERunError&) {
         file.Abandon();
