@@ -180,23 +180,3 @@ BENCHMARK(BM_RunFromStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunFromSav)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-namespace {
-void BM_TmpOpen(benchmark::State& state)
-{
-    TBenchWindow w;
-    QTemporaryDir dir;
-    WriteSav(w, (dir.path() + QStringLiteral("/bench.sav")).toStdString());
-    for (auto _ : state) { w.Form->SPSSData.Mode = fmOpenRead; w.Form->SPSSData.Open(); w.Form->SPSSData.Close(); }
-}
-void BM_TmpPass(benchmark::State& state)
-{
-    TBenchWindow w;
-    QTemporaryDir dir;
-    WriteSav(w, (dir.path() + QStringLiteral("/bench.sav")).toStdString());
-    auto& f = w.Form->SPSSData; f.Mode = fmOpenRead; f.Open();
-    for (auto _ : state) { f.GotoCase(0); for (int c = 1; c <= 5000; ++c) { benchmark::DoNotOptimize(f.Variables[3].ValueNumeric); f.Next(); } }
-    f.Close();
-}
-BENCHMARK(BM_TmpOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TmpPass)->Unit(benchmark::kMillisecond);
-}
