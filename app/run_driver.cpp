@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <string_view>
 #include <utility>
 
 #include "appglobals.h"
@@ -24,6 +25,8 @@ namespace kv {
 namespace {
 
 constexpr std::int32_t MaxBootstrapSamples = 200000;
+constexpr std::string_view InternalErrorLine =
+    "\r\n   An internal error condition occured during execution of this program - pls. contact program author!";
 
 bool AnyItemChecked(const QListWidget* list)
 {
@@ -176,11 +179,9 @@ void TMainForm::CloseRun(const TRunState& Run)
     const TRMData& d = *data_;
     const std::string counts = RunCountsText(d.ErrorCount, d.WarningCount);
     ITextPane& listing = ListingOf(*data_);
-    std::vector<std::string> lines = {"   Execution took " + ElapsedText(Run.Start, services_.Clock->Now()) + " - " + counts};
-    if (d.InternalErrorCount > 0)
-        lines.push_back(
-            "   An internal error condition occured during execution of this program - pls. contact program author!");
-    AppendLines(listing, lines);
+    std::string closing = "   Execution took " + ElapsedText(Run.Start, services_.Clock->Now()) + " - " + counts;
+    if (d.InternalErrorCount > 0) closing += InternalErrorLine;
+    listing.Append(closing);
     listing.Append("\r\n\r\n\r\n");
     SetStatusText(0, "  " + counts);
     C<QPlainTextEdit>("lst")->show();
