@@ -690,6 +690,9 @@ TEST_P(RunOneAtATime, ClicksTakenUpWhileARunProcessesEventsAreRefused)
     std::vector<std::string> statusSeen;
     QTimer::singleShot(0, rig.Controls().As<QPushButton>("RunBut"), &QPushButton::click);
     QTimer::singleShot(0, rig.Controls().As<QPushButton>("ExitBut"), &QPushButton::click);
+    QTimer::singleShot(0, rig.Form.get(), [&rig] { rig.Form->close(); });
+    int quits = 0;
+    QObject::connect(rig.Form.get(), &TMainForm::QuitRequested, [&quits] { ++quits; });
     QTimer::singleShot(0, rig.Form.get(), [&] {
         statusSeen.push_back(rig.Form->StatusText(0));
         statusSeen.push_back(rig.Form->RefuseWhileBusy() ? "refused" : "taken");
@@ -703,6 +706,7 @@ TEST_P(RunOneAtATime, ClicksTakenUpWhileARunProcessesEventsAreRefused)
     EXPECT_EQ(statusSeen,
               (std::vector<std::string>{"  Busy: wait until the current run or job has ended.", "refused"}));
     EXPECT_TRUE(rig.Form->isVisible());
+    EXPECT_EQ(quits, 0);
     EXPECT_FALSE(rig.Form->Busy());
     ExpectClosed(rig, "0 errors 0 warnings ");
 }
