@@ -124,7 +124,7 @@ void TMainForm::RunSteps(TRunState& Run)
     ShowRunStatus("  Preparing...");
 
     FollowMethodsInPlotSwitches();
-    ClearPlot();
+    ClearPlot("Select item from list...");
     C<QListWidget>("SelectPlotBox")->clear();
     if (IsChecked(controls_, "opt_lst_rep")) ListingOf(d).Clear();
 

@@ -33,6 +33,7 @@ public:
     // A path chooses that file; nullopt cancels the dialog.
     std::deque<std::optional<std::string>> FileAnswers;
     std::deque<std::optional<QColor>> ColourAnswers;
+    std::vector<QColor> ColourDialogs;  // the colour each colour dialog opened with
     std::deque<std::optional<QFont>> FontAnswers;
 
     // Called with each question before it is answered: a test can do there what a user can do
@@ -67,6 +68,7 @@ public:
     }
     bool ChooseColour(QColor& colour) override
     {
+        ColourDialogs.push_back(colour);
         if (ColourAnswers.empty()) {
             ADD_FAILURE() << "unexpected colour dialog";
             return false;
