@@ -1,10 +1,11 @@
-// The Monte Carlo grid row of a run and the note on its multiple tests.
+// The note on multiple tests that closes the model tests of a run.
 #include "mainform.h"
 
 namespace kv {
 
-void TMainForm::AddMonteCarloRow(TRunState& /*Run*/) {}
-
+// Called last inside the gate of the model tests. It receives Run.TestNumber: the number of split
+// tests attempted plus one for a computed Martin-Löf statistic. With more than one test it
+// appends the note with the critical p per test to the listing.
 void TMainForm::ListMultipleTestNote(TRunState& /*Run*/) {}
 
 }  // namespace kv
