@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -182,6 +183,49 @@ TEST_P(RunEnds, ElapsedTimeComesFromTheClock)
     Rig().Clock.Queue = {start, start.addMSecs(((1 * 60 + 2) * 60 + 3) * 1000LL + 4)};
     ClickRun(Rig());
     EXPECT_EQ(CountLinesWith(MemoLines(Rig(), "lst"), "   Execution took 01:02:03:004 - 1 error 0 warnings "), 1);
+}
+
+TEST_P(RunEnds, TheStartNormalisesRunAndShowsStopInTheDeveloperEdition)
+{
+    // Even a run refused at once goes through its start.
+    TWindowRig& rig = Rig();
+    QWidget* run = rig.Controls().Widget("RunBut");
+    QFont bold = run->font();
+    bold.setBold(true);
+    run->setFont(bold);
+    SetShown(rig.Controls().Widget("stopbut"), false);
+    AnalysisData.StopRequested = true;
+    ClickRun(rig);
+    EXPECT_FALSE(run->font().bold());
+    EXPECT_EQ(IsShown(rig.Controls().Widget("stopbut")), Edition() == 0);
+    EXPECT_FALSE(AnalysisData.StopRequested);
+    ExpectClosed(rig, "1 error 0 warnings ");
+}
+
+TEST_P(RunEnds, WhileARunWorksItsMemosAreHiddenUnderTheBusyCursor)
+{
+    // The question of too many bootstrap samples is asked in the middle of a run.
+    TWindowRig& rig = Rig();
+    Bootstrap(rig, "200001");
+    SetChecked(rig, "opt_split_median", false);
+    rig.Prompts.YesNoAnswers.push_back(true);
+    struct {
+        bool ListingHidden = false, LogHidden = false, Busy = false;
+        std::string Status;
+    } seen;
+    rig.Prompts.OnQuestion = [&](const std::string&) {
+        seen.ListingHidden = rig.Controls().Widget("lst")->isHidden();
+        seen.LogHidden = rig.Controls().Widget("log")->isHidden();
+        seen.Busy = QApplication::overrideCursor() != nullptr
+                    && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        seen.Status = rig.Form->StatusText(0);
+    };
+    ClickRun(rig);
+    EXPECT_TRUE(seen.ListingHidden);
+    EXPECT_TRUE(seen.LogHidden);
+    EXPECT_TRUE(seen.Busy);
+    EXPECT_EQ(seen.Status, "  Preparing...");
+    ExpectClosed(rig, "0 errors 0 warnings ");
 }
 
 TEST(RunTexts, ElapsedTimeAndCounts)
@@ -461,16 +505,25 @@ TEST_P(RunGate, PlotSwitchesFollowTheMethods)
 
 TEST_P(RunGate, WithoutCmlNoResultsEntriesOrErrorFollow)
 {
-    TWindowRig& rig = Rig();
-    PutItems(rig);
-    SetChecked(rig, "opt_cml1", false);
-    SetChecked(rig, "opt_expl", true);
-    ClickRun(rig);
-    const std::vector<std::string> lines = MemoLines(rig, "lst");
-    EXPECT_FALSE(HasResults(rig));
-    EXPECT_EQ(CountLinesWith(lines, "ERROR"), 0);
-    EXPECT_TRUE(PlotEntries(rig).empty());
-    ExpectClosed(rig, "0 errors 0 warnings ");
+    // CML unchecked, or checked but disabled: either way it is not chosen.
+    for (const bool disabled : {false, true}) {
+        SCOPED_TRACE(disabled ? "disabled" : "unchecked");
+        Restart();
+        TWindowRig& rig = Rig();
+        PutItems(rig);
+        SetChecked(rig, "opt_cml1", disabled);
+        rig.Controls().Widget("opt_cml1")->setEnabled(!disabled);
+        SetChecked(rig, "opt_expl", true);
+        ClickRun(rig);
+        const std::vector<std::string> lines = MemoLines(rig, "lst");
+        EXPECT_FALSE(AnalysisData.DoCml);
+        EXPECT_EQ(CountLinesWith(lines, "> CML"), 0);
+        EXPECT_EQ(CountLinesWith(lines, "> PAIR"), 1);
+        EXPECT_FALSE(HasResults(rig));
+        EXPECT_EQ(CountLinesWith(lines, "ERROR"), 0);
+        EXPECT_TRUE(PlotEntries(rig).empty());
+        ExpectClosed(rig, "0 errors 0 warnings ");
+    }
 }
 
 TEST_P(RunGate, AFailedCmlWithBootstrapSamplesNamesTheLostBootstrap)
