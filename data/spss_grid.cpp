@@ -8,20 +8,6 @@
 
 namespace kv {
 
-namespace {
-
-// Blanks and control characters cut from both ends.
-std::string Trimmed(const std::string& s)
-{
-    std::size_t begin = 0;
-    std::size_t end = s.size();
-    while (begin < end && static_cast<unsigned char>(s[begin]) <= ' ') ++begin;
-    while (end > begin && static_cast<unsigned char>(s[end - 1]) <= ' ') --end;
-    return s.substr(begin, end - begin);
-}
-
-}  // namespace
-
 bool IsValidVariableName(const std::string& name)
 {
     if (name.empty()) return false;
