@@ -233,6 +233,37 @@ std::vector<std::string> ItemsOf(const QComboBox* box)
     return items;
 }
 
+bool IsChecked(const TControlRegistry& registry, std::string_view name)
+{
+    return registry.As<QAbstractButton>(name)->isChecked();
+}
+
+bool IsCheckedAndEnabled(const TControlRegistry& registry, std::string_view name)
+{
+    const auto* button = registry.As<QAbstractButton>(name);
+    return button->isEnabled() && button->isChecked();
+}
+
+std::string TextOf(const TControlRegistry& registry, std::string_view name)
+{
+    QWidget* w = registry.Widget(name);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return Ss(edit->text());
+    if (auto* box = qobject_cast<QComboBox*>(w)) return Ss(box->currentText());
+    RaiseInternalError("no text box: " + std::string(name));
+}
+
+QListWidgetItem* AddCheckItem(QListWidget* list, const std::string& text, bool checked)
+{
+    auto* item = new QListWidgetItem(Qs(text), list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
+bool IsItemChecked(const QListWidgetItem* item) { return item->checkState() == Qt::Checked; }
+
+bool IsItemEnabled(const QListWidgetItem* item) { return (item->flags() & Qt::ItemIsEnabled) != 0; }
+
 // ---- declarations -----------------------------------------------------------------------------
 
 TDecl& TDecl::Hint(const char* text)
@@ -295,6 +326,18 @@ TDecl& TDecl::Suffix(const char* text)
 TDecl& TDecl::Width(int pixels)
 {
     entry_->Widget->setFixedWidth(pixels);
+    return *this;
+}
+
+TDecl& TDecl::CaptionAbove()
+{
+    QLabel* caption = entry_->Caption;
+    QBoxLayout* row = builder_->rowOf_.at(entry_->Widget);
+    QBoxLayout* box = builder_->Box();
+    const int at = box->indexOf(row);
+    if (caption == nullptr || at < 0) RaiseInternalError("form builder: no caption to move above its control");
+    row->removeWidget(caption);
+    box->insertWidget(at, caption);
     return *this;
 }
 
