@@ -329,6 +329,18 @@ TDecl& TDecl::Width(int pixels)
     return *this;
 }
 
+TDecl& TDecl::CaptionAbove()
+{
+    QLabel* caption = entry_->Caption;
+    QBoxLayout* row = builder_->rowOf_.at(entry_->Widget);
+    QBoxLayout* box = builder_->Box();
+    const int at = box->indexOf(row);
+    if (caption == nullptr || at < 0) RaiseInternalError("form builder: no caption to move above its control");
+    row->removeWidget(caption);
+    box->insertWidget(at, caption);
+    return *this;
+}
+
 // ---- builder ----------------------------------------------------------------------------------
 
 TFormBuilder::TFormBuilder(TControlRegistry& registry, QWidget* page) : registry_(&registry), page_(page)

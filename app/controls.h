@@ -147,6 +147,7 @@ public:
     TDecl& LabelName(const char* name);    // registers the caption label under this name
     TDecl& Suffix(const char* text);       // a label after the control
     TDecl& Width(int pixels);
+    TDecl& CaptionAbove();                 // the caption on a line of its own above the control
     QWidget* Widget() const { return entry_->Widget; }
     template <class T>
     T* As() const { return qobject_cast<T*>(entry_->Widget); }

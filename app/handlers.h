@@ -8,6 +8,9 @@
 #include <functional>
 
 #include "mainform.h"
+#include "options_rules.h"
+
+class QListWidget;
 
 namespace kv {
 
@@ -37,5 +40,13 @@ inline void OnClick(TMainForm* form, QAbstractButton* button, void (TMainForm::*
 // true swallows the event. The hook goes with watched (with the window when watched is the
 // application) and does nothing once the window is being destroyed.
 void HookEvents(TMainForm* form, QObject* watched, std::function<bool(QObject* watched, QEvent* event)> handler);
+
+// The event of a master control of a handler's row runs the handler, guarded: a check box toggled,
+// a radio button selected, a list entry chosen by the user.
+void OnMasterEvent(TMainForm* form, QWidget* control, TMasterEvent event, std::function<void()> handler);
+
+// A click on an entry of a check list runs handler with the entry's index, guarded; so does the
+// space key on the current entry, which toggles its check mark first as a click on the box does.
+void OnCheckListClick(TMainForm* form, QListWidget* list, std::function<void(int)> handler);
 
 }  // namespace kv

@@ -31,6 +31,7 @@ class IPlotCanvas;
 class TOverlayPlacement;
 class TPlotDrawing;
 struct TPlotRoute;
+struct TIccPlotOptions;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -338,6 +339,31 @@ public:
     void DrawInformationPlot();
     void DrawLcaProfilePlot(std::int32_t solution);
     void DrawLcaAllocationHistogram(std::int32_t solution);
+    // The handlers of the plot options that do more than redraw (the others are rows of a table in
+    // plots/window/plot_options.cpp). The selection buttons of the check lists redraw once.
+    void Button12Click();
+    void Button17Click();
+    void Button18Click();
+    void cl_allClick();
+    void cl_invClick();
+    void cl_noneClick();
+    void nextbutClick();
+    void prevbutClick();
+    void drawcustomClick();
+    void aicallbutClick();
+    void aicinvbutClick();
+    void aicnonbutClick();
+    void AIC_BarCountChange();
+    // Bound to no control: the first three set the boxes of page 0, whose own handlers redraw.
+    void plot_allClick();
+    void plot_noneClick();
+    void plot_invClick();
+    void plot_specClick();
+    void opt_infominExit();
+    void opt_infomaxExit();
+    // A colour panel of the plot options pressed: it takes the colour chosen in the shared colour
+    // dialog and the plot is redrawn; a cancelled dialog changes nothing.
+    void PlotColourPanelClick(const char* panel);
     // The picture on the plot page (empty before the first drawing and after a resize).
     const QImage& PlotPicture() const;
     // One drawing on the plot image (a canvas while it lives); every call also goes to the recorder
@@ -346,7 +372,17 @@ public:
     void SetPlotRecorder(IPlotCanvas* recorder) { plotRecorder_ = recorder; }
 private:
     void ConnectPlotHandlers();
+    void ConnectPlotOptionHandlers();
     void ShowPlotOptionControls(const TPlotRoute& route);
+    // A plot control with the label declared in front of it.
+    void ShowPlotControl(const char* name, bool shown);
+    // A typed entry the plot cannot use: the message, and the focus to the box.
+    void RefusePlotEntry(const char* box, const std::string& message);
+    // The number of bins of the histograms (opt_barcount); none after a refusal.
+    std::optional<std::int32_t> PlotBarCount();
+    // The options of the ICC plots over the trait, with the half width of ICCMaxBox; none after a
+    // refusal.
+    std::optional<TIccPlotOptions> TraitIccOptions();
     IPlotCanvas* plotRecorder_ = nullptr;
     QTimer* plotResizeTimer_ = nullptr;
     TOverlayPlacement* plotListPlacement_ = nullptr;

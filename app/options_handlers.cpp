@@ -107,22 +107,7 @@ void TMainForm::ConnectEnablingRules()
         const char* name = rule.Handler;
         auto run = it != own.end() ? std::function<void()>([this, h = it->second] { (this->*h)(); })
                                    : std::function<void()>([this, name] { RunEnablingRule(name); });
-        auto guarded = [this, run] { Guarded(services_, run); };
-        for (const TRuleMaster& master : rule.Masters) {
-            switch (master.Event) {
-            case TMasterEvent::Toggled:
-                connect(C<QAbstractButton>(master.Control), &QAbstractButton::toggled, this, guarded);
-                break;
-            case TMasterEvent::Selected:
-                connect(C<QAbstractButton>(master.Control), &QAbstractButton::toggled, this, [guarded](bool on) {
-                    if (on) guarded();
-                });
-                break;
-            case TMasterEvent::Activated:
-                connect(C<QComboBox>(master.Control), &QComboBox::activated, this, guarded);
-                break;
-            }
-        }
+        for (const TRuleMaster& master : rule.Masters) OnMasterEvent(this, controls_.Widget(master.Control), master.Event, run);
     }
 }
 
@@ -137,27 +122,7 @@ void TMainForm::ConnectCheckLists()
         {"MLCritList2", [this](int) { MLCritList2Click(); }},
         {"LRCritList", [this](int index) { LRCritListClick(index); }},
     };
-    for (const auto& [name, handler] : lists) {
-        auto* list = C<QListWidget>(name);
-        auto run = [this, list, handler = handler](QListWidgetItem* item) {
-            Guarded(services_, [&] { handler(list->row(item)); });
-        };
-        connect(list, &QListWidget::itemClicked, this, run);
-        // The space key toggles the current item as a click on its box does; the handler must see
-        // that change too, so the toggle is made here.
-        HookEvents(this, list, [list, run](QObject*, QEvent* event) {
-            if (event->type() != QEvent::KeyPress) return false;
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->key() != Qt::Key_Space && key->key() != Qt::Key_Select) || key->modifiers() != Qt::NoModifier)
-                return false;
-            QListWidgetItem* item = list->currentItem();
-            if (item == nullptr || !(item->flags() & Qt::ItemIsUserCheckable) || !(item->flags() & Qt::ItemIsEnabled))
-                return false;
-            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-            run(item);
-            return true;
-        });
-    }
+    for (const auto& [name, handler] : lists) OnCheckListClick(this, C<QListWidget>(name), handler);
 }
 
 void TMainForm::MLCritList1Click() { MakeComplement(C<QListWidget>("MLCritList1"), C<QListWidget>("MLCritList2")); }

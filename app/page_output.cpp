@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QStackedLayout>
 #include <QTabWidget>
+#include <tuple>
 
 #include "estimate_plots.h"
 #include "mainform.h"
@@ -195,40 +196,139 @@ void TMainForm::BuildPlotPage(QWidget* page)
     {
         TFormBuilder p(controls_, b.Page(opts, "opt3", "3"));
         p.Combo("opt_barcount", "No. of Intervals", true);
+        p.Row();
+        p.Check("opt_histobar", "Bars", true);
+        p.Check("opt_histoline", "Line", false);
+        p.End();
+        p.Row();
+        p.Check("automax", "Autoscale", true);
+        p.Edit("maxchi", "", "").Disabled().Width(60);
+        p.End();
+        p.Row();
+        p.Check("opt3_xgrid", "X-grid", false);
+        p.Check("opt3_ygrid", "Y-grid", false);
+        p.End();
+        p.Row();
+        p.Check("opt3_xlabel", "X-labels", false);
+        p.Check("opt3_ylabel", "Y-labels", false);
+        p.End();
         p.Frame("h0h1panel");
+        for (const auto& [box, text, colourName, colour] :
+             {std::tuple{"opt_h0", "... H0 (bootstrap)", "h0color", colours::Lime},
+              std::tuple{"opt_h1", "... H1 (bootstrap)", "h1color", colours::Red},
+              std::tuple{"opt_h2", "... H0 (theoret.)", "h2color", colours::Blue}}) {
+            p.Row();
+            p.Check(box, text, true);
+            p.Stretch();
+            colourPanel(p, colourName, "", colour);
+            p.End();
+        }
         p.End();
         colourPanel(p, "histocolor", "Colour:", colours::Red);
     }
     QWidget* opt4 = b.Page(opts, "opt4", "4");
     {
         TFormBuilder p(controls_, opt4);
+        p.CheckList("opt_drawitem", "Select items to draw").CaptionAbove();
+        p.Row();
+        p.Button("Button12", "ALL");
+        p.Button("Button17", "INV");
+        p.Button("Button18", "NONE");
+        p.End();
+        p.Row();
+        p.Check("do_empicc", "Draw emp. ICC:", true);
+        p.Stretch();
+        colourPanel(p, "ICCempColor", "", colours::Red);
+        p.End();
+        p.Row();
+        p.Check("do_esticc", "Draw est. ICC:", false);
+        p.Stretch();
+        colourPanel(p, "ICCestColor", "", colours::Teal);
+        p.End();
+        p.Check("opt_p05", "Reference line (p=0.5)", true);
         p.Row();
         p.Label("iccmaxx1", "X-Axis min/max:");
-        p.Label("iccmaxx2", "+/-");
         p.Combo("ICCMaxBox", "", true);
+        p.Label("iccmaxx2", "+/-");
         p.End();
         p.Check("opt_sigline", "Item location", true);
         colourPanel(p, "ICCsigColor", "Location lines:", colours::Silver);
-        p.CheckList("opt_drawitem", "Select items to draw");
     }
     {
         TFormBuilder p(controls_, b.Page(opts, "opt5", "5"));
+        p.CheckList("opt_drawclasses", "Select class(es) to draw").CaptionAbove();
+        p.Row();
+        p.Button("cl_all", "ALL");
+        p.Button("cl_inv", "INV");
+        p.Button("cl_none", "NONE");
+        p.End();
+        p.Row();
+        p.Check("opt_cl_bul", "Circles", true);
+        p.Check("opt_cl_fill", "Fill", false);
+        p.End();
         p.Combo("opt_cl_bullsize", "Bullet size:", false);
-        p.Check("opt_simcl", "True classes", false).Dev();
-        for (int i = 0; i <= 12; ++i) {
+        p.Check("opt_cl_num", "Class number", true);
+        // The colour of the true profiles beside the box that draws them.
+        p.Row();
+        p.Check("opt_simcl", "Draw Sim Probs", true).Dev();
+        p.Panel("col_cl00", "", "").Width(24).Dev();
+        p.Stretch();
+        p.End();
+        // The class colours, four to a row.
+        for (int i = 1; i <= 12; ++i) {
+            if (i % 4 == 1) p.Row();
             const std::string name = "col_cl" + FormatIntZeroPad(i, 2);
-            TDecl colour = p.Panel(name.c_str(), "", "");
-            colour.Width(40);
-            if (i == 0) colour.Dev();
+            p.Panel(name.c_str(), IntText(i).c_str(), "").Width(24);
+            if (i % 4 == 0) {
+                p.Stretch();
+                p.End();
+            }
         }
     }
     {
         TFormBuilder p(controls_, b.Page(opts, "opt7", "7"));
         p.Combo("AIC_BarCount", "No. of Intervals", true);
+        p.Row();
+        p.Check("AICBars", "Bars", true);
+        p.Check("AICLine", "Line", false);
+        p.End();
+        for (const auto& [criterion, total, sub, checked] :
+             {std::tuple{"AIC", "DrawAICtot", "drawaicsub", true}, std::tuple{"BIC", "DrawBICtot", "drawbicsub", false},
+              std::tuple{"CAIC", "DrawCICtot", "drawcicsub", false}}) {
+            p.Row();
+            p.Note(criterion);
+            p.Check(total, "total", checked);
+            p.Check(sub, "sub", false);
+            p.End();
+        }
+        p.Row();
+        p.Button("aicallbut", "ALL");
+        p.Button("aicinvbut", "INV");
+        p.Button("aicnonbut", "NONE");
+        p.End();
+        p.Edit("aic_dispmin", "Minimum", "");
+        p.Edit("aic_dispmax", "Maximum", "");
+        p.Button("drawcustom", "REDRAW");
+        p.Check("opt_aicorig", "Show original value(s)", false);
     }
     {
         TFormBuilder p(controls_, b.Page(opts, "opt8", "8"));
-        p.Combo("opt_infoitem", "Item:", false);
+        p.Radio("opt_infotest", "Test", true);
+        p.Radio("opt_infoall", "All items", false);
+        p.Radio("opt_infosingle", "Single item", false);
+        p.Radio("opt_infoboth", "Test + all items", false);
+        p.Combo("opt_infoitem", "", false).Disabled();
+        p.Row();
+        p.Button("prevbut", "PREV");
+        p.Button("nextbut", "NEXT");
+        p.End();
+        p.Edit("opt_infosteps", "Points:", "300").Width(60);
+        p.Row();
+        p.Edit("opt_infomin", "from", "-3").Width(40);
+        p.Edit("opt_infomax", "to", "3").Width(40);
+        p.End();
+        colourPanel(p, "opt_infocol", "Colour:", colours::Red);
+        p.Button("redrawinfobut", "REDRAW");
     }
     // Until the first plot is drawn.
     opts->setCurrentWidget(opt4);

@@ -7,7 +7,10 @@
 #include <QImage>
 #include <memory>
 
+#include "class_plots.h"
+#include "curve_plots.h"
 #include "estimate_plots.h"
+#include "histogram_plots.h"
 #include "plot_canvas.h"
 #include "plot_fixture.h"
 #include "plot_frame.h"
@@ -37,6 +40,8 @@ struct TBench {
         estimates.Grid = estimates.XLabels = true;
         for (const kv::TEstimateCurveControls& c : kv::EstimateCurveTable) estimates.Curve(c.Curve) = {true, true, c.Colour};
         scatter.Values = scatter.ZValues = scatter.XGrid = scatter.YGrid = true;
+        // The largest bootstrap the record keeps.
+        kv::snapshot::FillBootstrapFixture(*data, 1, 200000);
     }
 };
 
@@ -97,9 +102,84 @@ void BM_SimCmlScatter(benchmark::State& state)
     });
 }
 
+void BM_BootstrapHistogram(benchmark::State& state)
+{
+    Redraw(state, [](kv::IPlotCanvas& c, TBench& b) {
+        kv::TBootstrapHistogramOptions o;
+        o.BarCount = 50;
+        o.Line = o.XGrid = o.YGrid = o.XLabels = o.YLabels = true;
+        kv::DrawBootstrapHistogram(c, *b.data, o, 1);
+    });
+}
+
+void BM_PersonFitHistogram(benchmark::State& state)
+{
+    Redraw(state, [](kv::IPlotCanvas& c, TBench& b) {
+        kv::DrawPersonFitHistogram(c, *b.data, kv::TPersonFitHistogramOptions{50, true, true, true, kv::colours::Red});
+    });
+}
+
+void BM_InformationPlot(benchmark::State& state)
+{
+    Redraw(state, [](kv::IPlotCanvas& c, TBench& b) {
+        kv::TInformationPlotOptions o;
+        o.Curves = kv::TInformationCurves::TestAndItems;
+        o.Points = 10000;
+        kv::DrawInformationPlot(c, *b.data, o);
+    });
+}
+
+kv::TIccPlotOptions EveryIccOption()
+{
+    kv::TIccPlotOptions o;
+    o.Estimated = true;
+    return o;
+}
+
+void BM_EmpiricalIcc(benchmark::State& state)
+{
+    Redraw(state, [](kv::IPlotCanvas& c, TBench& b) { kv::DrawEmpiricalIccPlot(c, *b.data, EveryIccOption()); });
+}
+
+void BM_EstimatedIcc(benchmark::State& state)
+{
+    Redraw(state, [](kv::IPlotCanvas& c, TBench& b) { kv::DrawEstimatedIccPlot(c, *b.data, EveryIccOption()); });
+}
+
+void BM_SimulatedIcc(benchmark::State& state)
+{
+    Redraw(state, [](kv::IPlotCanvas& c, TBench& b) { kv::DrawSimulatedIccPlot(c, *b.data, EveryIccOption()); });
+}
+
+void BM_LcaProfile(benchmark::State& state)
+{
+    Redraw(state, [](kv::IPlotCanvas& c, TBench& b) {
+        kv::TLcaProfileOptions o;
+        o.Classes.fill(true);
+        o.Colours.fill(kv::colours::Blue);
+        o.Fill = true;
+        kv::DrawLcaProfilePlot(c, *b.data, o, 1);
+    });
+}
+
+void BM_LcaAllocation(benchmark::State& state)
+{
+    Redraw(state, [](kv::IPlotCanvas& c, TBench& b) {
+        kv::DrawLcaAllocationHistogram(c, *b.data, kv::TAllocationHistogramOptions{50, true, true, true, kv::colours::Lime}, 1);
+    });
+}
+
 }  // namespace
 
 BENCHMARK(BM_ItemEstimates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersonEstimates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitScatter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimCmlScatter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BootstrapHistogram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersonFitHistogram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InformationPlot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmpiricalIcc)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EstimatedIcc)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulatedIcc)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LcaProfile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LcaAllocation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

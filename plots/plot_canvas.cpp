@@ -11,13 +11,20 @@
 
 namespace kv {
 
-std::int32_t PixelRound(long double v)
+namespace {
+
+long double InPixelBand(long double v)
 {
     constexpr long double band = PixelBand;
-    if (!(v >= -band)) v = -band;  // also a value that is no number
-    if (v > band) v = band;
-    return static_cast<std::int32_t>(RoundHalfEven(v));
+    if (!(v >= -band)) return -band;  // also a value that is no number
+    return v > band ? band : v;
 }
+
+}  // namespace
+
+std::int32_t PixelRound(long double v) { return static_cast<std::int32_t>(RoundHalfEven(InPixelBand(v))); }
+
+std::int32_t PixelTrunc(long double v) { return static_cast<std::int32_t>(InPixelBand(v)); }
 
 namespace {
 

@@ -48,6 +48,8 @@ inline constexpr std::int32_t PixelBand = 1 << 22;
 // (a value that is no number goes to the low end), so that no value overflows the conversion.
 std::int32_t PixelRound(long double v);
 inline QPoint PixelPoint(long double x, long double y) { return {PixelRound(x), PixelRound(y)}; }
+// The same position with its fraction cut (toward zero) instead of rounded.
+std::int32_t PixelTrunc(long double v);
 
 enum class TPenStyle { Solid, Dot };
 

@@ -49,6 +49,30 @@ void drawarrow(IPlotCanvas& canvas, int x, int y, char dir)
     }
 }
 
+void DrawCornerAxes(IPlotCanvas& canvas, int margin)
+{
+    const int w = canvas.Width();
+    const int h = canvas.Height();
+    canvas.SetPenColour(colours::Black);
+    canvas.MoveTo(margin, margin);
+    canvas.LineTo(margin, h - margin);
+    canvas.LineTo(w - margin, h - margin);
+    drawarrow(canvas, margin, margin, 'u');
+    drawarrow(canvas, w - margin, h - margin, 'r');
+}
+
+THistogramSlots HistogramSlots(const IPlotCanvas& canvas, int margin, std::int32_t bars)
+{
+    THistogramSlots s;
+    s.Margin = margin;
+    s.W = canvas.Width();
+    s.H = canvas.Height();
+    s.Bars = bars;
+    s.Dx = static_cast<long double>(s.W - 2 * margin) / bars;
+    s.HalfBar = (s.W - 2 * margin - bars) / (2 * bars);
+    return s;
+}
+
 TGridSteps VisibleGridSteps(long double lo, long double hi, long double origin, std::int32_t step, int extent)
 {
     long double first = lo;

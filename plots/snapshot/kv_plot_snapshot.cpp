@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QScreen>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "estimate_plots.h"
 #include "mainform.h"
 #include "plot_fixture.h"
+#include "plot_fixture_lists.h"
 #include "snapshot_support.h"
 
 namespace {
@@ -32,13 +34,16 @@ void Settle(int milliseconds)
     while (clock.elapsed() < milliseconds);
 }
 
-// Every option of the estimate and scatter pages that adds something to the picture.
+// Every option of the plot pages that adds something to the picture.
 void SetEveryOption(const kv::TControlRegistry& controls, bool on)
 {
-    std::vector<std::string> names = {"plot_freq",   "rfreqline", "opt_showgrid", "opt_xlabels",
-                                      "opt_scatval", "opt_scat_fsz", "opt_xgrid", "opt_ygrid"};
+    std::vector<std::string> names = {"plot_freq",   "rfreqline",    "opt_showgrid", "opt_xlabels", "opt_scatval",
+                                      "opt_scat_fsz", "opt_xgrid",   "opt_ygrid",    "opt_histoline", "opt3_xgrid",
+                                      "opt3_ygrid",  "opt3_xlabel",  "opt3_ylabel",  "do_esticc",   "opt_cl_fill"};
     for (const kv::TEstimateCurveControls& curve : kv::EstimateCurveTable) names.push_back(curve.ValueBox);
     for (const std::string& name : names) controls.As<QCheckBox>(name)->setChecked(on);
+    // The information plot shows the test and every item.
+    controls.As<QRadioButton>(on ? "opt_infoboth" : "opt_infotest")->setChecked(true);
 }
 
 bool Save(const QPixmap& pixmap, const QString& file)
@@ -67,6 +72,7 @@ int main(int argc, char* argv[])
     kv::snapshot::TQuietBeeper beeper;
     kv::TMainForm form(0, kv::TServices{&prompts, &clock, &screenInfo, &beeper}, kv::AnalysisData);
     kv::snapshot::FillPlotFixture(kv::AnalysisData, 10, 500);
+    kv::snapshot::FillPlotFixtureLists(form.Controls(), 10, 3);
     form.resize(1100, 760);
     form.move(0, 0);
     form.show();

@@ -44,6 +44,7 @@ void TMainForm::ConnectPlotHandlers()
     plotResizeTimer_->setInterval(60);
     connect(plotResizeTimer_, &QTimer::timeout, this, GuardedSlot(this, &TMainForm::PlotPanelResize));
     new TResizeWatch(controls_.Widget("PlotPanel"), [this] { plotResizeTimer_->start(); });
+    ConnectPlotOptionHandlers();
 }
 
 void TMainForm::SelectPlotBoxClick()
@@ -90,31 +91,26 @@ void TMainForm::SelectPlotBoxClick()
     save->setEnabled(true);
 }
 
-namespace {
-
-// A control together with the label declared in front of it.
-void ShowWithCaption(const TControlRegistry& controls, const char* name, bool shown)
+void TMainForm::ShowPlotControl(const char* name, bool shown)
 {
-    const TControlEntry& entry = controls.Entry(name);
+    const TControlEntry& entry = controls_.Entry(name);
     SetShown(entry.Widget, shown);
     if (entry.Caption != nullptr) SetShown(entry.Caption, shown);
 }
-
-}  // namespace
 
 // The option page of the plot in front, and the controls that only some plots use.
 void TMainForm::ShowPlotOptionControls(const TPlotRoute& route)
 {
     if (route.OptionPage != nullptr) ShowPage(controls_.Widget(route.OptionPage));
     for (const char* name : {"plot_warm", "plot_warm_val", "plot_warm_col"})
-        ShowWithCaption(controls_, name, route.WarmShown);
-    ShowWithCaption(controls_, "h0h1panel", route.BootstrapPanelShown);
-    ShowWithCaption(controls_, "histocolor", !route.BootstrapPanelShown);
+        ShowPlotControl(name, route.WarmShown);
+    ShowPlotControl("h0h1panel", route.BootstrapPanelShown);
+    ShowPlotControl("histocolor", !route.BootstrapPanelShown);
     if (route.IccLocationShown)
         for (const char* name : {"ICCMaxBox", "opt_sigline", "ICCsigColor", "iccmaxx1", "iccmaxx2"})
-            ShowWithCaption(controls_, name, *route.IccLocationShown);
+            ShowPlotControl(name, *route.IccLocationShown);
     for (const char* name : {"plot_sim", "plot_sim_val", "plot_sim_col"})
-        ShowWithCaption(controls_, name, route.SimShown);
+        ShowPlotControl(name, route.SimShown);
 }
 
 std::unique_ptr<TPlotDrawing> TMainForm::PlotDrawing()

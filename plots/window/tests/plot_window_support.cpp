@@ -1,12 +1,14 @@
 #include "plot_window_support.h"
 
 #include "../../snapshot/plot_fixture.h"
+#include "../../snapshot/plot_fixture_lists.h"
 
 namespace kv::test {
 
 void PlotWindowTest::SetUp()
 {
     snapshot::FillPlotFixture(AnalysisData, 4, 100);
+    snapshot::FillPlotFixtureLists(Rig.Controls(), 4, 3);
     Form().resize(1100, 760);
     Form().show();
     Form().AboutTimerTimer();
@@ -18,11 +20,7 @@ void PlotWindowTest::SetUp()
 void PlotWindowTest::TearDown()
 {
     Form().SetPlotRecorder(nullptr);
-    ClearAnalysisResults(AnalysisData);
-    AnalysisData.DataSource = 0;
-    AnalysisData.ItemCount = AnalysisData.RunItemCount = 0;
-    AnalysisData.ObservationCount = AnalysisData.RunObservationCount = 0;
-    AnalysisData.PairCorrectionApplied = false;
+    snapshot::ClearPlotFixture(AnalysisData);
 }
 
 void PlotWindowTest::ShowLines(const std::vector<std::string>& lines)
