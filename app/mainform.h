@@ -146,7 +146,8 @@ private:
     void AddRaschPlotEntries();
     void ShowRunStatus(const std::string& text);
     // The blocks after the estimations, one file each (run_modelfit.cpp, run_splits.cpp,
-    // run_martinlof.cpp, run_multitest.cpp, run_lca.cpp, run_ctt.cpp).
+    // run_martinlof.cpp, run_mcgrid.cpp, run_multitest.cpp, run_lca.cpp, run_ctt.cpp); each file
+    // says what its block receives.
     void RunModelFitBlock(TRunState& Run);
     void RunSplitTests(TRunState& Run);
     void RunMartinLofTest(TRunState& Run);
