@@ -96,7 +96,7 @@ void TMainForm::RunMartinLofTest(TRunState& Run)
 
     // The parts as columns of the analysed matrix, in the order of the lists.
     const std::vector<std::int32_t> columns = MartinLofEntryColumns();
-    auto* lists = std::to_array({C<QListWidget>("MLCritList1"), C<QListWidget>("MLCritList2")});
+    QListWidget* const lists[2] = {C<QListWidget>("MLCritList1"), C<QListWidget>("MLCritList2")};
     std::vector<std::int32_t> parts[2];
     if (IsChecked(controls_, "opt_mlt_auto")) {
         for (QListWidget* list : lists)

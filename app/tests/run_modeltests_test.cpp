@@ -202,10 +202,11 @@ TEST_P(ModelTestsDeveloper, SplitTestsAgreeWithErmAndKeepTheGroupEstimates)
         ExpectPrinted(After(lines, "                  LRT Chi-Square: ", block), o.LR, 3);
         EXPECT_EQ(After(lines, "                              df: ", block), IntText(o.Df));
         ExpectPrinted(After(lines, "                               p: ", block), o.P, 3);
+        // eRm stops its optimiser some 1e-6 short of the maximum.
         const TItemSlotTable& kept = AnalysisData.LrtSnapshots[o.TestNo].Tables[0];
         for (int i = 1; i <= 6; ++i) {
-            EXPECT_NEAR(static_cast<double>(kept[i][1]), o.Sigma1[i - 1], 1e-6) << i;
-            EXPECT_NEAR(static_cast<double>(kept[i][2]), o.Sigma2[i - 1], 1e-6) << i;
+            EXPECT_NEAR(static_cast<double>(kept[i][1]), o.Sigma1[i - 1], 1e-5) << i;
+            EXPECT_NEAR(static_cast<double>(kept[i][2]), o.Sigma2[i - 1], 1e-5) << i;
         }
     }
     ExpectPrinted(After(lines, "                 Wald Chi-Square: ", Find(lines, "       Model tests (median split)")),
@@ -230,10 +231,11 @@ TEST_P(ModelTestsDeveloper, TwoRunsWithOneSeedListAlikeAndABadSeedEndsTheRun)
         SetText(Rig(), "random_count", "3");
         SetChecked(Rig(), "random_use_seed", true);
         SetText(Rig(), "random_splitseed", seed);
+        SetChecked(Rig(), "opt_lrt_adaptive", true);
         std::vector<std::string> lines = Run();
         // The time of the run is the one difference two runs may show.
         for (std::string& line : lines)
-            if (line.rfind("   Execution", 0) == 0) line = line.substr(0, 12);
+            if (line.rfind("   Execution", 0) == 0) line = line.substr(0, 16);
         return lines;
     };
     const std::vector<std::string> first = runWithSeed("20240101");
@@ -246,8 +248,8 @@ TEST_P(ModelTestsDeveloper, TwoRunsWithOneSeedListAlikeAndABadSeedEndsTheRun)
     EXPECT_EQ(Rig().Prompts.Messages.size(), 1u);
     EXPECT_EQ(CountLinesWith(bad, "       Model tests (median split)"), 1);
     EXPECT_EQ(CountLinesWith(bad, "       Random split 1"), 0);
-    EXPECT_EQ(CountLinesWith(bad, "   Execution"), 1);
-    EXPECT_TRUE(Rig().Controls().Widget("lst")->isVisibleTo(Rig().Form.get()));
+    EXPECT_EQ(CountLinesWith(bad, "   Execution too"), 1);
+    EXPECT_FALSE(Rig().Controls().Widget("lst")->isHidden());
 }
 
 TEST_P(ModelTestsDeveloper, ManyRandomSplitsStopTheirEntriesAtTest99AndTheBootstrapAtTest10)
@@ -317,14 +319,15 @@ TEST_P(ModelTests, FitBlockAgreesWithErmAndTheSaturatedModel)
         const char* const heads[] = {"                 AIC:  ", "                 BIC:  ", "                CAIC:  ",
                                      "                AICc:  "};
         for (int i = 0; i < 4; ++i) ExpectPrinted(After(lines, heads[i]), o.Criteria[i], 2);
-        ExpectPrinted(After(lines, "              log.Lik. sat.Mod.: "), o.SatLogLik, 2);
-        EXPECT_NE(After(lines, "              log.Lik. sat.Mod.: ").find("(npar=" + FormatInt(4, (1 << o.k) - 1) + ")"),
-                  std::string::npos);
+        const std::string sat = After(lines, "              log.Lik. sat.Mod.: ");
+        ExpectPrinted(sat.substr(0, sat.find(' ')), o.SatLogLik, 2);
+        EXPECT_EQ(sat.substr(sat.find(' ')), " (npar=" + FormatInt(4, (1 << o.k) - 1) + ")");
         ExpectPrinted(After(lines, "                     Chi-Square: "), o.ChiSquare, 2);
         EXPECT_EQ(After(lines, "                             df: "), IntText(o.Df));
         ExpectPrinted(After(lines, "                              p: "), o.P, 3);
         EXPECT_EQ(After(lines, "                           Sign: "), "-");
-        EXPECT_EQ(CountLinesWith(lines, "       Wilson-Hilferty z-approx: "), Edition() == 0 ? 1 : 0);
+        const std::size_t sign = Find(lines, "                           Sign: ");
+        EXPECT_EQ(lines.at(sign + 1).rfind("       Wilson-Hilferty z-approx: ", 0) == 0, Edition() == 0);
         ExpectPrinted(After(lines, "      Average response probability (geom.mean): "), o.AverageP, 3);
     }
 }
@@ -443,20 +446,23 @@ TEST_P(ModelTests, MartinLofScoreTableOfTwoAndThreeItems)
     ASSERT_LT(at + 14, lines.size());
     const std::vector<std::string> table(lines.begin() + static_cast<std::ptrdiff_t>(at),
                                          lines.begin() + static_cast<std::ptrdiff_t>(at) + 14);
-    for (const std::string& line : table) std::printf("\"%s\",\n", line.c_str());
-    const std::string d37 = "       " + std::string(37, '-') + "   " + std::string(37, '-');
-    EXPECT_EQ(table[1], d37);
-    EXPECT_EQ(table[2], "       Score     abs.    rel.    Ksi    S.E.   Score    abs.    rel.     Ksi    S.E.");
-    EXPECT_EQ(table[6], "           .                                   -------------------------------------");
-    EXPECT_EQ(table[7].substr(0, 52), "           .                                       0");
-    for (int r = 0; r <= 5; ++r) {
-        const std::string& row = table[static_cast<std::size_t>(r <= 2 ? 3 + r : 5 + r)];
-        EXPECT_EQ(row.substr(4, 8), FormatInt(8, r)) << row;
-        EXPECT_EQ(row.substr(44, 8), FormatInt(8, r <= 2 ? r : r - 2)) << row;
-    }
-    EXPECT_EQ(table[11], d37);
-    EXPECT_EQ(table[12].substr(0, 24), "       logLik total:    ");
-    EXPECT_EQ(table[13].substr(0, 64), "                                               logLik split II: ");
+    // The frequencies are R's tables of the total and part scores of the five items.
+    EXPECT_EQ(table, (std::vector<std::string>{
+                         "       Total                                   Split I/II                           ",
+                         "       -------------------------------------   -------------------------------------",
+                         "       Score     abs.    rel.    Ksi    S.E.   Score    abs.    rel.     Ksi    S.E.",
+                         "           0      63   0.126       .       .       0     105   0.210       .       .",
+                         "           1      93   0.186  -1.506   1.151       1     166   0.332   0.000   1.423",
+                         "           2      89   0.178  -0.449   0.955       2     229   0.458  -0.442   0.953",
+                         "           .                                   -------------------------------------",
+                         "           .                                       0     152   0.304       .       .",
+                         "           3      79   0.158   0.441   0.957       1     131   0.262  -0.726   1.246",
+                         "           4     102   0.204   1.507   1.156       2     120   0.240   0.720   1.251",
+                         "           5      74   0.148       .       .       3      97   0.194   0.440   0.965",
+                         "       -------------------------------------   -------------------------------------",
+                         "       logLik total:           -618.78907218   logLik split I:    -111.12762812",
+                         "                                               logLik split II:   -254.82399347",
+                     }));
 }
 
 TEST_P(ModelTests, MartinLofOfALargeSampleWhereTheProductsUnderflow)
@@ -526,8 +532,9 @@ TEST_P(ModelTests, ACheckedVariableTheRunDoesNotTakeShiftsNoItem)
 TEST_P(ModelTests, ASkippedMedianKeepsItsNumberAndTwoTestsGetTheNote)
 {
     // Most observations have score 1: the median is 1.
-    Put(Patterns({{"100000", 120}, {"010000", 90}, {"001000", 60}, {"110000", 40}, {"011000", 30}, {"101100", 25},
-                  {"111010", 20}, {"111101", 10}, {"000000", 15}}),
+    Put(Patterns({{"100000", 60}, {"010000", 50}, {"001000", 40}, {"000100", 30}, {"000010", 20}, {"000001", 10},
+                  {"110000", 40}, {"011000", 30}, {"101100", 25}, {"111010", 20}, {"010101", 10}, {"111101", 10},
+                  {"000000", 15}}),
         6);
     SetChecked(Rig(), "opt_split_cutoff", true);
     SetText(Rig(), "opt_cutoffvalue", "1");
@@ -571,7 +578,7 @@ const TMedianCase MedianCases[] = {
      {"   *** ERROR: Median too large ( 3)."},
      false},
     {"median 3 of 4, adapted",
-     {{"1110", 40}, {"1101", 30}, {"0111", 20}, {"1100", 15}, {"0011", 10}, {"1111", 8}, {"1000", 4}},
+     {{"1110", 40}, {"1101", 30}, {"0111", 20}, {"1011", 10}, {"1100", 15}, {"0011", 10}, {"1111", 8}, {"1000", 4}},
      true,
      {"     * NOTE: Median =  3 adapted to 2."},
      true},
@@ -600,9 +607,8 @@ TEST_P(ModelTests, MedianGates)
     }
 }
 
-TEST_P(ModelTests, TrueScoreSplitNeedsTheSimulatedRowsAndKeepsItsNumber)
+TEST_P(ModelTestsDeveloper, TrueScoreSplitNeedsTheSimulatedRowsAndKeepsItsNumber)
 {
-    if (Edition() != 0) GTEST_SKIP() << "a developer-mode split";
     Put(FixtureA(), 6);
     SetChecked(Rig(), "opt_split_true", true);
     const std::vector<std::string> lines = Run();
@@ -611,6 +617,21 @@ TEST_P(ModelTests, TrueScoreSplitNeedsTheSimulatedRowsAndKeepsItsNumber)
               1);
     EXPECT_EQ(CountLinesWith(lines, "      Note: 2 likelihood-ratio-tests have been performed."), 1);
     EXPECT_NE(After(lines, "   Execution took ").find(" - 1 error "), std::string::npos);
+    EXPECT_EQ(EntriesWith(Rig(), "[202").size(), 0u);
+
+    // A simulated set analysed row by row: its true abilities (here the raw score less 3) split it.
+    Restart();
+    const TRunData data = FixtureA();
+    Put(data, 6, 31);
+    for (std::size_t v = 0; v < data.Cases.size(); ++v) {
+        long double score = 0;
+        for (int i = 0; i < 6; ++i) score += data.Cases[v][static_cast<std::size_t>(i)];
+        AnalysisData.SimTrueAbility[static_cast<std::int64_t>(v) + 1] = score - 3.5L;
+    }
+    SetChecked(Rig(), "opt_split_true", true);
+    const std::vector<std::string> simulated = Run();
+    EXPECT_EQ(CountLinesWith(simulated, "       Model tests (true ksi)"), 1);
+    EXPECT_EQ(EntriesWith(Rig(), "[202"), std::vector<std::string>{"[2020] Split by true ksi"});
 }
 
 TEST_P(ModelTests, ALatentClassSplitWithoutSolutionAddsNoClassPlots)
