@@ -653,6 +653,17 @@ TEST_P(ModelTests, ALatentClassSplitWithoutSolutionAddsNoClassPlots)
     EXPECT_EQ(CountLinesWith(lines, "       Split by LCA (2 classes)"), 1);
     EXPECT_EQ(CountLinesWith(lines, " *** LCA-based LRT failed."), 1);
     EXPECT_TRUE(EntriesWith(Rig(), "[5").empty());
+
+    // With a solution the split is tested and its class plots are listed.
+    Restart();
+    Put(FixtureA(), 6);
+    SetChecked(Rig(), "opt_split_lca", true);
+    Rig().Controls().Widget("opt_split_lca")->setEnabled(true);
+    const std::vector<std::string> solved = Run();
+    EXPECT_EQ(CountLinesWith(solved, "       Model tests (LCA)"), 1);
+    EXPECT_EQ(EntriesWith(Rig(), "[5"), (std::vector<std::string>{"[5001] LCA: Item profiles within classes",
+                                                                 "[5002] LCA: Ex-post allocation probabilities"}));
+    EXPECT_EQ(EntriesWith(Rig(), "[202"), std::vector<std::string>{"[2020] Split by LCA"});
 }
 
 TEST_P(ModelTests, LoggedRunsAddGridRowsOfOneItemCount)
