@@ -154,6 +154,13 @@ private:
     void RunMartinLofTest(TRunState& Run);
     void AddMonteCarloRow(TRunState& Run);
     void ListMultipleTestNote(TRunState& Run);
+    // The column (1..k) of the analysed matrix that each entry of the Martin-Löf lists stands
+    // for, 0 for an entry whose variable the run does not take: the lists hold the checked entries
+    // of usevarlist, the run only the enabled ones among the data set's variables.
+    std::vector<std::int32_t> MartinLofEntryColumns() const;
+    // The message that refuses the lists of the Martin-Löf test when an item of the run stands in
+    // both parts or in neither; empty for a sound selection.
+    std::string MartinLofSelectionError() const;
     // False when a class count yields no solution: the run then ends at once.
     bool RunLatentClassAnalyses(TRunState& Run);
     void RunClassicalStatistics(TRunState& Run);

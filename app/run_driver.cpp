@@ -229,6 +229,12 @@ bool TMainForm::ValidateRun(TRunState& Run)
         }
         return false;
     }
+    if (IsChecked(controls_, "opt_rm") && IsChecked(controls_, "opt_mlt") && IsChecked(controls_, "opt_mlt_list")) {
+        if (const std::string refusal = MartinLofSelectionError(); !refusal.empty()) {
+            prompts.ShowMessage(refusal);
+            return false;
+        }
+    }
     if (!ValidateBootstrap(Run)) return false;
 
     C<QListWidget>("SelectPlotBox")->clear();

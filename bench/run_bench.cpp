@@ -1,5 +1,7 @@
-// A whole run through the window at 5000 observations and 50 items with the default options,
-// beside the estimation calls it makes, called directly on the same record and panes; and the
+// A whole run through the window at 5000 observations and 50 items with the default options
+// (the model-fit block and the median split included), beside the estimation calls it makes,
+// called directly on the same record and panes; a run with the Martin-L\u00f6f test of two halves
+// beside the same calls and the two part estimations; and the
 // same run from a .sav file of 51 numeric variables beside its text copy in the data store.
 // The run should cost at most 10% (or 5 ms) more than the direct calls, and the run from the
 // .sav file at most 10% more than the run from the store.
@@ -12,13 +14,18 @@
 #include <memory>
 
 #include "mainform.h"
+#include "appglobals.h"
 #include "rm_chisample.h"
 #include "rm_cml.h"
+#include "rm_itemfit.h"
 #include "rm_listing.h"
+#include "rm_lrt.h"
 #include "rm_marginals.h"
+#include "rm_modelfit.h"
 #include "rm_prepare.h"
 #include "rm_split.h"
 #include "spssio.h"
+#include "rm_vector.h"
 #include "tests/cml_testdata.h"
 
 namespace {
@@ -141,38 +148,113 @@ void BM_RunFromSav(benchmark::State& state)
     Check(state, w);
 }
 
+// The whole-sample estimation of a default run, called directly.
+void EstimateDirect(const TRecodeList& recodeToZero, const TRecodeList& recodeToOne)
+{
+    TRMData& d = AnalysisData;
+    ListingOf(d).Clear();
+    ClearAnalysisResults(d);
+    d.ItemCount = Items;
+    d.RecodeToZero = recodeToZero;
+    d.RecodeToOne = recodeToOne;
+    for (int c = 1; c <= Cases; ++c) {
+        TDataRow& row = d.RawData[c];
+        row[0] = 1.0L;
+        for (int v = 1; v <= Items; ++v) row[v] = d.DataValues[c][v];
+    }
+    PrepareData(d, MissingDeleteObservation, 0.5L);
+    std::int32_t count1 = 0;
+    std::int32_t count2 = 0;
+    long double value1 = 0;
+    long double value2 = 0;
+    SplitForLRT(d, SplitNone, false, 0.0L, count1, count2, value1, value2);
+    ComputeMarginals(d, 0);
+    std::int32_t n = 0;
+    std::int32_t iterations = 0;
+    long double logL = 0;
+    d.CmlOk[0] = EstimateCML(d, 0, GammaSummationCode, false, n, iterations, logL);
+    ListResults(d);
+    SimulateChiSquareSample(d, Items - 1, 5000);
+}
+
+// The model-fit block and the median split of a default run, called directly.
+void FitAndMedianSplitDirect()
+{
+    TRMData& d = AnalysisData;
+    ComputeInfoCriteria(d);
+    ItemFitStatistics(d, false, true, true);
+    std::vector<long double> p(Items, 0.0L);
+    p[0] = Items - 1;
+    for (int r = 1; r <= Items - 1; ++r) p[static_cast<std::size_t>(r)] = d.ScoreProportion[r][0];
+    const std::int32_t median = MedianIndex(TExtVector(p.data(), Items));
+    std::int32_t count1 = 0;
+    std::int32_t count2 = 0;
+    long double value1 = 0;
+    long double value2 = 0;
+    SplitForLRT(d, SplitByScore, true, median, count1, count2, value1, value2);
+    RunLRT(d, 1, GammaSummationCode, false, LrtSettings, "median split", ListingOf(d));
+}
+
 // What the run calls of the estimation, with the arguments of a default run.
 void BM_EstimationCallsDirect(benchmark::State& state)
 {
     TBenchWindow w;
     w.Run();
-    TRMData& d = AnalysisData;
-    const TRecodeList recodeToZero = d.RecodeToZero;
-    const TRecodeList recodeToOne = d.RecodeToOne;
+    const TRecodeList recodeToZero = AnalysisData.RecodeToZero;
+    const TRecodeList recodeToOne = AnalysisData.RecodeToOne;
     for (auto _ : state) {
-        ListingOf(d).Clear();
-        ClearAnalysisResults(d);
-        d.ItemCount = Items;
-        d.RecodeToZero = recodeToZero;
-        d.RecodeToOne = recodeToOne;
-        for (int c = 1; c <= Cases; ++c) {
-            TDataRow& row = d.RawData[c];
-            row[0] = 1.0L;
-            for (int v = 1; v <= Items; ++v) row[v] = d.DataValues[c][v];
+        EstimateDirect(recodeToZero, recodeToOne);
+        FitAndMedianSplitDirect();
+    }
+    Check(state, w);
+}
+
+// A default run with the Martin-L\u00f6f test of two halves of the items, beside the same calls
+// with the test's two part estimations made directly on the halves.
+void MartinLofHalves(TBenchWindow& w)
+{
+    auto* items = w.Form->Controls().As<QListWidget>("usevarlist");
+    for (const char* name : {"MLCritList1", "MLCritList2"}) {
+        auto* list = w.Form->Controls().As<QListWidget>(name);
+        list->clear();
+        for (int v = 0; v < Items; ++v)
+            AddCheckItem(list, Ss(items->item(v)->text()), (v < Items / 2) == (std::string(name) == "MLCritList1"));
+    }
+    w.Form->Controls().As<QAbstractButton>("opt_mlt")->setChecked(true);
+    w.Form->Controls().As<QAbstractButton>("opt_mlt_list")->setChecked(true);
+}
+
+void BM_RunWithMartinLof(benchmark::State& state)
+{
+    TBenchWindow w;
+    MartinLofHalves(w);
+    for (auto _ : state) w.Run();
+    Check(state, w);
+}
+
+void BM_MartinLofPartsDirect(benchmark::State& state)
+{
+    TBenchWindow w;
+    w.Run();
+    const TRecodeList recodeToZero = AnalysisData.RecodeToZero;
+    const TRecodeList recodeToOne = AnalysisData.RecodeToOne;
+    TRMData& d = AnalysisData;
+    for (auto _ : state) {
+        EstimateDirect(recodeToZero, recodeToOne);
+        FitAndMedianSplitDirect();
+        const auto saved = std::make_unique<TDataMatrix>(d.Data);
+        for (std::int32_t g = 1; g <= 2; ++g) {
+            for (int c = 1; c <= Cases; ++c)
+                for (int i = 1; i <= Items / 2; ++i) d.Data[c][i] = (*saved)[c][i + (g - 1) * Items / 2];
+            d.ItemCount = Items / 2;
+            for (int c = 1; c <= Cases; ++c) d.GroupCode[c] = g;
+            std::int32_t n = 0;
+            std::int32_t iterations = 0;
+            long double logL = 0;
+            EstimateCML(d, g, GammaSummationCode, false, n, iterations, logL);
         }
-        PrepareData(d, MissingDeleteObservation, 0.5L);
-        std::int32_t count1 = 0;
-        std::int32_t count2 = 0;
-        long double value1 = 0;
-        long double value2 = 0;
-        SplitForLRT(d, SplitNone, false, 0.0L, count1, count2, value1, value2);
-        ComputeMarginals(d, 0);
-        std::int32_t n = 0;
-        std::int32_t iterations = 0;
-        long double logL = 0;
-        d.CmlOk[0] = EstimateCML(d, 0, GammaSummationCode, false, n, iterations, logL);
-        ListResults(d);
-        SimulateChiSquareSample(d, Items - 1, 5000);
+        d.Data = *saved;
+        d.ItemCount = Items;
     }
     Check(state, w);
 }
@@ -180,5 +262,7 @@ void BM_EstimationCallsDirect(benchmark::State& state)
 BENCHMARK(BM_EstimationCallsDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunFromStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunFromSav)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MartinLofPartsDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunWithMartinLof)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -26,7 +26,6 @@ TBootstrapEnvironment BootstrapEnvironment;
 namespace {
 
 constexpr std::int32_t MaxSamples = 200000;
-constexpr std::int32_t MaxStoredTest = 10;  // last test number with a row in the stores
 constexpr long double LowAbility = -15.0L;  // ability of a row with score 0 under free marginals
 constexpr long double HighAbility = 15.0L;  // and of a row with all items solved
 
@@ -696,7 +695,7 @@ void BootstrapLRT(TRMData& Data, std::int32_t TestNo, TLrtSettings Settings, lon
     }
     const std::int32_t k = Data.ItemCount;
     const std::int32_t n = Data.ObservationCount;
-    const bool stored = TestNo >= 0 && TestNo <= MaxStoredTest;
+    const bool stored = TestNo >= 0 && TestNo <= MaxBootstrapTest;
     if (stored) {
         Data.BootLrtH1[TestNo][0] = m;
         Data.BootLrtH0ByTest[TestNo] = CheckedVector<long double>(static_cast<std::size_t>(m) + 1, MissingValue);

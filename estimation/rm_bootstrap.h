@@ -21,6 +21,9 @@
 
 namespace kv {
 
+// The last test number whose bootstrap distributions the record keeps (BootLrtH1, BootLrtH0ByTest).
+inline constexpr std::int32_t MaxBootstrapTest = 10;
+
 // ---- services of the window ---------------------------------------------------------------------
 
 // A moment of the local clock.

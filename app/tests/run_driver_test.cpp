@@ -308,10 +308,10 @@ TEST_P(RunValidation, MartinLofSelectionIsAskedOnlyWithBothListsAndTheRaschModel
     PutItems(rig);
     SetChecked(rig, "opt_mlt", true);
     SetChecked(rig, "opt_mlt_list", true);
+    // Each of the eight items in one part: i1 to i4 in part I, i5 to i8 in part II.
     for (const char* list : {"MLCritList1", "MLCritList2"}) {
         auto* widget = rig.Controls().As<QListWidget>(list);
-        AddCheckItem(widget, "i1", true);
-        AddCheckItem(widget, "i2", false);
+        for (int i = 1; i <= 8; ++i) AddCheckItem(widget, "i" + std::to_string(i), (i <= 4) == (list[10] == '1'));
     }
     ClickRun(rig);
     EXPECT_TRUE(rig.Prompts.Messages.empty());
@@ -565,6 +565,8 @@ TEST_P(RunGate, PlotEntriesItemListsAndReferenceSample)
             expected.erase(expected.begin() + 5);
             expected.erase(expected.begin() + 2);
         }
+        // The model tests follow the entries of the estimations.
+        expected.push_back("[2010] Split by median split");
         EXPECT_EQ(PlotEntries(rig), expected);
 
         const auto* info = rig.Controls().As<QComboBox>("opt_infoitem");

@@ -188,6 +188,8 @@ TEST_P(RunEndToEnd, ReplacingTheListingKeepsTheLoadingWarningUnderTheHeader)
     PutStoreData(Rig(), data, "wide.dat");
     CheckFirstItems(Rig(), 51);
     SetChecked(Rig(), "opt_lst_rep", true);
+    // The copies of item 1 would give the median split's upper group perfect items.
+    SetChecked(Rig(), "opt_split_median", false);
     ClickRun(Rig());
     const std::vector<std::string> lines = MemoLines(Rig(), "lst");
     EXPECT_EQ(lines.front(), "   ---------------------------------------------------------------------");
