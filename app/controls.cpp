@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -148,6 +149,18 @@ void ShowPage(QWidget* page)
     tabs->setCurrentWidget(page);
 }
 
+void SetBold(QWidget* w, bool bold)
+{
+    QFont f = w->font();
+    f.setBold(bold);
+    w->setFont(f);
+}
+
+bool IsBold(const QWidget* w) { return w->font().bold(); }
+
+TBusyCursor::TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+TBusyCursor::~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+
 void SetTag(QWidget* w, std::int32_t tag) { w->setProperty(TagProperty, QVariant(tag)); }
 
 std::int32_t Tag(const QWidget* w)
@@ -245,6 +258,12 @@ TDecl& TDecl::ReadOnly()
     else if (auto* m = qobject_cast<QPlainTextEdit*>(entry_->Widget)) m->setReadOnly(true);
     else if (auto* t = qobject_cast<QTableWidget*>(entry_->Widget)) t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     else RaiseInternalError("no read-only state for " + Ss(entry_->Widget->objectName()));
+    return *this;
+}
+
+TDecl& TDecl::Bold()
+{
+    SetBold(entry_->Widget, true);
     return *this;
 }
 

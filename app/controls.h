@@ -93,6 +93,19 @@ void ShowPage(QWidget* page);
 void SetTag(QWidget* w, std::int32_t tag);
 std::int32_t Tag(const QWidget* w);
 
+// The next-step mark of a button (GENERATE, DEFINE, RUN): its caption in a bold font.
+void SetBold(QWidget* w, bool bold);
+bool IsBold(const QWidget* w);
+
+// The hourglass cursor over the whole program while it lives.
+class TBusyCursor {
+public:
+    TBusyCursor();
+    ~TBusyCursor();
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
 // Selects item index of a list box; an index beyond the items leaves no item selected.
 void SelectItem(QComboBox* box, int index);
 
@@ -118,6 +131,7 @@ public:
     TDecl& Hidden();
     TDecl& MaxLength(int n);
     TDecl& ReadOnly();
+    TDecl& Bold();                         // marked as the next step
     TDecl& LabelName(const char* name);    // registers the caption label under this name
     TDecl& Suffix(const char* text);       // a label after the control
     TDecl& Width(int pixels);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +34,10 @@ public:
     std::deque<std::optional<std::string>> FileAnswers;
     std::deque<std::optional<QColor>> ColourAnswers;
     std::deque<std::optional<QFont>> FontAnswers;
+    // What the user does in a modal dialog of the program, one script per showing; the dialog
+    // counts as closed when its script ends.
+    std::deque<std::function<void(QDialog&)>> ModalScripts;
+    std::vector<std::string> ModalDialogs;  // the objectName of each dialog shown
 
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
     bool AskYesNo(const std::string& text) override
@@ -81,6 +87,17 @@ public:
         if (!answer) return false;
         font = *answer;
         return true;
+    }
+    void ShowModal(QDialog& dialog) override
+    {
+        ModalDialogs.push_back(dialog.objectName().toStdString());
+        if (ModalScripts.empty()) {
+            ADD_FAILURE() << "unexpected dialog: " << ModalDialogs.back();
+            return;
+        }
+        const std::function<void(QDialog&)> script = ModalScripts.front();
+        ModalScripts.pop_front();
+        script(dialog);
     }
 };
 
