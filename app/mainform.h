@@ -93,8 +93,8 @@ public:
         bool IsString = false;  // offered as weight with "[A] " in front, never as an item
     };
     // Fills usevarlist, wghtvarbox, LRCritList and exportlist (first entry exportFirst) with the
-    // variables, after emptying them and the two Martin-Löf lists. String entries cannot be
-    // checked as items.
+    // variables, after emptying them and the two Martin-Löf lists; no weight is chosen then.
+    // String entries cannot be checked as items.
     void FillVariableLists(const std::vector<TVariableEntry>& variables, const std::string& exportFirst);
 
     void OpenSPSSButClick();

@@ -1,5 +1,6 @@
 #include "text_data.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -197,7 +198,8 @@ TPreview PreviewText(std::string_view bytes, const TPreviewOptions& o)
         }
         endLine();
     }
-    preview.CaseCount = line - 1;
+    // A header line without a line end leaves no case, not minus one.
+    preview.CaseCount = std::max<std::int64_t>(line - 1, 0);
     return preview;
 }
 

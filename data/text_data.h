@@ -75,7 +75,7 @@ struct TPreviewOptions {
 
 struct TPreview {
     std::vector<std::string> Lines;  // the viewer's lines
-    std::int64_t CaseCount = 0;      // lines ended by a line end, less the header line
+    std::int64_t CaseCount = 0;      // lines ended by a line end, less the header line (never below 0)
 };
 
 // The viewer's lines of a file; characters after the last line end are neither shown nor

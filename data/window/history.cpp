@@ -20,10 +20,11 @@ namespace kv {
 
 namespace {
 
+// Writable, and not marked read-only: the mode bits count also for an administrator.
 bool FolderWritable(const QString& folder)
 {
     const QFileInfo info(folder);
-    constexpr QFile::Permissions WriteBits = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+    constexpr QFile::Permissions WriteBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     return info.isDir() && info.isWritable() && (info.permissions() & WriteBits) != 0;
 }
 

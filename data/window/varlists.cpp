@@ -89,6 +89,8 @@ void TMainForm::FillVariableLists(const std::vector<TVariableEntry>& variables, 
         AddCheckEntry(exports, shown);
     }
     SelectItem(weights, 0);
+    // No weight is chosen now, so there is nothing to expand by.
+    controls_.Widget("exp_expand")->setEnabled(false);
 }
 
 void TMainForm::usevarlistExit()
