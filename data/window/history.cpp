@@ -85,8 +85,14 @@ THistForm::THistForm(std::string historyFileName, IPromptService& prompts,
         b.Button("HistTOPBut", "TOP").Hint("Move selected entry to top of the list");
         b.Button("HistClearBut", "CLEAR").Hint("Clear the list (delete all)");
         b.End();
-        b.Panel("StatusBar", "", "");
     }
+    // The status text spans the dialog's width, as a status bar does.
+    auto* status = new QLabel;
+    status->setObjectName(QStringLiteral("StatusBar"));
+    status->setFrameShape(QFrame::Panel);
+    status->setFrameShadow(QFrame::Sunken);
+    outer->addWidget(status);
+    controls_.Add(status, TControlKind::Panel);
     controls_.As<QPushButton>("HistOKBut")->setDefault(true);
 
     auto connectButton = [this](const char* name, void (THistForm::*handler)()) {

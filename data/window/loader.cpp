@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "datagrid.h"
 #include "handlers.h"
 #include "histform.h"
 #include "mainform.h"
@@ -218,6 +219,10 @@ TMainForm::TLoadOutcome TMainForm::LoadSpssFile()
                 }
             } showAgain{items, table};
             FillVariableLists(variables, "id");
+            TDataGridWriter cells(table, 4, 2);
+            // The variable whose column is read first: when that first read of the file fails on a
+            // numeric variable, the cause is most likely a long string variable.
+            std::int32_t firstRead = -1;
             for (std::int32_t i = 0; i < k; ++i) {
                 const TVariableEntry& v = variables[static_cast<std::size_t>(i)];
                 if (i % 8 == 0) {
@@ -225,34 +230,36 @@ TMainForm::TLoadOutcome TMainForm::LoadSpssFile()
                                          + DisplayName(v.Name, v.Label) + ")");
                     StatusPanel(0)->repaint();
                 }
-                const TSPSSVariable& sv = SPSSData.Variables[i];
-                if (!v.IsString) {
-                    grid.SetCell(i + 1, 0, v.Name);
-                    try {
-                        SPSSData.GotoCase(0);
-                    } catch (const std::exception&) {
-                        services_.Prompts->ShowMessage(
-                            "Error reading SPSS file. This problem can be associated with long string variables "
-                            "(>250 char.). Try to delete string variables and reopen the dataset.");
-                        return giveUp(TLoadOutcome::Failed);
-                    }
-                    for (std::int32_t r = 1; r <= n; ++r) {
-                        const long double value = sv.ValueNumeric;
-                        grid.SetCell(i + 1, r, value <= MissingValue ? std::string(".") : FormatExt(value, 4, 2));
-                        SPSSData.Next();
-                    }
-                } else {
-                    grid.SetCell(i + 1, 0, "[A] " + v.Name);
-                    if (skipStrings) {
-                        for (std::int32_t r = 1; r <= n; ++r) grid.SetCell(i + 1, r, "-");
-                    } else {
-                        SPSSData.GotoCase(0);
-                        for (std::int32_t r = 1; r <= n; ++r) {
-                            grid.SetCell(i + 1, r, sv.ValueString);
-                            SPSSData.Next();
-                        }
-                    }
+                cells.Text(i + 1, 0, v.IsString ? "[A] " + v.Name : v.Name);
+                if (firstRead < 0 && !(v.IsString && skipStrings)) firstRead = i;
+            }
+            // One pass over the cases fills every column: the values of a case come together.
+            if (firstRead >= 0) {
+                try {
+                    SPSSData.GotoCase(0);
+                } catch (const std::exception&) {
+                    if (variables[static_cast<std::size_t>(firstRead)].IsString) throw;
+                    services_.Prompts->ShowMessage(
+                        "Error reading SPSS file. This problem can be associated with long string variables "
+                        "(>250 char.). Try to delete string variables and reopen the dataset.");
+                    return giveUp(TLoadOutcome::Failed);
                 }
+            }
+            const QString skipped = QStringLiteral("-");
+            const QString missing = QStringLiteral(".");  // system-missing comes as the lowest double
+            for (std::int32_t r = 1; r <= n; ++r) {
+                for (std::int32_t i = 0; i < k; ++i) {
+                    const TSPSSVariable& v = SPSSData.Variables[i];
+                    if (!v.IsString && v.ValueNumeric <= MissingValue)
+                        cells.Text(i + 1, r, missing);
+                    else if (!v.IsString)
+                        cells.Number(i + 1, r, v.ValueNumeric);
+                    else if (skipStrings)
+                        cells.Text(i + 1, r, skipped);
+                    else
+                        cells.Text(i + 1, r, v.ValueString.Text());
+                }
+                if (firstRead >= 0) SPSSData.Next();
             }
         }
         SPSSData.Close();

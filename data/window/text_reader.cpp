@@ -8,6 +8,7 @@
 #include <QTableWidget>
 
 #include "appglobals.h"
+#include "datagrid.h"
 #include "mainform.h"
 #include "rm_export.h"
 #include "rm_format.h"
@@ -107,7 +108,7 @@ void TMainForm::ASCIIReadButClick()
                                               C<QRadioButton>("opt_ascii_crlf")->isChecked(), cases, vars);
 
     auto* table = C<QTableWidget>("DATAGrid");
-    SetFixedCells(table, 1, FixedCols(table));
+    SetFixedCells(table, 1, 1);
     d.DataValues.Resize(cases + 1);
     for (std::int32_t r = 0; r <= cases; ++r) d.DataValues[r].Resize(vars + 1);
     d.VariableNames.Resize(vars + 1);
@@ -119,13 +120,13 @@ void TMainForm::ASCIIReadButClick()
     }
 
     table->hide();
-    TGridQt grid(table);
-    grid.SetColCount(vars + 1);
-    grid.SetRowCount(cases + 1);
-    grid.SetCell(0, 0, "Obs");
-    for (std::int32_t i = 1; i <= vars; ++i) grid.SetCell(i, 0, d.VariableNames[i]);
+    table->setColumnCount(vars + 1);
+    table->setRowCount(cases + 1);
+    TDataGridWriter cells(table, 5, 1);
+    cells.Text(0, 0, std::string("Obs"));
+    for (std::int32_t i = 1; i <= vars; ++i) cells.Text(i, 0, d.VariableNames[i]);
     for (std::int32_t r = 1; r <= cases; ++r) {
-        grid.SetCell(0, r, IntText(r));
+        cells.Text(0, r, IntText(r));
         d.DataValues[r][0] = 1;
     }
     if (d.LogMemo != nullptr) {
@@ -139,7 +140,7 @@ void TMainForm::ASCIIReadButClick()
         for (std::int32_t i = 1; i <= vars; ++i, ++at) {
             const long double value = values.Values[at];
             d.DataValues[r][i] = value;
-            grid.SetCell(i, r, FormatExt(value, 5, 1));
+            cells.Number(i, r, value);
         }
     }
     table->show();

@@ -86,6 +86,27 @@ TEST_F(SpssLoad, APreviewCountShowsThatManyCasesAndPlaceholdersBeyond)
     EXPECT_EQ(GridRow("DATAGrid", 15), (Strings{"15", "0.00", "1.00"}));
 }
 
+TEST_F(SpssLoad, ValuesAtOrBelowTheMarkerShowAsADot)
+{
+    const std::string path = File("values.sav");
+    const double values[] = {-2147483647.0, -3e9, -2147483646.0, 0.005, 1234.5, -0.25};
+    const Strings shown = {".", ".", "-2147483646.00", "0.01", "1234.50", "-0.25"};
+    {
+        TSPSSDataFile f;
+        spsstest::OpenToWrite(f, path);
+        f.CreateVariable("x", "", false, 8);
+        f.CommitHeader();
+        for (const double v : values) {
+            f.Variables[0].ValueNumeric = v;
+            f.Post();
+        }
+        f.Close();
+    }
+    ASSERT_TRUE(Form().LoadDataFile(path, 1, false));
+    const Strings column = GridColumn("DATAGrid", 1);
+    EXPECT_EQ(Strings(column.begin() + 1, column.end()), shown);
+}
+
 TEST_F(SpssLoad, QuestionsAndRefusalsEndTheLoadWithoutLeavingTheFileOpen)
 {
     const std::string path = ComponentFile("six.sav", 6000, 3);
