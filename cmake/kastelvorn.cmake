@@ -3,6 +3,10 @@
 # sources and tests belong to this library: the window's handlers of a subsystem sit in a
 # window/ folder of that subsystem but are compiled with the window.
 set(KV_TEST_SHARDS 6 CACHE STRING "Processes per test binary")
+set(KV_STD_HEADERS <algorithm> <array> <cmath> <cstdint> <functional> <map> <memory> <optional> <string>
+    <string_view> <unordered_map> <vector>)
+set(KV_QT_HEADERS <QApplication> <QCheckBox> <QComboBox> <QImage> <QLabel> <QLineEdit> <QListWidget>
+    <QPainter> <QPlainTextEdit> <QPushButton> <QRadioButton> <QTabWidget> <QTableWidget> <QWidget>)
 
 function(kv_subsystem NAME)
   cmake_parse_arguments(KV "QT" "" "DEPS;TEST_DEPS;SOURCE_DIRS" ${ARGN})
@@ -29,6 +33,11 @@ function(kv_subsystem NAME)
   if(KV_QT AND _src)
     set_target_properties(${NAME} PROPERTIES AUTOMOC ON)
   endif()
+  # The headers every file of a folder reads are parsed once per target; parsing them again
+  # for each file is most of what a build costs.
+  if(_src AND KV_QT)
+    target_precompile_headers(${NAME} PRIVATE ${KV_STD_HEADERS} ${KV_QT_HEADERS})
+  endif()
   if(_tests)
     add_executable(${NAME}_tests ${_tests})
     foreach(_d ${_dirs})
@@ -38,6 +47,12 @@ function(kv_subsystem NAME)
     if(KV_QT)
       set_target_properties(${NAME}_tests PROPERTIES AUTOMOC ON)
     endif()
+    target_precompile_headers(${NAME}_tests PRIVATE ${KV_STD_HEADERS} <gtest/gtest.h>)
+    if(KV_QT)
+      target_precompile_headers(${NAME}_tests PRIVATE ${KV_QT_HEADERS})
+    endif()
+    # Test code itself runs little: the time goes into compiling its many expectations.
+    target_compile_options(${NAME}_tests PRIVATE -O0)
     # A few processes per test binary, each running its share of the cases: a process per case
     # would pay the start of the window and the analysis record hundreds of times.
     foreach(_shard RANGE 1 ${KV_TEST_SHARDS})

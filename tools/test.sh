@@ -17,7 +17,8 @@ export QT_QPA_PLATFORM=offscreen
 
 for v in "${variants[@]}"; do
     case "$v" in
-        plain)    dir=build/plain;    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+        # Optimised without debug information: the build, not the tests, is most of the time.
+        plain)    dir=build/plain;    flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG") ;;
         sanitize) dir=build/sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCHMARKS=OFF) ;;
         *) echo "unknown variant: $v" >&2; exit 2 ;;
     esac
