@@ -26,23 +26,6 @@ namespace kv {
 
 namespace {
 
-// Runs a step when the focus leaves the widget it watches.
-class TFocusLeaveWatcher : public QObject {
-public:
-    TFocusLeaveWatcher(QWidget* watched, std::function<void()> step) : QObject(watched), step_(std::move(step))
-    {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusOut) step_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> step_;
-};
-
 // "all", the first entry of the preview box, is shown.
 bool PreviewsAll(const QComboBox* box) { return box->count() > 0 && box->currentText() == box->itemText(0); }
 
@@ -91,7 +74,10 @@ void TMainForm::ConnectLoaderHandlers()
     button("decasciifont", &TMainForm::decasciifontClick);
     button("boldasciifont", &TMainForm::boldasciifontClick);
 
-    new TFocusLeaveWatcher(C<QListWidget>("usevarlist"), GuardedSlot(this, &TMainForm::usevarlistExit));
+    HookEvents(this, C<QListWidget>("usevarlist"), [this](QEvent* event) {
+        if (event->type() == QEvent::FocusOut) usevarlistExit();
+        return false;
+    });
     button("AllBut", &TMainForm::AllButClick);
     button("NonBut", &TMainForm::NoneBtClick);
     button("InvBut", &TMainForm::InvButClick);
