@@ -149,13 +149,6 @@ void ShowPage(QWidget* page)
     tabs->setCurrentWidget(page);
 }
 
-void SetBold(QWidget* w, bool bold)
-{
-    QFont f = w->font();
-    f.setBold(bold);
-    w->setFont(f);
-}
-
 bool IsBold(const QWidget* w) { return w->font().bold(); }
 
 TBusyCursor::TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -186,6 +179,24 @@ std::string CaptionOf(const TControlEntry& entry)
     return std::string();
 }
 
+void StepFontSize(QWidget* w, int step, int maxPoints)
+{
+    QFont font = w->font();
+    int size = font.pointSize();
+    if (size <= 0) size = QFontInfo(font).pointSize();
+    if (step < 0 && size <= 6) return;
+    if (step > 0 && maxPoints > 0 && size >= maxPoints) return;
+    font.setPointSize(size + step);
+    w->setFont(font);
+}
+
+void SetBoldFont(QWidget* w, bool bold)
+{
+    QFont font = w->font();
+    font.setBold(bold);
+    w->setFont(font);
+}
+
 const char* KindName(TControlKind kind)
 {
     switch (kind) {
@@ -206,6 +217,7 @@ const char* KindName(TControlKind kind)
     case TControlKind::Image: return "image";
     case TControlKind::Splitter: return "splitter";
     case TControlKind::ProgressBar: return "progress bar";
+    case TControlKind::Tree: return "tree";
     }
     return "";
 }
@@ -263,7 +275,7 @@ TDecl& TDecl::ReadOnly()
 
 TDecl& TDecl::Bold()
 {
-    SetBold(entry_->Widget, true);
+    SetBoldFont(entry_->Widget, true);
     return *this;
 }
 
@@ -317,7 +329,8 @@ QWidget* TFormBuilder::Container() const
 void TFormBuilder::NextColumn()
 {
     while (boxes_.size() > 1) boxes_.pop_back();
-    boxes_.back()->addStretch(1);
+    // As at the end of the page: a column of memos or grids keeps the height for them.
+    if (!(boxes_.back()->expandingDirections() & Qt::Vertical)) boxes_.back()->addStretch(1);
     auto* column = new QVBoxLayout;
     columns_->addLayout(column, 1);
     boxes_.back() = column;

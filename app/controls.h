@@ -36,7 +36,8 @@ enum class TControlKind {
     Memo,         // QPlainTextEdit
     Image,        // QLabel showing a picture
     Splitter,     // QSplitter
-    ProgressBar   // QProgressBar
+    ProgressBar,  // QProgressBar
+    Tree          // QTreeView: a folder tree
 };
 
 struct TControlEntry {
@@ -93,8 +94,11 @@ void ShowPage(QWidget* page);
 void SetTag(QWidget* w, std::int32_t tag);
 std::int32_t Tag(const QWidget* w);
 
-// The next-step mark of a button (GENERATE, DEFINE, RUN): its caption in a bold font.
-void SetBold(QWidget* w, bool bold);
+// The font buttons: step -1 makes the control's font one point smaller while it is above 6
+// points, +1 one point larger (up to maxPoints when that is above 0).
+void StepFontSize(QWidget* w, int step, int maxPoints = 0);
+// A bold or plain font, as the next-step marks and the bold switches set it.
+void SetBoldFont(QWidget* w, bool bold);
 bool IsBold(const QWidget* w);
 
 // The hourglass cursor over the whole program while it lives.

@@ -41,9 +41,7 @@ std::string TooManyCasesQuestion(const std::string& fileName, std::int64_t cases
 
 void TMainForm::ConnectLoaderHandlers()
 {
-    auto button = [this](const char* name, void (TMainForm::*handler)()) {
-        connect(C<QPushButton>(name), &QPushButton::clicked, this, GuardedSlot(this, handler));
-    };
+    auto button = [this](const char* name, void (TMainForm::*handler)()) { OnClick(this, C<QPushButton>(name), handler); };
     auto check = [this](const char* name, void (TMainForm::*handler)()) {
         connect(C<QCheckBox>(name), &QCheckBox::toggled, this, GuardedSlot(this, handler));
     };
@@ -74,7 +72,7 @@ void TMainForm::ConnectLoaderHandlers()
     button("decasciifont", &TMainForm::decasciifontClick);
     button("boldasciifont", &TMainForm::boldasciifontClick);
 
-    HookEvents(this, C<QListWidget>("usevarlist"), [this](QEvent* event) {
+    HookEvents(this, C<QListWidget>("usevarlist"), [this](QObject*, QEvent* event) {
         if (event->type() == QEvent::FocusOut) usevarlistExit();
         return false;
     });
@@ -303,8 +301,8 @@ void TMainForm::OpenSPSSButClick()
     if (!LoadDataFile(fileName, 1, true)) return;
     ShowPage(controls_.Widget("DAT_GRID_Page"));
     controls_.Widget("ASCIIReadBut")->setEnabled(false);
-    SetBold(controls_.Widget("OpenSPSSBut"), false);
-    SetBold(controls_.Widget("RunBut"), true);
+    SetBoldFont(controls_.Widget("OpenSPSSBut"), false);
+    SetBoldFont(controls_.Widget("RunBut"), true);
     AddToHistory(fileName);
 }
 
@@ -319,8 +317,8 @@ void TMainForm::OpenASCIIButClick()
     if (!LoadDataFile(fileName, 2, true)) return;
     ShowPage(controls_.Widget("DAT_ASCII_Page"));
     AddToHistory(fileName);
-    SetBold(controls_.Widget("OpenASCIIBut"), false);
-    SetBold(controls_.Widget("RunBut"), true);
+    SetBoldFont(controls_.Widget("OpenASCIIBut"), false);
+    SetBoldFont(controls_.Widget("RunBut"), true);
 }
 
 }  // namespace kv

@@ -90,7 +90,7 @@ TMainForm::TLoadOutcome TMainForm::PreviewTextFile(const std::string& fileName)
     grid.SetRowCount(n + 1);
     QWidget* read = controls_.Widget("ASCIIReadBut");
     read->setEnabled(true);
-    SetBold(read, true);
+    SetBoldFont(read, true);
     SetStatusText(0, " Preview: " + IntText(k) + " variables and " + IntText(n)
                          + " observations found. Click READ to proceed...");
     C<QLabel>("asciifilenamepanel")->setText(Qs(fileName));
@@ -159,9 +159,9 @@ void TMainForm::ASCIIReadButClick()
     SetStatusText(4, d.DataFileName);
     for (const char* name : {"AllBut", "InvBut", "NonBut"}) controls_.Widget(name)->setEnabled(true);
     for (const char* name : {"opt_lca_start_true", "opt_lca_recovery"}) controls_.Widget(name)->setEnabled(false);
-    SetBold(controls_.Widget("ASCIIReadBut"), false);
+    SetBoldFont(controls_.Widget("ASCIIReadBut"), false);
     ShowPage(controls_.Widget("DAT_GRID_Page"));
-    SetBold(controls_.Widget("RunBut"), true);
+    SetBoldFont(controls_.Widget("RunBut"), true);
     controls_.Widget("RunBut")->setEnabled(true);
     controls_.Widget("exp_but")->setEnabled(true);
     if (w > 0) services_.Prompts->ShowMessage("Warning: Ambiguities occurred. Check OUTPUT > LOG for details.");
@@ -200,7 +200,7 @@ void TMainForm::opt_ascii_linenumClick() { RepeatTextPreview(); }
 
 // ---- the editor -------------------------------------------------------------------------------
 
-void TMainForm::asciipreviewChange() { SetBold(controls_.Widget("save_ascii_but"), true); }
+void TMainForm::asciipreviewChange() { SetBoldFont(controls_.Widget("save_ascii_but"), true); }
 
 void TMainForm::save_ascii_butClick()
 {
@@ -216,32 +216,16 @@ void TMainForm::save_ascii_butClick()
     C<QLabel>("asciifilenamepanel")->setText(Qs(fileName));
     // The counts and names of READ must be those of the saved text, not of the file shown before.
     LoadDataFile(fileName, 2, false);
-    SetBold(controls_.Widget("save_ascii_but"), false);
+    SetBoldFont(controls_.Widget("save_ascii_but"), false);
 }
 
-void TMainForm::incasciifontClick()
-{
-    auto* viewer = C<QPlainTextEdit>("asciipreview");
-    QFont f = viewer->font();
-    f.setPointSize(f.pointSize() + 1);
-    viewer->setFont(f);
-}
+void TMainForm::incasciifontClick() { StepFontSize(controls_.Widget("asciipreview"), 1); }
 
-void TMainForm::decasciifontClick()
-{
-    auto* viewer = C<QPlainTextEdit>("asciipreview");
-    QFont f = viewer->font();
-    if (f.pointSize() <= 6) return;
-    f.setPointSize(f.pointSize() - 1);
-    viewer->setFont(f);
-}
+void TMainForm::decasciifontClick() { StepFontSize(controls_.Widget("asciipreview"), -1); }
 
 void TMainForm::boldasciifontClick()
 {
-    auto* viewer = C<QPlainTextEdit>("asciipreview");
-    QFont f = viewer->font();
-    f.setBold(C<QPushButton>("boldasciifont")->isChecked());
-    viewer->setFont(f);
+    SetBoldFont(controls_.Widget("asciipreview"), C<QPushButton>("boldasciifont")->isChecked());
 }
 
 }  // namespace kv

@@ -3,15 +3,13 @@
 // with its conversion alone. Aims: under 0.5 s, 0.5 s and 30 ms.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
-#include <memory>
 
+#include "app_bench_window.h"
 #include "appglobals.h"
 #include "mainform.h"
-#include "services.h"
 #include "text_data.h"
 
 namespace {
@@ -19,33 +17,10 @@ namespace {
 constexpr std::int32_t Cases = 5000;
 constexpr std::int32_t Variables = 70;
 
-// Every question is answered Yes; nothing else is asked on these roads.
-class TYesPrompts : public kv::IPromptService {
-public:
-    void ShowMessage(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return true; }
-    bool ChooseFile(kv::TFileDialogKind, kv::TFileDialogSettings&) override { return false; }
-    bool ChooseColour(QColor&) override { return false; }
-    bool ChooseFont(QFont&) override { return false; }
-};
-
-class TScreen : public kv::IScreenInfo {
-public:
-    QSize ScreenSize() const override { return {1280, 1024}; }
-};
-
-class TNoBeep : public kv::IBeeper {
-public:
-    void Beep() override {}
-};
-
 // One offscreen window over a scratch folder holding the two data files.
 struct TBench {
-    TBench()
+    TBench() : form(&kvbench::BenchWindow(100, true))
     {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, argv);
-        form = std::make_unique<kv::TMainForm>(100, kv::TServices{&prompts, &clock, &screen, &beeper}, kv::AnalysisData);
         kv::HistoryFileName = Path("kv.hst");
 
         kv::TSPSSDataFile f;
@@ -71,16 +46,8 @@ struct TBench {
     }
     std::string Path(const char* name) const { return QDir(dir.path()).filePath(QLatin1String(name)).toStdString(); }
 
-    int argc = 1;
-    char name[16] = "loader_bench";
-    char* argv[2] = {name, nullptr};
-    TYesPrompts prompts;
-    kv::TSystemClock clock;
-    TScreen screen;
-    TNoBeep beeper;
-    std::unique_ptr<QApplication> app;
+    kv::TMainForm* form;
     QTemporaryDir dir;
-    std::unique_ptr<kv::TMainForm> form;
     std::string text;
 };
 
@@ -90,10 +57,14 @@ TBench& Bench()
     return bench;
 }
 
+// The first load of a process also takes the memory of the grid's items (some 80 MB with the
+// parsed file) from the system; on a virtual machine whose page faults are slow that adds up to
+// a second. One load before the timing leaves that out: it measures the load itself.
 void BM_LoadSpssFileShowingAllCases(benchmark::State& state)
 {
     TBench& b = Bench();
     b.form->Controls().As<QComboBox>("nprevbox")->setCurrentIndex(0);
+    if (!b.form->LoadDataFile(b.Path("data.sav"), 1, false)) state.SkipWithError("the load failed");
     for (auto _ : state) {
         const bool loaded = b.form->LoadDataFile(b.Path("data.sav"), 1, false);
         if (!loaded) state.SkipWithError("the load failed");
