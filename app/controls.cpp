@@ -154,6 +154,16 @@ bool IsBold(const QWidget* w) { return w->font().bold(); }
 TBusyCursor::TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 TBusyCursor::~TBusyCursor() { QApplication::restoreOverrideCursor(); }
 
+void SetPanelColour(QWidget* w, const QColor& colour)
+{
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, colour);
+    w->setPalette(pal);
+}
+
+QColor PanelColour(const QWidget* w) { return w->palette().color(QPalette::Window); }
+
 void SetTag(QWidget* w, std::int32_t tag) { w->setProperty(TagProperty, QVariant(tag)); }
 
 std::int32_t Tag(const QWidget* w)

@@ -34,6 +34,7 @@ public:
     // A path chooses that file; nullopt cancels the dialog.
     std::deque<std::optional<std::string>> FileAnswers;
     std::deque<std::optional<QColor>> ColourAnswers;
+    std::vector<QColor> ColourDialogs;  // the colour each colour dialog opened with
     std::deque<std::optional<QFont>> FontAnswers;
     // What the user does in a modal dialog of the program, one script per showing; the dialog
     // counts as closed when its script ends.
@@ -67,6 +68,7 @@ public:
     }
     bool ChooseColour(QColor& colour) override
     {
+        ColourDialogs.push_back(colour);
         if (ColourAnswers.empty()) {
             ADD_FAILURE() << "unexpected colour dialog";
             return false;
