@@ -232,6 +232,9 @@ TMainForm::TLoadOutcome TMainForm::LoadSpssFile()
             const QString skipped = QStringLiteral("-");
             const QString missing = QStringLiteral(".");  // system-missing comes as the lowest double
             for (std::int32_t r = 1; r <= n; ++r) {
+                // The step comes before a row and never after the last one shown: a file cut to
+                // the cases kept refuses a read past them.
+                if (r > 1 && firstRead >= 0) SPSSData.Next();
                 for (std::int32_t i = 0; i < k; ++i) {
                     const TSPSSVariable& v = SPSSData.Variables[i];
                     if (!v.IsString && v.ValueNumeric <= MissingValue)
@@ -243,10 +246,11 @@ TMainForm::TLoadOutcome TMainForm::LoadSpssFile()
                     else
                         cells.Text(i + 1, r, v.ValueString.Text());
                 }
-                if (firstRead >= 0) SPSSData.Next();
             }
         }
+        const std::string renameNote = SPSSData.RenameNote();
         SPSSData.Close();
+        if (!renameNote.empty()) LogOf(d).Append(renameNote);
     } catch (const std::exception&) {
         giveUp(TLoadOutcome::Failed);
         services_.Prompts->ShowMessage(

@@ -148,6 +148,9 @@ TEST_F(SpssLoad, QuestionsAndRefusalsEndTheLoadWithoutLeavingTheFileOpen)
         if (c.Loaded) {
             EXPECT_EQ(AnalysisData.DataSource, 1);
             EXPECT_EQ(Texts("usevarlist").size(), 3u);
+            // The last case kept is shown with its own values.
+            if (std::string(c.Preview) == "all")
+                EXPECT_EQ(GridRow("DATAGrid", 5000), (Strings{"5000", "1.00", "0.00", "1.00"}));
             AnalysisData.DataSource = 2;
         } else {
             EXPECT_EQ(AnalysisData.DataSource, 2);
@@ -155,6 +158,31 @@ TEST_F(SpssLoad, QuestionsAndRefusalsEndTheLoadWithoutLeavingTheFileOpen)
             EXPECT_EQ(Items("wghtvarbox"), Strings{"no weighting"});
             EXPECT_EQ(Form().StatusText(0), c.Answers.size() == 1 && !c.Answers[0] ? "  Ready" : "before");
         }
+    }
+}
+
+TEST_F(SpssLoad, VariablesReadUnderNewNamesAreNamedInTheLog)
+{
+    auto* log = As<QPlainTextEdit>("log");
+    log->setPlainText(QStringLiteral("earlier"));
+    const struct {
+        std::string Path;
+        QString Log;
+    } cases[] = {
+        {std::string(KV_DAMAGED_SAV_DIR) + "/duplicate_names.sav",
+         QStringLiteral("earlier\nVariables read under new names because their names were empty or repeated: "
+                        "no. 2 (A) as VAR001.")},
+        {std::string(KV_DAMAGED_SAV_DIR) + "/two_empty_names.sav",
+         QStringLiteral("earlier\nVariables read under new names because their names were empty or repeated: "
+                        "no. 2 (no name) as VAR001, no. 3 (no name) as VAR002.")},
+        // A file whose names are all its own adds nothing.
+        {ComponentFile("own.sav", 2, 2), QStringLiteral("earlier")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        log->setPlainText(QStringLiteral("earlier"));
+        ASSERT_TRUE(Form().LoadDataFile(c.Path, 1, false)) << (Prompts().Messages.empty() ? "" : Prompts().Messages[0]);
+        EXPECT_EQ(log->toPlainText(), c.Log);
     }
 }
 
