@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -147,6 +148,11 @@ void ShowPage(QWidget* page)
     const QSignalBlocker block(tabs);
     tabs->setCurrentWidget(page);
 }
+
+bool IsBold(const QWidget* w) { return w->font().bold(); }
+
+TBusyCursor::TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+TBusyCursor::~TBusyCursor() { QApplication::restoreOverrideCursor(); }
 
 void SetPanelColour(QWidget* w, const QColor& colour)
 {
@@ -305,6 +311,12 @@ TDecl& TDecl::ReadOnly()
     else if (auto* m = qobject_cast<QPlainTextEdit*>(entry_->Widget)) m->setReadOnly(true);
     else if (auto* t = qobject_cast<QTableWidget*>(entry_->Widget)) t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     else RaiseInternalError("no read-only state for " + Ss(entry_->Widget->objectName()));
+    return *this;
+}
+
+TDecl& TDecl::Bold()
+{
+    SetBoldFont(entry_->Widget, true);
     return *this;
 }
 

@@ -106,6 +106,16 @@ std::int32_t Tag(const QWidget* w);
 void StepFontSize(QWidget* w, int step, int maxPoints = 0);
 // A bold or plain font, as the next-step marks and the bold switches set it.
 void SetBoldFont(QWidget* w, bool bold);
+bool IsBold(const QWidget* w);
+
+// The hourglass cursor over the whole program while it lives.
+class TBusyCursor {
+public:
+    TBusyCursor();
+    ~TBusyCursor();
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
 
 // Selects item index of a list box; an index beyond the items leaves no item selected.
 void SelectItem(QComboBox* box, int index);
@@ -144,6 +154,7 @@ public:
     TDecl& Hidden();
     TDecl& MaxLength(int n);
     TDecl& ReadOnly();
+    TDecl& Bold();                         // marked as the next step
     TDecl& LabelName(const char* name);    // registers the caption label under this name
     TDecl& Suffix(const char* text);       // a label after the control
     TDecl& Width(int pixels);

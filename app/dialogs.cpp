@@ -2,12 +2,6 @@
 
 namespace kv {
 
-THistForm::THistForm(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("HistForm"));
-    setWindowTitle(QStringLiteral("File history"));
-}
-
 Topenform::Topenform(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("openform"));

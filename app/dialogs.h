@@ -4,13 +4,9 @@
 
 #include <QDialog>
 
-namespace kv {
+#include "histform.h"
 
-class THistForm : public QDialog {
-    Q_OBJECT
-public:
-    explicit THistForm(QWidget* parent = nullptr);
-};
+namespace kv {
 
 class Topenform : public QDialog {
     Q_OBJECT

@@ -30,8 +30,7 @@ int main(int argc, char* argv[])
     kv::TMainForm form(KV_DEFAULT_EDITION, services, kv::AnalysisData);
     kv::MainForm = &form;
     prompts.SetOwner(&form);
-    kv::THistForm history(&form);
-    kv::HistForm = &history;
+    kv::HistForm = &form.HistoryForm();
     kv::Topenform open(&form);
     kv::openform = &open;
     // Exit, or the close of the window, ends the program once it has asked what it must.

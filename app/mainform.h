@@ -27,6 +27,7 @@ namespace kv {
 
 class TTextPaneQt;
 class TGridQt;
+class THistForm;
 class IPlotCanvas;
 class TOverlayPlacement;
 class TPlotDrawing;
@@ -84,12 +85,65 @@ public:
     void AddToHistory(const std::string& fileName);
     // The history's entries, top first.
     std::vector<std::string> HistoryEntries() const;
+    // The history dialog, made when first needed; it reads the history file then.
+    THistForm& HistoryForm();
     // The SPSS component of the loaded source: a run reads the file it names again. Only the
     // loader opens files in it.
     TSPSSDataFile SPSSData;
+
+    // Opens a data or job file: kind 1 an SPSS file, 2 a text file for preview, 3 a job file.
+    // True only when it was loaded: a failure has shown its one message, a decline none.
+    bool LoadDataFile(const std::string& fileName, std::int32_t kind, bool addToHistory);
+
+    // A variable of a data set as the selection lists show it.
+    struct TVariableEntry {
+        std::string Name;
+        std::string Label;
+        bool IsString = false;  // offered as weight with "[A] " in front, never as an item
+    };
+    // Fills usevarlist, wghtvarbox, LRCritList and exportlist (first entry exportFirst) with the
+    // variables, after emptying them and the two Martin-Löf lists; no weight is chosen then.
+    // String entries cannot be checked as items.
+    void FillVariableLists(const std::vector<TVariableEntry>& variables, const std::string& exportFirst);
+
+    void OpenSPSSButClick();
+    void OpenASCIIButClick();
+    void HistoryButClick();
+    void ASCIIReadButClick();
+    void opt_ascii_txtClick();
+    void opt_ascii_hexClick();
+    void opt_ascii_decClick();
+    void opt_ascii_crlfClick();
+    void opt_ascii_lfClick();
+    void opt_ascii_crClick();
+    void decdotClick();
+    void deccomClick();
+    void opt_ascii_disClick();
+    void opt_ascii_hdrClick();
+    void opt_ascii_linenumClick();
+    void save_ascii_butClick();
+    void asciipreviewChange();
+    void incasciifontClick();
+    void decasciifontClick();
+    void boldasciifontClick();
+    void usevarlistExit();
+    void AllButClick();
+    void NoneBtClick();
+    void InvButClick();
+    void wghtvarboxChange();
+    void DATAGridClick(int column);
+    void DAT_GRID_PageEnter();
+    void hintbut01Click();
+    void Button11Click();
 private:
+    enum class TLoadOutcome { Loaded, Declined, Failed };
     void ConnectLoaderHandlers();
-    std::vector<std::string> historyStub_;
+    void ClearDataViews();
+    TLoadOutcome LoadSpssFile();
+    TLoadOutcome PreviewTextFile(const std::string& fileName);
+    TLoadOutcome LoadJobFile(const std::string& fileName);
+    void RepeatTextPreview();
+    THistForm* histForm_ = nullptr;
 
     // ---- simulation (data/window/) ----
 private:

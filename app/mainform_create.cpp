@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "appglobals.h"
+#include "histform.h"
 #include "mainform.h"
 #include "rm_format.h"
 #include "textpane_qt.h"
@@ -302,12 +303,7 @@ void TMainForm::FormCreate()
     // 12
     setWindowTitle(title);
     // 13
-    {
-        const QString folder = QCoreApplication::applicationDirPath();
-        const bool writable = QFileInfo(folder).isWritable();
-        HistoryFileName = HistoryFilePath(Ss(folder), writable,
-                                          Ss(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
-    }
+    HistoryFileName = DeriveHistoryFileName(Ss(QCoreApplication::applicationDirPath()));
     // 14
     AsciiSeparatorChars = AsciiSeparatorSet();
     // 15

@@ -36,15 +36,6 @@ std::string ReplacedText(std::int32_t count)
     return IntText(count) + " occurences of \".\" replaced with \",\"";
 }
 
-// Shows the busy cursor while it lives.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
 }  // namespace
 
 void TMainForm::ConnectOutputHandlers()

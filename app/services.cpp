@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -42,6 +43,8 @@ QStringList NameFilterList(const std::string& filter)
 }  // namespace
 
 QString QtNameFilters(const std::string& filter) { return NameFilterList(filter).join(QLatin1String(";;")); }
+
+void IPromptService::ShowModal(QDialog& dialog) { dialog.exec(); }
 
 void TDesktopPrompts::ShowMessage(const std::string& text)
 {

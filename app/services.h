@@ -9,6 +9,7 @@
 #include <QSize>
 #include <string>
 
+class QDialog;
 class QWidget;
 
 namespace kv {
@@ -41,6 +42,8 @@ public:
     virtual bool ChooseColour(QColor& colour) = 0;
     // The font dialog, opening with font; true and the chosen font when confirmed.
     virtual bool ChooseFont(QFont& font) = 0;
+    // Shows one of the program's own dialogs modally; returns when it is closed.
+    virtual void ShowModal(QDialog& dialog);
 };
 
 class IClock {

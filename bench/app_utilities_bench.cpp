@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <cstdlib>
 #include <memory>
 
+#include "app_bench_window.h"
 #include "mainform.h"
 #include "rm_export.h"
 #include "services.h"
@@ -17,44 +17,8 @@
 
 namespace {
 
-class TQuietPrompts : public kv::IPromptService {
-public:
-    void ShowMessage(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-    bool ChooseFile(kv::TFileDialogKind, kv::TFileDialogSettings&) override { return false; }
-    bool ChooseColour(QColor&) override { return false; }
-    bool ChooseFont(QFont&) override { return false; }
-};
-
-class TScreen : public kv::IScreenInfo {
-public:
-    QSize ScreenSize() const override { return {1280, 1024}; }
-};
-
-class TBeeper : public kv::IBeeper {
-public:
-    void Beep() override {}
-};
-
 // One developer-mode window for all benchmarks.
-kv::TMainForm& Window()
-{
-    static int argc = 1;
-    static char name[] = "app_utilities_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app;
-    static TQuietPrompts prompts;
-    static kv::TSystemClock clock;
-    static TScreen screen;
-    static TBeeper beeper;
-    static std::unique_ptr<kv::TMainForm> form;
-    if (!form) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        app = std::make_unique<QApplication>(argc, argv);
-        form = std::make_unique<kv::TMainForm>(0, kv::TServices{&prompts, &clock, &screen, &beeper}, kv::AnalysisData);
-    }
-    return *form;
-}
+kv::TMainForm& Window() { return kvbench::BenchWindow(0, false); }
 
 void BM_DecimalCommasOfAListing(benchmark::State& state)
 {

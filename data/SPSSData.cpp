@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <string_view>
 #include <system_error>
 
@@ -22,7 +23,6 @@ bool IsDateFormat(std::uint8_t type) { return type == FormatDate || (type >= 22 
 
 // The text of a number as the class library's general format gives it: at most 15 significant
 // digits, plain notation from 1E-4 up to below 1E15, else mantissa and exponent ("1E20", "1.5E-7").
-// Every numeric value read is formatted, so this runs for every cell of every pass over a file.
 std::string FormatGeneral(double x, char decimalSeparator)
 {
     if (x == 0 || !std::isfinite(x)) return "0";
@@ -139,6 +139,16 @@ bool FileExists(const std::string& name)
 }
 
 }  // namespace
+
+// ---- TValueText ------------------------------------------------------------------------------
+
+void TValueText::MakeText() const
+{
+    text_ = FormatGeneral(number_, separator_);
+    pending_ = false;
+}
+
+std::ostream& operator<<(std::ostream& out, const TValueText& text) { return out << text.Text(); }
 
 // ---- TSPSSVariableList -----------------------------------------------------------------------
 
@@ -322,13 +332,15 @@ void TSPSSDataFile::GetCaseValues()
     for (std::int32_t i = 0; i < Variables.Count(); ++i) {
         TSPSSVariable& v = Variables[i];
         if (v.IsString) {
-            CheckDataResult(spssGetValueChar(handle_, v.VarHandle, v.ValueString, 255));
+            std::string text;
+            CheckDataResult(spssGetValueChar(handle_, v.VarHandle, text, 255));
+            v.ValueString = std::move(text);
             v.ValueNumeric = 0;
             v.DateValue = 0;
             v.TimeValue = 0;
         } else {
             CheckDataResult(spssGetValueNumeric(handle_, v.VarHandle, v.ValueNumeric));
-            v.ValueString = FormatGeneral(v.ValueNumeric, DecimalSeparator);
+            v.ValueString.SetNumber(v.ValueNumeric, DecimalSeparator);
             // A missing date or time has no calendar value; converting it would fail the read.
             const bool missing = v.ValueNumeric == spssSysmisVal();
             v.TimeValue = v.PrintFormat.FormatType == FormatTime && !missing

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SPSSDataUtils.h"
@@ -23,6 +25,47 @@ struct TSPSSFormat {
     std::int32_t Decimals = 0;
 };
 
+// The text of a variable's current value: a string variable's value, or the text of a numeric
+// value read. A numeric value's text is made when it is first asked for: a pass over one column of
+// a wide file reads every value of every case, and formatting them all cost more than the reading.
+class TValueText {
+public:
+    TValueText() = default;
+    TValueText(std::string text) : text_(std::move(text)) {}
+    TValueText& operator=(std::string text)
+    {
+        text_ = std::move(text);
+        pending_ = false;
+        return *this;
+    }
+    TValueText& operator=(const char* text) { return *this = std::string(text); }
+    // The number as text in the general format, with the decimal separator given now.
+    void SetNumber(double value, char decimalSeparator)
+    {
+        number_ = value;
+        separator_ = decimalSeparator;
+        pending_ = true;
+    }
+    const std::string& Text() const
+    {
+        if (pending_) MakeText();
+        return text_;
+    }
+    operator const std::string&() const { return Text(); }
+    bool empty() const { return Text().empty(); }
+    std::size_t size() const { return Text().size(); }
+    void clear() { *this = std::string(); }
+    friend bool operator==(const TValueText& a, std::string_view b) { return std::string_view(a.Text()) == b; }
+    friend std::ostream& operator<<(std::ostream& out, const TValueText& text);
+
+private:
+    void MakeText() const;
+    mutable std::string text_;
+    mutable bool pending_ = false;
+    double number_ = 0;
+    char separator_ = '.';
+};
+
 struct TSPSSVariable {
     std::string Name;
     std::string VarLabel;
@@ -31,7 +74,7 @@ struct TSPSSVariable {
     std::int32_t ColumnWidth = 0;  // display column width
     TSPSSFormat PrintFormat;
     TSPSSFormat WriteFormat;
-    std::string ValueString;  // a string variable's value, or the text of a numeric value read
+    TValueText ValueString;  // a string variable's value, or the text of a numeric value read
     double ValueNumeric = 0;
     TDateTime DateValue = 0;  // the value converted when the variable has a DATE format
     TDateTime TimeValue = 0;  // the value converted when the variable has a TIME format

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <deque>
 #include <functional>
@@ -35,6 +36,10 @@ public:
     std::deque<std::optional<QColor>> ColourAnswers;
     std::vector<QColor> ColourDialogs;  // the colour each colour dialog opened with
     std::deque<std::optional<QFont>> FontAnswers;
+    // What the user does in a modal dialog of the program, one script per showing; the dialog
+    // counts as closed when its script ends.
+    std::deque<std::function<void(QDialog&)>> ModalScripts;
+    std::vector<std::string> ModalDialogs;  // the objectName of each dialog shown
 
     // Called with each question before it is answered: a test can do there what a user can do
     // while a question waits.
@@ -90,6 +95,17 @@ public:
         if (!answer) return false;
         font = *answer;
         return true;
+    }
+    void ShowModal(QDialog& dialog) override
+    {
+        ModalDialogs.push_back(dialog.objectName().toStdString());
+        if (ModalScripts.empty()) {
+            ADD_FAILURE() << "unexpected dialog: " << ModalDialogs.back();
+            return;
+        }
+        const std::function<void(QDialog&)> script = ModalScripts.front();
+        ModalScripts.pop_front();
+        script(dialog);
     }
 };
 

@@ -1,0 +1,81 @@
+// The rules of the file history list and its file text.
+#include <gtest/gtest.h>
+
+#include "history.h"
+
+namespace kv {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST(HistoryList, AddKeepsEachPathOnceAndEachFolderOnce)
+{
+    THistoryList h;
+    h.Add("/d/a.sav");
+    h.Add("/d/b.dat");
+    h.Add("/d/a.sav");  // already listed: keeps its place
+    h.Add("/D/a.sav");  // another letter case is another path
+    h.Add("/e/f/c.lst");
+    h.Add("rel.txt");   // no folder to list
+    EXPECT_EQ(h.Files(), (Strings{"/d/a.sav", "/d/b.dat", "/D/a.sav", "/e/f/c.lst", "rel.txt"}));
+    EXPECT_EQ(h.Folders(), (Strings{"/d/", "/D/", "/e/f/"}));
+}
+
+TEST(HistoryList, FolderOfAPathEndsInASlash)
+{
+    EXPECT_EQ(FolderOf("/a/b/c.sav"), "/a/b/");
+    EXPECT_EQ(FolderOf("/c.sav"), "/");
+    EXPECT_EQ(FolderOf("/a/b/"), "/a/b/");
+    EXPECT_EQ(FolderOf("c.sav"), "");
+    EXPECT_EQ(FolderOf("/x]y/[1] z.sav"), "/x]y/");
+}
+
+TEST(HistoryList, LoadTakesTheLinesAsTheyAreWhateverTheLineEnds)
+{
+    const Strings files{"/p/a.sav", "/q/b.sav", "/p/a.sav", "/r/c.dat", "/q/d.dat"};
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        std::string text;
+        for (const std::string& f : files) text += f + end;
+        THistoryList h;
+        h.Load(text);
+        EXPECT_EQ(h.Files(), files) << int(end[0]);  // duplicates in a file stay
+        // Three folders, once each, in the order of their first entries.
+        EXPECT_EQ(h.Folders(), (Strings{"/p/", "/q/", "/r/"}));
+    }
+    THistoryList h;
+    h.Load("/a/x\r\n\r\n/b/y");  // an empty line names no file; the last line needs no line end
+    EXPECT_EQ(h.Files(), (Strings{"/a/x", "/b/y"}));
+}
+
+TEST(HistoryList, TextIsOneEntryPerCrLfLineAndReadsBack)
+{
+    THistoryList h;
+    h.Add("/a/b.sav");
+    h.Add("/c/[1] d.dat");
+    EXPECT_EQ(h.Text(), "/a/b.sav\r\n/c/[1] d.dat\r\n");
+    THistoryList back;
+    back.Load(h.Text());
+    EXPECT_EQ(back.Files(), h.Files());
+    EXPECT_EQ(back.Folders(), h.Folders());
+    EXPECT_EQ(THistoryList().Text(), "");
+}
+
+TEST(HistoryList, RemoveTopAndClearLeaveTheFolders)
+{
+    THistoryList h;
+    for (const char* p : {"/a/1", "/b/2", "/c/3", "/d/4"}) h.Add(p);
+    h.MoveToTop(2);
+    EXPECT_EQ(h.Files(), (Strings{"/c/3", "/a/1", "/b/2", "/d/4"}));
+    h.MoveToTop(0);
+    EXPECT_EQ(h.Files(), (Strings{"/c/3", "/a/1", "/b/2", "/d/4"}));
+    h.Remove(1);
+    EXPECT_EQ(h.Files(), (Strings{"/c/3", "/b/2", "/d/4"}));
+    EXPECT_THROW(h.Remove(3), std::exception);
+    EXPECT_THROW(h.MoveToTop(-1), std::exception);
+    h.ClearFiles();
+    EXPECT_TRUE(h.Files().empty());
+    EXPECT_EQ(h.Folders(), (Strings{"/a/", "/b/", "/c/", "/d/"}));
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,303 @@
+// Text data files: the tokenizer, the number conversion, the preview lines and the reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "rm_format.h"
+#include "text_data.h"
+
+namespace kv {
+namespace {
+
+// The separators the window uses: every character but 16 to 25, ",", "-", ".", digits, letters, "_".
+TSeparatorSet Separators()
+{
+    TSeparatorSet set;
+    set.set();
+    for (int c = 0; c < 256; ++c) {
+        const bool value = (c >= 16 && c <= 25) || c == ',' || c == '-' || c == '.' || (c >= '0' && c <= '9')
+                           || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z');
+        if (value) set.reset(static_cast<std::size_t>(c));
+    }
+    return set;
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(TextTokenizer, FirstLineValuesAreRunsOfValueCharacters)
+{
+    const struct {
+        std::string Bytes;
+        Strings Values;
+    } cases[] = {
+        {"1 2 3 4\r\n5 6", {"1", "2", "3", "4"}},
+        {" 1 2 3 4\r\n", {"1", "2", "3", "4"}},  // a blank in front changes nothing
+        {"1\t2;3\n4", {"1", "2", "3"}},
+        {"a,b c_d e-f 1.5\r", {"a,b", "c_d", "e-f", "1.5"}},  // a comma belongs to the value
+        {"x\x10y\x19z", {"x\x10y\x19z"}},                  // control characters 16 to 25 are value characters
+        {"a\x0F" "b\x1A" "c", {"a", "b", "c"}},              // 15 and 26 separate
+        {"1 \xC3\xA4 2", {"1", "2"}},                       // bytes above 127 separate
+        {"   \r\n1 2", {}},
+        {"", {}},
+        {"only", {"only"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FirstLineValues(c.Bytes, Separators()), c.Values) << c.Bytes;
+}
+
+TEST(TextTokenizer, ScannerReportsTheCharacterThatEndedEachValue)
+{
+    const TSeparatorSet separators = Separators();
+    TValueScanner scanner("  ab;cd\r\nef", separators);
+    int ending = 0;
+    EXPECT_EQ(scanner.NextValue(ending), "ab");
+    EXPECT_EQ(ending, ';');
+    EXPECT_EQ(scanner.NextValue(ending), "cd");
+    EXPECT_EQ(ending, '\r');
+    EXPECT_EQ(scanner.NextChar(), '\n');
+    EXPECT_EQ(scanner.NextValue(ending), "ef");
+    EXPECT_EQ(ending, EndOfText);
+    EXPECT_EQ(scanner.NextValue(ending), "");
+    EXPECT_EQ(ending, EndOfText);
+}
+
+// ---- conversion -------------------------------------------------------------------------------
+
+class DecimalValueTest : public ::testing::Test {
+protected:
+    void TearDown() override { DecimalSeparator = '.'; }
+};
+
+TEST_F(DecimalValueTest, WholeDecimalNumbersConvert)
+{
+    const struct {
+        const char* Text;
+        long double Value;
+    } cases[] = {
+        {"1", 1},       {"0", 0},       {"-0", 0},          {"17", 17},        {"-3", -3},
+        {"1.5", 1.5L},  {"-.5", -0.5L}, {".25", 0.25L},     {"5.", 5},         {"1E2", 100},
+        {"1e2", 100},   {"1E-2", 0.01L}, {"2.5e+1", 25},    {"-1.5E3", -1500}, {"0.1", 0.1L},
+        {"123456789012345678", 123456789012345678.0L},
+        {"1e-5000", 0},  // too small for the range: zero
+    };
+    for (const auto& c : cases) {
+        long double value = -99;
+        ASSERT_TRUE(ParseDecimalValue(c.Text, value)) << c.Text;
+        EXPECT_EQ(value, c.Value) << c.Text;
+    }
+    // More digits than an integer holds: the nearest extended value, as the general parser gives it.
+    long double value = 0;
+    ASSERT_TRUE(ParseDecimalValue("12345678901234567890123", value));
+    EXPECT_EQ(value, ParseFloat("12345678901234567890123"));
+}
+
+TEST_F(DecimalValueTest, AnythingElseDoesNotConvert)
+{
+    // std::from_chars alone would take "nan", "inf", "infinity" and the leading part of "1x".
+    for (const char* text : {"", "-", ".", "-.", "nan", "NaN", "inf", "-inf", "infinity", "1x", "1,5", "NA",
+                             "1.5.3", "E5", "1E", "1E+", "1e-", "--1", "1-", "_1", "+1", " 1", "1 ", "0x10",
+                             "1e5000", "-1e5000"}) {
+        long double value = 42;
+        EXPECT_FALSE(ParseDecimalValue(text, value)) << text;
+        EXPECT_EQ(value, 42) << text;
+    }
+}
+
+TEST_F(DecimalValueTest, ThePointIsADotWhateverTheProgramWideSeparator)
+{
+    DecimalSeparator = ',';
+    long double value = 0;
+    ASSERT_TRUE(ParseDecimalValue("1.5", value));
+    EXPECT_EQ(value, 1.5L);
+    EXPECT_FALSE(ParseDecimalValue("1,5", value));
+}
+
+// ---- preview ----------------------------------------------------------------------------------
+
+TEST(TextPreview, NotesOnLineEndsThatDoNotFitTheOption)
+{
+    const char* const linux = "Note: The file seems to be Linux-style - check End-of-Line (LF) option.";
+    const char* const mac = "Note: The file seems to be Mac-style - check End-of-Line (CR) option.";
+    const char* const windows = "Note: The file seems to be Windows-style - check End-of-Line (CR/LF) option.";
+    const struct {
+        std::string Bytes;
+        TLineEndOption Option;
+        Strings Notes;
+    } cases[] = {
+        {"a\nb\n", TLineEndOption::CrLf, {linux}},   {"a\nb\n", TLineEndOption::Lf, {}},
+        {"a\nb\n", TLineEndOption::Cr, {linux}},     {"a\rb\r", TLineEndOption::CrLf, {mac}},
+        {"a\rb\r", TLineEndOption::Cr, {}},          {"a\r\nb\r\n", TLineEndOption::CrLf, {}},
+        {"a\r\nb\r\n", TLineEndOption::Lf, {windows}}, {"a\r\nb\r\n", TLineEndOption::Cr, {windows}},
+        {"abc", TLineEndOption::Lf, {windows}},      // none of either counts as as many
+        {"abc", TLineEndOption::CrLf, {}},           {"a\r\nb\n", TLineEndOption::CrLf, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LineEndNotes(CountLineEnds(c.Bytes), c.Option), c.Notes) << c.Bytes << int(c.Option);
+    const TLineEndCounts counts = CountLineEnds("a\r\nb\rc\n\n");
+    EXPECT_EQ(counts.LineFeeds, 3);
+    EXPECT_EQ(counts.CarriageReturns, 2);
+}
+
+TPreviewOptions TextOnly(bool crLf = true, bool header = false)
+{
+    TPreviewOptions o;
+    o.CrLf = crLf;
+    o.Header = header;
+    return o;
+}
+
+TEST(TextPreview, LinesNumberedFromOneOrFromZeroWithAHeader)
+{
+    const TPreview plain = PreviewText("1 0\r\n0 1\r\n", TextOnly());
+    EXPECT_EQ(plain.Lines, (Strings{"[T0001] 1 0", "[T0002] 0 1"}));
+    EXPECT_EQ(plain.CaseCount, 2);
+
+    const TPreview named = PreviewText("a b\r\n1 0\r\n0 1\r\n", TextOnly(true, true));
+    EXPECT_EQ(named.Lines, (Strings{"[T0000] a b", "[T0001] 1 0", "[T0002] 0 1"}));
+    EXPECT_EQ(named.CaseCount, 2);
+
+    TPreviewOptions bare = TextOnly();
+    bare.LineNumbers = false;
+    EXPECT_EQ(PreviewText("1 0\r\n", bare).Lines, Strings{"1 0"});
+}
+
+TEST(TextPreview, TheLastLineWithoutLineEndIsNeitherShownNorCounted)
+{
+    const TPreview p = PreviewText("1 0\r\n0 1\r\n1 1", TextOnly());
+    EXPECT_EQ(p.Lines, (Strings{"[T0001] 1 0", "[T0002] 0 1"}));
+    EXPECT_EQ(p.CaseCount, 2);
+    EXPECT_EQ(PreviewText("1 1", TextOnly()).CaseCount, 0);
+    EXPECT_EQ(PreviewText("a b", TextOnly(true, true)).CaseCount, 0);  // the header alone
+}
+
+TEST(TextPreview, ACrLfFileWithoutTheCrLfOptionCountsEveryLineEndTwice)
+{
+    const TPreview p = PreviewText("1 0\r\n0 1\r\n", TextOnly(false));
+    EXPECT_EQ(p.Lines, (Strings{"[T0001] 1 0", "[T0002] ", "[T0003] 0 1", "[T0004] "}));
+    EXPECT_EQ(p.CaseCount, 4);
+}
+
+TEST(TextPreview, InCrLfModeTheCharacterAfterALineEndBelongsToNoLine)
+{
+    // A Linux file read as Windows file loses the first character of every further line.
+    TPreviewOptions o = TextOnly();
+    o.ShowLineEnds = true;
+    const TPreview p = PreviewText("ab\ncd\nef\n", o);
+    EXPECT_EQ(p.Lines, (Strings{"[T0001] ab  <LF><?" "?>", "[T0002] d  <LF><?" "?>", "[T0003] f  <LF>"}));
+    EXPECT_EQ(p.CaseCount, 3);
+}
+
+TEST(TextPreview, CodesInHexadecimalAndDecimalWithTheLineEnds)
+{
+    TPreviewOptions o = TextOnly();
+    o.Hex = true;
+    o.Dec = true;
+    o.ShowLineEnds = true;
+    const TPreview p = PreviewText("A1\r\n", o);
+    const std::string text = "[T0001]   A  1  <CR><LF>";
+    EXPECT_EQ(p.Lines, (Strings{text, std::string(text.size(), '-'), "[H0001]  41 31  <0D><0A>",
+                                "[D0001]  65 49  <13><10>", ""}));
+
+    o.Text = false;
+    o.Dec = false;
+    o.ShowLineEnds = false;
+    o.LineNumbers = false;
+    EXPECT_EQ(PreviewText("\x7F\xFF\r\n", o).Lines, (Strings{"------", " 7F FF", ""}));
+}
+
+// ---- reading ----------------------------------------------------------------------------------
+
+std::string Invalid(int r, int i, const std::string& shown, const char* hex)
+{
+    return " ** WARNING: Invalid character at line " + FormatInt(4, r) + ", position " + FormatInt(3, i) + ": "
+           + shown + " (HEX " + hex + ")";
+}
+
+TEST(TextReader, InvalidValuesBecomeTheMarkerWithAWarningNamingTheEndingCharacter)
+{
+    // A header, CR LF lines, a last line without line end; "1,5", "NA" and "nan" do not convert.
+    const std::string bytes = "v1 v2 v3\r\n1,5 NA\t1E2\r\n-.5 1 nan\r\n0 1 0";
+    const TTextValues t = ReadTextValues(bytes, Separators(), true, true, 3, 3);
+    const long double M = MissingValue;
+    EXPECT_EQ(t.Values, (std::vector<long double>{M, M, 100, -0.5L, 1, M, 0, 1, 0}));
+    EXPECT_EQ(t.LogLines, (Strings{Invalid(1, 1, " ", "20"), Invalid(1, 2, "<09>", "09"), Invalid(2, 3, "<0A>", "0A")}));
+    EXPECT_EQ(t.Warnings, 3);
+    EXPECT_EQ(t.InvalidValues, 3);
+}
+
+TEST(TextReader, ValuesAreAStreamWhateverTheLines)
+{
+    const TTextValues t = ReadTextValues("1 2\r\n3\r\n\r\n4 5 6 7", Separators(), false, true, 2, 3);
+    EXPECT_EQ(t.Values, (std::vector<long double>{1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(t.LogLines.empty());
+}
+
+TEST(TextReader, TooFewValuesGiveAWarningForEachOneMissing)
+{
+    const TTextValues t = ReadTextValues("1 0\r\n1", Separators(), false, true, 2, 2);
+    EXPECT_EQ(t.Values, (std::vector<long double>{1, 0, 1, MissingValue}));
+    EXPECT_EQ(t.LogLines, Strings{Invalid(2, 2, "<EOF>", "--")});
+}
+
+TEST(TextReader, InCrLfModeACarriageReturnMustBeFollowedByALineFeed)
+{
+    // The header's line end is checked as well, with a period after its warning.
+    const TTextValues t = ReadTextValues("a b\rx1 2\r3 4\r\n", Separators(), true, true, 2, 2);
+    EXPECT_EQ(t.Values, (std::vector<long double>{1, 2, 4, MissingValue}));
+    // "3" is lost: it came where the line feed was expected; the text then ends.
+    EXPECT_EQ(t.LogLines, (Strings{" ** WARNING: <LF> [HEX: 0A] expected but x [HEX 78] found.",
+                                   " ** WARNING: <LF> [HEX: 0A] expected but 3 [HEX 33] found",
+                                   Invalid(2, 2, "<EOF>", "--")}));
+    EXPECT_EQ(t.Warnings, 3);
+    EXPECT_EQ(t.InvalidValues, 1);
+
+    // Without the CR/LF option a carriage return is a separator like any other.
+    const TTextValues lf = ReadTextValues("a b\r1 2\r3 4\r", Separators(), true, false, 2, 2);
+    EXPECT_EQ(lf.Values, (std::vector<long double>{1, 2, 3, 4}));
+    EXPECT_TRUE(lf.LogLines.empty());
+}
+
+TEST(TextReader, AnExportedFileReadsBackItsCells)
+{
+    // The export writes a header and a blank after every value, the last one included.
+    const std::string bytes = "ID v1 v2 \r\n1 0 1 \r\n2 1 . \r\n3 0.5 -2 \r\n";
+    EXPECT_EQ(FirstLineValues(bytes, Separators()), (Strings{"ID", "v1", "v2"}));
+    EXPECT_EQ(PreviewText(bytes, TextOnly(true, true)).CaseCount, 3);
+    const TTextValues t = ReadTextValues(bytes, Separators(), true, true, 3, 3);
+    EXPECT_EQ(t.Values, (std::vector<long double>{1, 0, 1, 2, 1, MissingValue, 3, 0.5L, -2}));
+    EXPECT_EQ(t.LogLines, Strings{Invalid(2, 3, " ", "20")});
+}
+
+TEST(TextReader, RandomMatricesReadBackWhateverTheSeparators)
+{
+    std::uint32_t seed = 12345;
+    auto draw = [&seed](std::uint32_t n) {
+        seed = seed * 134775813u + 1u;
+        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(seed) * n) >> 32);
+    };
+    const char* const separators[] = {" ", "\t", ";", "  ", " | "};
+    const char* const values[] = {"0", "1", "-1", "2.5", "1E1", "-.25"};
+    const long double numbers[] = {0, 1, -1, 2.5L, 10, -0.25L};
+    for (int round = 0; round < 20; ++round) {
+        const std::int32_t cases = 1 + static_cast<std::int32_t>(draw(30));
+        const std::int32_t vars = 1 + static_cast<std::int32_t>(draw(12));
+        std::string bytes;
+        std::vector<long double> expected;
+        for (std::int32_t r = 0; r < cases; ++r) {
+            for (std::int32_t i = 0; i < vars; ++i) {
+                const std::uint32_t v = draw(6);
+                bytes += values[v];
+                bytes += separators[draw(5)];
+                expected.push_back(numbers[v]);
+            }
+            bytes += "\r\n";
+        }
+        EXPECT_EQ(PreviewText(bytes, TextOnly()).CaseCount, cases);
+        const TTextValues t = ReadTextValues(bytes, Separators(), false, true, cases, vars);
+        EXPECT_EQ(t.Values, expected) << bytes;
+        EXPECT_EQ(t.Warnings, 0) << bytes;
+    }
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,185 @@
+// The variable selection lists: items, weight, split criteria, the Martin-Löf groups and the
+// export list, kept consistent with each other.
+#include "varlists.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+
+#include "mainform.h"
+#include "rm_format.h"
+#include "textpane_qt.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int StringVariableRole = Qt::UserRole + 1;
+
+QListWidgetItem* EntryAt(const QListWidget* list, int index)
+{
+    QListWidgetItem* item = list->item(index);
+    if (item == nullptr) RaiseRangeError();
+    return item;
+}
+
+}  // namespace
+
+std::string DisplayName(const std::string& name, const std::string& label)
+{
+    return label.empty() ? name : name + " (" + label + ")";
+}
+
+void AddCheckEntry(QListWidget* list, const std::string& text, bool checked)
+{
+    auto* item = new QListWidgetItem(Qs(text));
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    list->addItem(item);
+}
+
+bool EntryChecked(const QListWidget* list, int index) { return EntryAt(list, index)->checkState() == Qt::Checked; }
+
+void SetEntryChecked(QListWidget* list, int index, bool checked)
+{
+    EntryAt(list, index)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool EntryEnabled(const QListWidget* list, int index) { return EntryAt(list, index)->flags().testFlag(Qt::ItemIsEnabled); }
+
+void SetEntryEnabled(QListWidget* list, int index, bool enabled)
+{
+    QListWidgetItem* item = EntryAt(list, index);
+    Qt::ItemFlags flags = item->flags();
+    flags.setFlag(Qt::ItemIsEnabled, enabled);
+    item->setFlags(flags);
+}
+
+void MarkStringEntry(QListWidget* list, int index)
+{
+    EntryAt(list, index)->setData(StringVariableRole, true);
+    SetEntryEnabled(list, index, false);
+}
+
+bool IsStringEntry(const QListWidget* list, int index) { return EntryAt(list, index)->data(StringVariableRole).toBool(); }
+
+// ---- the window's lists -----------------------------------------------------------------------
+
+void TMainForm::FillVariableLists(const std::vector<TVariableEntry>& variables, const std::string& exportFirst)
+{
+    auto* items = C<QListWidget>("usevarlist");
+    auto* weights = C<QComboBox>("wghtvarbox");
+    auto* criteria = C<QListWidget>("LRCritList");
+    auto* exports = C<QListWidget>("exportlist");
+    items->clear();
+    weights->clear();
+    criteria->clear();
+    C<QListWidget>("MLCritList1")->clear();
+    C<QListWidget>("MLCritList2")->clear();
+    exports->clear();
+    weights->addItem(QStringLiteral("no weighting"));
+    AddCheckEntry(exports, exportFirst);
+    for (const TVariableEntry& v : variables) {
+        const std::string shown = DisplayName(v.Name, v.Label);
+        AddCheckEntry(items, shown);
+        if (v.IsString) MarkStringEntry(items, items->count() - 1);
+        weights->addItem(Qs(v.IsString ? "[A] " + shown : shown));
+        AddCheckEntry(criteria, shown);
+        AddCheckEntry(exports, shown);
+    }
+    SelectItem(weights, 0);
+    // No weight is chosen now, so there is nothing to expand by.
+    controls_.Widget("exp_expand")->setEnabled(false);
+}
+
+void TMainForm::usevarlistExit()
+{
+    auto* items = C<QListWidget>("usevarlist");
+    auto* criteria = C<QListWidget>("LRCritList");
+    auto* group1 = C<QListWidget>("MLCritList1");
+    auto* group2 = C<QListWidget>("MLCritList2");
+    group1->clear();
+    group2->clear();
+    std::int32_t k = 0;
+    for (int i = 0; i < items->count(); ++i) {
+        const bool checked = EntryChecked(items, i);
+        if (i < criteria->count()) SetEntryEnabled(criteria, i, !checked);
+        if (!checked) continue;
+        const std::string text = Ss(items->item(i)->text());
+        AddCheckEntry(group1, text);
+        AddCheckEntry(group2, text);
+        ++k;
+    }
+    C<QLineEdit>("opt_cutoffvalue")->setText(Qs(FormatExt(k / 2, 5, 2)));
+    TGridQt start = Grid("startvalgrid");
+    start.SetColCount(k + 1);
+    for (std::int32_t j = 1; j <= k; ++j) {
+        start.SetCell(j, 0, "no. " + IntText(j));
+        start.SetCell(j, 1, "1");
+        start.SetCell(j, 2, "1");
+    }
+}
+
+void TMainForm::AllButClick()
+{
+    auto* items = C<QListWidget>("usevarlist");
+    for (int i = 0; i < items->count(); ++i) SetEntryChecked(items, i, true);
+    usevarlistExit();
+}
+
+void TMainForm::NoneBtClick()
+{
+    auto* items = C<QListWidget>("usevarlist");
+    for (int i = 0; i < items->count(); ++i) SetEntryChecked(items, i, false);
+    usevarlistExit();
+}
+
+void TMainForm::InvButClick()
+{
+    auto* items = C<QListWidget>("usevarlist");
+    for (int i = 0; i < items->count(); ++i) SetEntryChecked(items, i, !EntryChecked(items, i));
+    usevarlistExit();
+}
+
+void TMainForm::wghtvarboxChange()
+{
+    auto* items = C<QListWidget>("usevarlist");
+    // A string variable stays out of reach: checked, it would enter a run as a column of zeros.
+    for (int i = 0; i < items->count(); ++i)
+        if (!IsStringEntry(items, i)) SetEntryEnabled(items, i, true);
+    const int w = C<QComboBox>("wghtvarbox")->currentIndex();
+    if (w > 0 && w - 1 < items->count()) {
+        if (EntryChecked(items, w - 1)) {
+            services_.Prompts->ShowMessage(Ss(items->item(w - 1)->text()) + " already defined as item.");
+        } else {
+            SetEntryEnabled(items, w - 1, false);
+            auto* criteria = C<QListWidget>("LRCritList");
+            if (w - 1 < criteria->count()) SetEntryEnabled(criteria, w - 1, false);
+        }
+    }
+    controls_.Widget("exp_expand")->setEnabled(w > 0);
+}
+
+// What the user cannot check in the list (a string variable, the weight) a click into its column
+// does not check either.
+void TMainForm::DATAGridClick(int column)
+{
+    auto* items = C<QListWidget>("usevarlist");
+    const int i = column - 1;
+    if (i < 0 || i >= items->count() || !EntryEnabled(items, i)) return;
+    SetEntryChecked(items, i, !EntryChecked(items, i));
+}
+
+void TMainForm::DAT_GRID_PageEnter() { controls_.Widget("usevarlist")->setFocus(); }
+
+void TMainForm::hintbut01Click()
+{
+    QWidget* panel = controls_.Widget("hintpanel01");
+    SetShown(panel, !IsShown(panel));
+    controls_.Widget("usevarlist")->setFocus();
+}
+
+void TMainForm::Button11Click() { SetShown(controls_.Widget("hintpanel01"), false); }
+
+}  // namespace kv
