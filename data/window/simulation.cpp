@@ -430,10 +430,16 @@ void TMainForm::ShowSimulatedSet(std::int32_t model)
     if (model == SimRasch || model == SimGuttman) grid.SetCell(k + 1, 0, "KSI");
     if (model == SimRasch) grid.SetCell(k + 2, 0, "GRP");
     if (model == SimClasses) grid.SetCell(k + 1, 0, "GRP");
+    // The responses share two texts: a grid of 5000 by 50 cells then costs a few items less.
+    const QString zero = QStringLiteral("0"), one = QStringLiteral("1");
     for (std::int32_t v = 1; v <= n; ++v) {
         const CheckedVector<long double>& row = d.DataValues[v];
         grid.SetCell(0, v, IntText(v));
-        for (std::int32_t i = 1; i <= k; ++i) grid.SetCell(i, v, row[i] == 1.0L ? "1" : "0");
+        for (std::int32_t i = 1; i <= k; ++i) {
+            const QString& text = row[i] == 1.0L ? one : zero;
+            if (QTableWidgetItem* item = table->item(v, i)) item->setText(text);
+            else table->setItem(v, i, new QTableWidgetItem(text));
+        }
         if (model == SimRasch || model == SimGuttman) grid.SetCell(k + 1, v, FormatExt(d.SimTrueAbility[v], 5, 2));
         // The safety cases carry no group in the store; the grid shows 0.
         if (model == SimRasch) grid.SetCell(k + 2, v, FormatExt(MissingToZero(row[k + 2]), 5, 2));
