@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 
 #include "mainform.h"
 
@@ -23,5 +24,10 @@ inline auto GuardedSlot(TMainForm* form, void (TMainForm::*handler)())
 {
     return [form, handler] { Guarded(form->Services(), [form, handler] { (form->*handler)(); }); };
 }
+
+// Runs handler on every event of watched before watched itself sees it, guarded as a slot is;
+// true swallows the event. The hook is a child of watched and goes with it; it does nothing once
+// the window is being destroyed.
+void HookEvents(TMainForm* form, QObject* watched, std::function<bool(QEvent*)> handler);
 
 }  // namespace kv

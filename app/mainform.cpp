@@ -204,7 +204,6 @@ TGridQt TMainForm::Grid(const char* name) const { return TGridQt(C<QTableWidget>
 
 void TMainForm::ConnectHandlers()
 {
-    connect(C<QCheckBox>("opt_lca"), &QCheckBox::toggled, this, GuardedSlot(this, &TMainForm::opt_lcaClick));
     connect(C<QCheckBox>("tabtop"), &QCheckBox::toggled, this, GuardedSlot(this, &TMainForm::tabtopClick));
     connect(C<QPushButton>("OKBut"), &QPushButton::clicked, this, GuardedSlot(this, &TMainForm::OKButClick));
     connect(aboutTimer_, &QTimer::timeout, this, GuardedSlot(this, &TMainForm::AboutTimerTimer));
@@ -216,21 +215,6 @@ void TMainForm::ConnectHandlers()
     ConnectOutputHandlers();
     ConnectJobHandlers();
     ConnectPlotHandlers();
-}
-
-void TMainForm::opt_lcaClick()
-{
-    const bool on = C<QCheckBox>("opt_lca")->isChecked();
-    for (const char* name : {"opt_lca_lab01", "opt_lca_lo", "opt_lca_lo_inc", "opt_lca_lo_dec", "opt_lca_hi",
-                             "opt_lca_hi_inc", "opt_lca_hi_dec", "opt_lca_eq", "opt_lca_lab02", "opt_lca_lab04",
-                             "opt_lca_rep_num", "opt_lca_print_iter", "opt_lca_print_init", "opt_lca_start_iter",
-                             "opt_lca_maxiterbox", "opt_lca_maxiterlab", "opt_lca_precbox", "opt_lca_preclab",
-                             "opt_lca_gof_aic", "opt_lca_gof_chi", "opt_lca_gof_res", "opt_lca_gof_or",
-                             "opt_lca_expost", "opt_lca_quer", "opt_lca_hoch"})
-        controls_.Widget(name)->setEnabled(on);
-    const bool simulatedClasses = on && data_->DataSource == 32;
-    controls_.Widget("opt_lca_start_true")->setEnabled(simulatedClasses);
-    controls_.Widget("opt_lca_recovery")->setEnabled(simulatedClasses);
 }
 
 void TMainForm::tabtopClick()

@@ -145,8 +145,56 @@ private:
     int busyDepth_ = 0;
 
     // ---- option handlers (app/options_*.cpp) ----
+public:
+    // The handlers that only enable and disable are rows of EnablingRules() (options_rules.h),
+    // run by the events of their masters; those below do more.
+    void delta_itemClick();
+    void delta_setautovalueClick();
+    void def_oplm_butClick();
+    void def_2plm_butClick();
+    void def_3plm_butClick();
+    void def_rmpg_butClick();
+    void opt_lca_lo_incClick();
+    void opt_lca_lo_decClick();
+    void opt_lca_hi_incClick();
+    void opt_lca_hi_decClick();
+    void opt_lca_eqClick();
+    void MLCritList1Click();
+    void MLCritList2Click();
+    void inv_lrt_butClick();
+    // index: the item of the criteria list that was clicked or toggled by the space key.
+    void LRCritListClick(int index);
+    void pairhelpbutClick();
+    void do_boot_butClick();
+    void opt_boot_closebutClick();
+    void opt_boot_ncustClick();
+    // Checks the custom bootstrap sample size when the focus has left its box for another
+    // control of the window.
+    void opt_boot_custnExit();
+    void random_newseedClick();
+    void start_showClick();
+    void startval_closeClick();
+    void startval_randbutClick();
+    void startvaldefaultbutClick();
+    // False once the window is being destroyed: its widgets still send events then (a closing
+    // window gives up the focus), while the window's members are gone. Event hooks check it.
+    std::shared_ptr<const bool> AliveFlag() const { return alive_.Flag; }
 private:
+    struct TAliveFlag {
+        std::shared_ptr<bool> Flag = std::make_shared<bool>(true);
+        TAliveFlag() = default;
+        TAliveFlag(const TAliveFlag&) = delete;
+        TAliveFlag& operator=(const TAliveFlag&) = delete;
+        ~TAliveFlag() { *Flag = false; }
+    };
+    TAliveFlag alive_;
     void ConnectOptionHandlers();
+    void RunEnablingRule(const char* handler);
+    void ConnectEnablingRules();
+    void ConnectCheckLists();
+    void ConnectKeyFilters();
+    void ConnectCustomSampleSize();
+    bool custnExitPending_ = false;
 
     // ---- output panels, autosave and shutdown, navigation, utilities (app/outputs*.cpp) ----
 private:

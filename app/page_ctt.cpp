@@ -18,7 +18,8 @@ void TMainForm::BuildCttPages(QWidget* cttPage, QWidget* descPage)
         b.Radio("opt_trimat", "triangular", true).Disabled();
         b.Radio("opt_fulmat", "full", false).Disabled();
         b.End();
-        b.Combo("opt_ndec", "No. of decimals", false).Disabled();
+        b.Combo("opt_ndec", "No. of decimals", false).LabelName("opt_declab").Disabled();
+        controls_.Widget("opt_declab")->setEnabled(false);
         b.Check("opt_linehd", "Print line header", true)
             .Hint("You might want to omit line headers when copying the matrix via the clipboard for further use.")
             .Disabled();

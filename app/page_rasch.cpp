@@ -133,7 +133,8 @@ void TMainForm::BuildRaschPage(QWidget* page)
         p.Check("save_lca", "Save g, p(g|x)", false).Hint("Save group assignment and allocation probability").Disabled();
         p.Row();
         p.Check("opt_rnd", "Random 2-way-split: ", false).Hint("Perform LRT by means of random split");
-        p.Combo("random_count", "", true).Hint("No. of times sample is split at random for LRT").Suffix("time(s)");
+        p.Combo("random_count", "", true).Hint("No. of times sample is split at random for LRT");
+        p.Label("random_label", "time(s)");
         p.Stretch();
         p.End();
         p.Row();
@@ -160,10 +161,10 @@ void TMainForm::BuildRaschPage(QWidget* page)
         p.Stretch();
         p.Button("opt_boot_x", "x").Width(22);
         p.End();
-        p.Combo("opt_boot_m", "Samples", true).MaxLength(7).Hint("Select no. of samples to simulate").Disabled();
-        p.Combo("opt_boot_alg", "Algorithm", true).Disabled();
-        p.Edit("opt_boot_mean", "Mean", "0").Disabled();
-        p.Edit("opt_boot_vari", "Variance", "1").Disabled();
+        p.Combo("opt_boot_m", "Samples", true).LabelName("opt_boot_m_label").MaxLength(7).Hint("Select no. of samples to simulate").Disabled();
+        p.Combo("opt_boot_alg", "Algorithm", true).LabelName("opt_boot_alg_label").Disabled();
+        p.Edit("opt_boot_mean", "Mean", "0").LabelName("opt_boot_mean_label").Disabled();
+        p.Edit("opt_boot_vari", "Variance", "1").LabelName("opt_boot_var_label").Disabled();
         p.Check("opt_boot_ac", "Autocorrect 0/k frequencies", true)
             .Hint("Set item frequency to 1 if 0 or to k-1 if k.")
             .Disabled();
@@ -192,11 +193,14 @@ void TMainForm::BuildRaschPage(QWidget* page)
         p.Stretch();
         p.End();
         p.End();
-        p.Label("opt_boot_note", "Note: Bootstrap analysis will be performed for all likelihood ratio tests requested.")
+        p.Label("opt_boot_label", "Note: Bootstrap analysis will be performed for all likelihood ratio tests requested.")
             .Disabled();
         p.Button("opt_boot_closebut", "CLOSE");
         p.End();
         SetShown(boot, false);
+        // Their labels wait for "Bootstrap" as the options do.
+        for (const char* label : {"opt_boot_m_label", "opt_boot_alg_label", "opt_boot_mean_label", "opt_boot_var_label"})
+            controls_.Widget(label)->setEnabled(false);
     }
 
     {

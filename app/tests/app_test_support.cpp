@@ -29,5 +29,5 @@ QApplication& App() { return Environment->Get(); }
 
 }  // namespace kv::test
 
-// Fontconfig keeps its configuration until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Fontconfig keeps its configuration until the process ends; so does D-Bus under an X display.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
