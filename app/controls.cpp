@@ -173,6 +173,24 @@ std::string CaptionOf(const TControlEntry& entry)
     return std::string();
 }
 
+void StepFontSize(QWidget* w, int step, int maxPoints)
+{
+    QFont font = w->font();
+    int size = font.pointSize();
+    if (size <= 0) size = QFontInfo(font).pointSize();
+    if (step < 0 && size <= 6) return;
+    if (step > 0 && maxPoints > 0 && size >= maxPoints) return;
+    font.setPointSize(size + step);
+    w->setFont(font);
+}
+
+void SetBoldFont(QWidget* w, bool bold)
+{
+    QFont font = w->font();
+    font.setBold(bold);
+    w->setFont(font);
+}
+
 const char* KindName(TControlKind kind)
 {
     switch (kind) {
@@ -193,6 +211,7 @@ const char* KindName(TControlKind kind)
     case TControlKind::Image: return "image";
     case TControlKind::Splitter: return "splitter";
     case TControlKind::ProgressBar: return "progress bar";
+    case TControlKind::Tree: return "tree";
     }
     return "";
 }
@@ -298,7 +317,8 @@ QWidget* TFormBuilder::Container() const
 void TFormBuilder::NextColumn()
 {
     while (boxes_.size() > 1) boxes_.pop_back();
-    boxes_.back()->addStretch(1);
+    // As at the end of the page: a column of memos or grids keeps the height for them.
+    if (!(boxes_.back()->expandingDirections() & Qt::Vertical)) boxes_.back()->addStretch(1);
     auto* column = new QVBoxLayout;
     columns_->addLayout(column, 1);
     boxes_.back() = column;

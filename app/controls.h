@@ -36,7 +36,8 @@ enum class TControlKind {
     Memo,         // QPlainTextEdit
     Image,        // QLabel showing a picture
     Splitter,     // QSplitter
-    ProgressBar   // QProgressBar
+    ProgressBar,  // QProgressBar
+    Tree          // QTreeView: a folder tree
 };
 
 struct TControlEntry {
@@ -92,6 +93,12 @@ void ShowPage(QWidget* page);
 // The integer "tag" every control carries (0 until set).
 void SetTag(QWidget* w, std::int32_t tag);
 std::int32_t Tag(const QWidget* w);
+
+// The font buttons: step -1 makes the control's font one point smaller while it is above 6
+// points, +1 one point larger (up to maxPoints when that is above 0).
+void StepFontSize(QWidget* w, int step, int maxPoints = 0);
+// A bold or plain font, as the next-step marks and the bold switches set it.
+void SetBoldFont(QWidget* w, bool bold);
 
 // Selects item index of a list box; an index beyond the items leaves no item selected.
 void SelectItem(QComboBox* box, int index);

@@ -2,6 +2,8 @@
 // slot: the message that the toolkit would have shown goes through the prompt service.
 #pragma once
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <exception>
 #include <functional>
 
@@ -25,9 +27,15 @@ inline auto GuardedSlot(TMainForm* form, void (TMainForm::*handler)())
     return [form, handler] { Guarded(form->Services(), [form, handler] { (form->*handler)(); }); };
 }
 
+// A button's click runs a handler of the window, guarded.
+inline void OnClick(TMainForm* form, QAbstractButton* button, void (TMainForm::*handler)())
+{
+    QObject::connect(button, &QAbstractButton::clicked, form, GuardedSlot(form, handler));
+}
+
 // Runs handler on every event of watched before watched itself sees it, guarded as a slot is;
-// true swallows the event. The hook is a child of watched and goes with it; it does nothing once
-// the window is being destroyed.
-void HookEvents(TMainForm* form, QObject* watched, std::function<bool(QEvent*)> handler);
+// true swallows the event. The hook goes with watched (with the window when watched is the
+// application) and does nothing once the window is being destroyed.
+void HookEvents(TMainForm* form, QObject* watched, std::function<bool(QObject* watched, QEvent* event)> handler);
 
 }  // namespace kv

@@ -34,6 +34,8 @@ int main(int argc, char* argv[])
     kv::HistForm = &history;
     kv::Topenform open(&form);
     kv::openform = &open;
+    // Exit, or the close of the window, ends the program once it has asked what it must.
+    QObject::connect(&form, &kv::TMainForm::QuitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.show();
     return QApplication::exec();
 }

@@ -22,6 +22,28 @@
 
 namespace kv {
 
+namespace {
+
+// Keeps an overlay on the place of a slot in a layout: same position and height, its own width.
+class TOverlayFollower : public QObject {
+public:
+    TOverlayFollower(QWidget* slot, QWidget* overlay) : QObject(slot), slot_(slot), overlay_(overlay)
+    {
+        slot->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            overlay_->setGeometry(slot_->x(), slot_->y(), overlay_->width(), slot_->height());
+        return false;
+    }
+
+private:
+    QWidget* slot_;
+    QWidget* overlay_;
+};
+
+}  // namespace
 
 TMainForm::TMainForm(std::int32_t edition, const TServices& services, TRMData& data, QWidget* parent)
     : QMainWindow(parent), edition_(edition), services_(services), data_(&data)
@@ -118,20 +140,30 @@ void TMainForm::BuildFrame()
 
 void TMainForm::BuildQuickNavigation(QWidget* parent)
 {
-    TFormBuilder b(controls_, parent);
-    QWidget* panel = b.Frame("QuickNaviPanel");
-    panel->setFixedWidth(149);
-    b.Row();
-    b.Panel("quicknavilabel", "", "Quick Navigation")
-        .Hint("Click on one of the entries to directly access the according tab.");
-    b.Button("ExpandQuickNavi", ">").Hint("Show/hide tab description").Width(22);
-    b.End();
-    auto* grid = b.Grid("NaviGrid", 2, 1).ReadOnly().As<QTableWidget>();
-    grid->setColumnWidth(0, 130);
-    grid->setColumnHidden(1, true);
-    grid->setShowGrid(false);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    b.End();
+    QWidget* panel = nullptr;
+    {
+        TFormBuilder b(controls_, parent);
+        panel = b.Frame("QuickNaviPanel");
+        panel->setFixedWidth(149);
+        b.Row();
+        b.Panel("quicknavilabel", "", "Quick Navigation")
+            .Hint("Click on one of the entries to directly access the according tab.");
+        b.Button("ExpandQuickNavi", ">").Hint("Show/hide tab description").Width(22).As<QPushButton>()->setCheckable(true);
+        b.End();
+        auto* grid = b.Grid("NaviGrid", 2, 1).ReadOnly().As<QTableWidget>();
+        grid->setColumnWidth(0, 130);
+        grid->setColumnHidden(1, true);
+        grid->setShowGrid(false);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        b.End();
+    }
+    // The panel lies over the views rather than in the row: expanded, it covers them instead of
+    // squeezing them. Its place in the row stays reserved.
+    parent->setFixedWidth(149);
+    panel->setAutoFillBackground(true);
+    panel->setParent(parent->parentWidget());
+    new TOverlayFollower(parent, panel);
+    panel->show();
 }
 
 void TMainForm::BuildAboutPanel(QWidget* parent)
@@ -158,12 +190,25 @@ void TMainForm::BuildAboutPanel(QWidget* parent)
     image->setPixmap(picture);
     b.Adopt(image, TControlKind::Image);
     b.Box()->addWidget(image);
-    auto* product = new QLabel(QStringLiteral("Kastelvorn 1.0"));
+    // The product line and the two lines below it; a press on any of them shows a remark.
+    auto* lines = new QWidget;
+    auto* column = new QVBoxLayout(lines);
+    column->setContentsMargins(0, 0, 0, 0);
+    const char* const texts[3][2] = {{"AboutProduct", "Kastelvorn 1.0"},
+                                     {"AboutLine1", "Rasch model, latent class and classical test analysis"},
+                                     {"AboutLine2", "of dichotomous item responses"}};
+    for (const auto& [name, text] : texts) {
+        auto* label = new QLabel(QString::fromLatin1(text));
+        label->setObjectName(QString::fromLatin1(name));
+        column->addWidget(label);
+        b.Adopt(label, TControlKind::Label);
+    }
+    QLabel* product = C<QLabel>("AboutProduct");
     QFont f = product->font();
     f.setPointSize(f.pointSize() + 8);
     f.setBold(true);
     product->setFont(f);
-    b.Box()->addWidget(product, 1);
+    b.Box()->addWidget(lines, 1);
     b.End();
     b.Memo("AboutMemo").ReadOnly();
     b.Row();

@@ -14,6 +14,7 @@
 #include "rm_record.h"
 #include "services.h"
 
+class QCloseEvent;
 class QLabel;
 class QFrame;
 class QTimer;
@@ -197,8 +198,93 @@ private:
     bool custnExitPending_ = false;
 
     // ---- output panels, autosave and shutdown, navigation, utilities (app/outputs*.cpp) ----
+public:
+    // Writes the listing, log, job, patterns, the detail panes whose results mark is set and
+    // simulated data under one base name (app/autosave.cpp); true when every attempted file was
+    // written. withHeader and withFirstCol apply to the data grid's text file only. Quiet: failed
+    // files go to the log instead of message boxes.
+    bool AutoSaveAll(bool quiet, bool withHeader, bool withFirstCol);
+signals:
+    // Exit or the close of the window went through: the program is to end. The program entry
+    // quits the message loop on it; nothing asks again afterwards.
+    void QuitRequested();
+protected:
+    // The window's close box or system menu (FormClose).
+    void closeEvent(QCloseEvent* event) override;
 private:
     void ConnectOutputHandlers();
+    // Output panels (app/outputs.cpp).
+    void ClearButClick();
+    void save_output_butClick();
+    void IncFontClick();
+    void DecFontClick();
+    void Button4Click();
+    void listboldClick();
+    void clearlogbutClick();
+    void savelogbutClick();
+    void dot2comma2Click();
+    void DecLogFontClick();
+    void IncLogFontClick();
+    void ClearPatButClick();
+    void SavePatButClick();
+    void decpatfontClick();
+    void incpatfontClick();
+    void ClearLRTButClick();
+    void SaveLRTButClick();
+    void dot2commaClick();
+    void addheaderClick();
+    void ClearAICButClick();
+    void SaveAICButClick();
+    void dot2com_aicClick();
+    void savemcgridClick();
+    void clearmcgridClick();
+    void OutputFontButClick();
+    bool SaveGridSav(const char* grid, const std::string& fileName);
+    void LogWarning(const std::string& line, bool counted);
+    // Autosave and shutdown (app/autosave.cpp).
+    void SaveAllButClick();
+    void ExitButClick();
+    void EndProgram();
+    bool quitting_ = false;
+    // Navigation, project folder, window miscellany (app/navigation.cpp).
+    void AboutButClick();
+    void asdfasdfMouseDown();
+    void ShowHintsBoxClick();
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void ExpandQuickNaviClick();
+    void NaviGridSelectCell(int col, int row);
+    void setprojbutClick();
+    void path_cancelClick();
+    void DriveComboBox1Change();
+    void DirectoryListBox1Change();
+    void path_okClick();
+    void useprojnameClick();
+    void newprojdirClick();
+    void Button14Click();
+    void Button15Click();
+    void dec_hlp_fontClick();
+    void inc_hlp_fontClick();
+    void boldhelpfontClick();
+    void opt_print_dataClick();
+    void opt_print_patClick();
+    void snapbutClick();
+    void stopbutClick();
+    void CreateLinkButClick();
+    void freqbutClick();
+    void ConnectNavigationHandlers();
+    void ShowProjectFolder(const std::string& path);
+    // Detail-page utilities (app/utilities.cpp).
+    void pattbutClick();
+    void xbutClick();
+    void dualbutClick();
+    void facbutClick();
+    void nukbutClick();
+    void rinkbutClick();
+    void pchibutClick();
+    void gamma_ok_butClick();
+    void gamma_go_butClick();
+    void normtestbutClick();
+    void ConnectUtilityHandlers();
 
     // ---- job language: interpreter, editor, builder (app/job_*.cpp) ----
 private:

@@ -25,36 +25,6 @@ namespace {
 // The largest custom bootstrap sample: the number of observations the record holds.
 constexpr std::int32_t MaxCustomSampleSize = static_cast<std::int32_t>(TObsVector::High);
 
-// Applies a box's key filter to a typed key: printable characters only, so that editing keys,
-// Tab, the arrows and the shortcuts keep working. A character the box replaces is typed again as
-// its replacement. True when the original event is done with.
-bool FilterTypedKeys(QObject* target, QEvent* event, TKeySet keys)
-{
-    if (event->type() != QEvent::KeyPress) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    const QString text = key->text();
-    if (text.isEmpty() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-        return false;
-    QString kept;
-    bool changed = false;
-    for (const QChar ch : text) {
-        if (!ch.isPrint()) {
-            kept += ch;
-            continue;
-        }
-        const char16_t c = FilterTypedKey(keys, ch.unicode());
-        changed = changed || c != ch.unicode();
-        if (c != 0) kept += QChar(c);
-    }
-    if (!changed) return false;
-    if (kept.isEmpty()) return true;
-    const int code = kept == QStringLiteral(".") ? int(Qt::Key_Period) : key->key();
-    QKeyEvent replacement(QEvent::KeyPress, code, key->modifiers(), kept, key->isAutoRepeat(),
-                          static_cast<quint16>(kept.size()));
-    QCoreApplication::sendEvent(target, &replacement);
-    return true;
-}
-
 }  // namespace
 
 // ---- bootstrap panel ---------------------------------------------------------------------------
@@ -101,7 +71,7 @@ void TMainForm::opt_boot_custnExit()
 void TMainForm::ConnectCustomSampleSize()
 {
     QWidget* box = controls_.Widget("opt_boot_custn");
-    HookEvents(this, box, [this, box](QEvent* event) {
+    HookEvents(this, box, [this, box](QObject*, QEvent* event) {
         if (event->type() != QEvent::FocusOut) return false;
         // The window losing its activation (to another program, or to a message box of its own)
         // and an opening popup are no leave of the box: only a move to another control is.
@@ -177,7 +147,7 @@ void TMainForm::ConnectKeyFilters()
         QWidget* w = controls_.Widget(row.Control);
         const TKeySet keys = row.Keys;
         auto filterOn = [this, keys](QObject* target) {
-            HookEvents(this, target, [target, keys](QEvent* event) { return FilterTypedKeys(target, event, keys); });
+            HookEvents(this, target, [target, keys](QObject*, QEvent* event) { return FilterTypedKeys(target, event, keys); });
         };
         filterOn(w);
         // A combo box hands typed keys to its line edit directly; the line edit may also be typed
@@ -187,7 +157,7 @@ void TMainForm::ConnectKeyFilters()
         // A grid types into the cell editor it opens: each editor gets the filter as it is made,
         // before it sees the key that opened it.
         if (auto* grid = qobject_cast<QTableWidget*>(w)) {
-            HookEvents(this, grid->viewport(), [filterOn](QEvent* event) {
+            HookEvents(this, grid->viewport(), [filterOn](QObject*, QEvent* event) {
                 if (event->type() != QEvent::ChildAdded) return false;
                 QObject* editor = static_cast<QChildEvent*>(event)->child();
                 if (editor->isWidgetType() && !editor->property("kvKeyFilter").toBool()) {

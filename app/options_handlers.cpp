@@ -60,7 +60,7 @@ void TMainForm::ConnectOptionHandlers()
     button("pairhelpbut", &TMainForm::pairhelpbutClick);
     // A label takes clicks only while it is enabled, as a button does.
     QWidget* times = controls_.Widget("random_label");
-    HookEvents(this, times, [this, times](QEvent* event) {
+    HookEvents(this, times, [this, times](QObject*, QEvent* event) {
         if (event->type() == QEvent::MouseButtonRelease && times->isEnabled()
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             pairhelpbutClick();
@@ -145,7 +145,7 @@ void TMainForm::ConnectCheckLists()
         connect(list, &QListWidget::itemClicked, this, run);
         // The space key toggles the current item as a click on its box does; the handler must see
         // that change too, so the toggle is made here.
-        HookEvents(this, list, [list, run](QEvent* event) {
+        HookEvents(this, list, [list, run](QObject*, QEvent* event) {
             if (event->type() != QEvent::KeyPress) return false;
             const auto* key = static_cast<QKeyEvent*>(event);
             if ((key->key() != Qt::Key_Space && key->key() != Qt::Key_Select) || key->modifiers() != Qt::NoModifier)

@@ -1,5 +1,9 @@
 #include "options_keys.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+
 namespace kv {
 
 const std::vector<TKeyFilterRow>& KeyFilters()
@@ -33,5 +37,33 @@ char16_t FilterTypedKey(TKeySet keys, char16_t typed)
     if (typed == u',') return keys == TKeySet::GridNumber ? u'.' : typed;
     return 0;
 }
+
+bool FilterTypedKeys(QObject* target, QEvent* event, TKeySet keys)
+{
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    if (text.isEmpty() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    QString kept;
+    bool changed = false;
+    for (const QChar ch : text) {
+        if (!ch.isPrint()) {
+            kept += ch;
+            continue;
+        }
+        const char16_t c = FilterTypedKey(keys, ch.unicode());
+        changed = changed || c != ch.unicode();
+        if (c != 0) kept += QChar(c);
+    }
+    if (!changed) return false;
+    if (kept.isEmpty()) return true;
+    const int code = kept == QStringLiteral(".") ? int(Qt::Key_Period) : key->key();
+    QKeyEvent replacement(QEvent::KeyPress, code, key->modifiers(), kept, key->isAutoRepeat(),
+                          static_cast<quint16>(kept.size()));
+    QCoreApplication::sendEvent(target, &replacement);
+    return true;
+}
+
 
 }  // namespace kv

@@ -1,6 +1,8 @@
 // The options view: general settings, print switches, the limits of the record, the project.
+#include <QBoxLayout>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include "mainform.h"
 
@@ -72,6 +74,34 @@ void TMainForm::BuildOptionsView(QWidget* page)
         p.Panel("projpathlabel", "", "");
         p.End();
         SetShown(path, false);
+
+        // The folder chooser of SET: drives, a folder tree, and a small panel for a new folder.
+        QWidget* chooser = p.Group("setprojectpathpanel", "  Set project path  ");
+        p.Combo("DriveComboBox1", "", false).Width(360);
+        auto* tree = new QTreeView;
+        tree->setObjectName(QStringLiteral("DirectoryListBox1"));
+        tree->setHeaderHidden(true);
+        tree->setMinimumSize(360, 220);
+        p.Box()->addWidget(tree);
+        p.Adopt(tree, TControlKind::Tree);
+        p.Label("SelPathLabel", "");
+        p.Row();
+        p.Button("path_ok", "OK");
+        p.Button("path_cancel", "CLOSE");
+        p.Button("newprojdir", "NEW");
+        p.Stretch();
+        p.End();
+        QWidget* newFolder = p.Group("newdirpanel", "  New directory...  ");
+        p.Edit("newdirname", "", "").Width(240);
+        p.Row();
+        p.Button("Button14", "OK");
+        p.Button("Button15", "CANCEL");
+        p.Stretch();
+        p.End();
+        p.End();
+        SetShown(newFolder, false);
+        p.End();
+        SetShown(chooser, false);
         p.Stretch();
     }
 }

@@ -9,6 +9,20 @@
 
 namespace kv {
 
+namespace {
+
+// The output memos show fixed-width tables.
+void SetFixedFont(QWidget* memo)
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSize(10);
+    memo->setFont(font);
+}
+
+}  // namespace
+
 void TMainForm::BuildOutputView(QWidget* page)
 {
     TFormBuilder b(controls_, page);
@@ -16,10 +30,15 @@ void TMainForm::BuildOutputView(QWidget* page)
     {
         TFormBuilder p(controls_, b.Page(pages, "OUT_LST_Page", "LISTING"));
         p.Row();
+        p.Button("ClearBut", "CLEAR");
+        p.Button("save_output_but", "SAVE...");
+        p.Button("IncFont", "F-");
+        p.Button("DecFont", "F+");
+        p.Button("Button4", "BOT").Hint("Scroll to the bottom of the listing");
         p.Check("listbold", "bold", false);
         p.Stretch();
         p.End();
-        p.Memo("lst");
+        SetFixedFont(p.Memo("lst").Widget());
         // A second pane under the listing, kept for comparing two listings.
         auto* splitter = new QFrame;
         splitter->setObjectName(QStringLiteral("lstsplitter"));
@@ -27,16 +46,25 @@ void TMainForm::BuildOutputView(QWidget* page)
         splitter->setFixedHeight(5);
         p.Box()->addWidget(splitter);
         p.Adopt(splitter, TControlKind::Splitter);
-        p.Memo("lstlst");
+        QWidget* second = p.Memo("lstlst").Widget();
+        // Hidden, the second pane must leave the listing the whole page.
+        for (int i = 0; i < p.Box()->count(); ++i) {
+            QLayout* row = p.Box()->itemAt(i)->layout();
+            if (row != nullptr && row->indexOf(second) >= 0) p.Box()->setStretch(i, 0);
+        }
     }
     BuildPlotPage(b.Page(pages, "OUT_PLT_Page", "PLOTS"));
     {
         TFormBuilder p(controls_, b.Page(pages, "OUT_LOG_Page", "LOG"));
         p.Row();
+        p.Button("clearlogbut", "CLEAR");
+        p.Button("savelogbut", "SAVE...");
         p.Button("dot2comma2", "\".\" ---> \",\"").Dev();
+        p.Button("DecLogFont", "F-");
+        p.Button("IncLogFont", "F+");
         p.Stretch();
         p.End();
-        p.Memo("log");
+        SetFixedFont(p.Memo("log").Widget());
     }
     {
         QWidget* details = b.Page(pages, "OUT_DET_PAGE", "DETAILS");
@@ -102,24 +130,51 @@ void TMainForm::BuildDetailPages(QWidget* page)
     QTabWidget* pages = b.Pages("DETPages");
     {
         TFormBuilder p(controls_, b.Page(pages, "DET_PAT_Page", "PAT"));
-        p.Memo("pat");
+        p.Row();
+        p.Button("ClearPatBut", "CLEAR");
+        p.Button("SavePatBut", "SAVE...");
+        p.Button("decpatfont", "F-");
+        p.Button("incpatfont", "F+");
+        p.Stretch();
+        p.End();
+        SetFixedFont(p.Memo("pat").Widget());
     }
     {
         TFormBuilder p(controls_, b.Page(pages, "DET_LRT_Page", "LRT"));
-        p.Memo("det1sam");
+        p.Row();
+        p.Button("ClearLRTBut", "CLEAR");
+        p.Button("SaveLRTBut", "SAVE...");
+        p.Button("dot2comma", "\".\" ---> \",\"");
+        p.Button("addheader", "ADD HDR");
+        p.Stretch();
+        p.End();
+        SetFixedFont(p.Memo("det1sam").Widget());
         p.NextColumn();
         p.Grid("det1sum", 2, 2);
         p.Grid("det1dis", 2, 2);
     }
     {
         TFormBuilder p(controls_, b.Page(pages, "DET_AIC_Page", "AIC"));
-        p.Memo("det2sam");
+        p.Row();
+        p.Button("ClearAICBut", "CLEAR");
+        p.Button("SaveAICBut", "SAVE...");
+        p.Button("dot2com_aic", "\".\" ---> \",\"");
+        p.Stretch();
+        p.End();
+        SetFixedFont(p.Memo("det2sam").Widget());
         p.NextColumn();
         p.Grid("det2sum", 2, 2);
         p.Grid("det2dis", 2, 2);
     }
     {
         TFormBuilder p(controls_, b.Page(pages, "DET_MC_Page", "MC"));
+        p.Row();
+        p.Button("savemcgrid", "SAVE");
+        p.Button("clearmcgrid", "CLEAR");
+        p.Check("mc_hd", "Header", false).Hint("Write Header with variable names (ASCII only)");
+        p.Check("mc_id", "ID", true).Hint("Save observation ID (ASCII only)");
+        p.Stretch();
+        p.End();
         p.Grid("mcgrid", 2, 2);
     }
     {
@@ -139,7 +194,7 @@ void TMainForm::BuildDetailPages(QWidget* page)
         p.Button("pchibut", "p(X2,df)");
         p.Button("normtestbut", "NORM").Dev();
         p.End();
-        p.Memo("divmemo");
+        SetFixedFont(p.Memo("divmemo").Widget());
     }
     {
         TFormBuilder p(controls_, b.Page(pages, "DET_GAMMA_Page", "GAMMA"));
@@ -153,7 +208,7 @@ void TMainForm::BuildDetailPages(QWidget* page)
         p.Combo("opt_gamma_xalg", "Algorithm:", false);
         p.Button("gamma_go_but", "GO");
         p.End();
-        p.Memo("gamma_lst");
+        SetFixedFont(p.Memo("gamma_lst").Widget());
     }
 }
 

@@ -121,7 +121,11 @@ TTextPaneQt::TTextPaneQt(QPlainTextEdit* edit) : edit_(edit)
     });
 }
 
-TTextPaneQt::~TTextPaneQt() { QObject::disconnect(watch_); }
+TTextPaneQt::~TTextPaneQt()
+{
+    QObject::disconnect(watch_);
+    if (!hiddenEdits_.isNull()) hiddenEdits_.endEditBlock();
+}
 
 QPlainTextEdit& TTextPaneQt::Edit() const
 {
@@ -323,7 +327,18 @@ void TTextPaneQt::ReplaceSelection(const std::string& text)
 
 bool TTextPaneQt::IsVisible() const { return !Edit().isHidden(); }
 
-void TTextPaneQt::SetVisible(bool visible) { Edit().setVisible(visible); }
+void TTextPaneQt::SetVisible(bool visible)
+{
+    QPlainTextEdit& edit = Edit();
+    if (!visible && hiddenEdits_.isNull()) {
+        hiddenEdits_ = QTextCursor(edit.document());
+        hiddenEdits_.beginEditBlock();
+    } else if (visible && !hiddenEdits_.isNull()) {
+        hiddenEdits_.endEditBlock();
+        hiddenEdits_ = QTextCursor();
+    }
+    edit.setVisible(visible);
+}
 
 // ---- grid -------------------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTextCursor>
 
 namespace kv {
 
@@ -52,6 +53,9 @@ private:
 
     QPointer<QPlainTextEdit> edit_;
     QMetaObject::Connection watch_;
+    // While the pane is hidden its edits form one edit block of the document, so that the widget
+    // lays the text out once when it is shown again instead of after every edit.
+    QTextCursor hiddenEdits_;
     bool noLines_ = true;
     bool ownEdit_ = false;
     std::int64_t selStart_ = 0;

@@ -1,8 +1,6 @@
 #include "spssio.h"
 
-#include <fcntl.h>
 #include <readstat.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "kv_file.h"
 #include "spss_calendar.h"
 
 namespace kv {
@@ -600,22 +599,13 @@ std::int32_t ParseFile(const std::string& path, TOpenFile& f)
 // ---- Writing through ReadStat ------------------------------------------------------------------
 
 struct TSink {
-    int Fd = -1;
+    TAtomicFile* File = nullptr;
 };
 
 ssize_t SinkWrite(const void* data, size_t len, void* ctx)
 {
     const auto* sink = static_cast<const TSink*>(ctx);
-    const auto* p = static_cast<const char*>(data);
-    size_t done = 0;
-    while (done < len) {
-        const ssize_t n = ::write(sink->Fd, p + done, len - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        done += static_cast<size_t>(n);
-    }
+    if (!sink->File->Write(std::string_view(static_cast<const char*>(data), len))) return -1;
     return static_cast<ssize_t>(len);
 }
 
@@ -630,14 +620,14 @@ std::int32_t ReadStatWriteResult(readstat_error_t e)
     return SPSS_FILE_WERROR;
 }
 
-// Writes the whole file to fd. Every ReadStat result is checked: ReadStat goes on writing into
+// Writes the whole file into out. Every ReadStat result is checked: ReadStat goes on writing into
 // freed state after a failed step.
-std::int32_t WriteSav(const TOpenFile& f, int fd)
+std::int32_t WriteSav(const TOpenFile& f, TAtomicFile& out)
 {
     std::unique_ptr<readstat_writer_t, TWriterFree> writer(readstat_writer_init());
     if (!writer) return SPSS_NO_MEMORY;
     readstat_writer_t* w = writer.get();
-    TSink sink{fd};
+    TSink sink{&out};
     readstat_error_t e = readstat_set_data_writer(w, SinkWrite);
     if (e == READSTAT_OK) e = readstat_writer_set_compression(w, f.Compression);
     if (e != READSTAT_OK) return ReadStatWriteResult(e);
@@ -714,63 +704,23 @@ std::int32_t WriteSav(const TOpenFile& f, int fd)
     return ReadStatWriteResult(e);
 }
 
-// The permissions a new file gets from the process, or those of the file it replaces.
-mode_t TargetMode(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// A temporary file in the folder of the target; -1 when none can be made.
-int MakeTempFile(const std::string& target, std::string& tempPath)
-{
-    namespace fs = std::filesystem;
-    fs::path dir = fs::path(target).parent_path();
-    if (dir.empty()) dir = ".";
-    std::string pattern = (dir / ".kvsav-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const int fd = ::mkstemp(buf.data());
-    if (fd >= 0) tempPath = buf.data();
-    return fd;
-}
-
-// Writes the collected file into a temporary file beside the target and renames it over the
-// target; on any failure the temporary file is removed and the target stays as it was.
+// Writes the collected file whole: on any failure the target stays as it was.
 std::int32_t Flush(const TOpenFile& f)
 {
-    std::string temp;
-    const int fd = MakeTempFile(f.Path, temp);
-    if (fd < 0) return SPSS_CANNOT_OPEN_TEMP;
+    TAtomicFile out(f.Path);
+    if (!out.Ok()) return SPSS_CANNOT_OPEN_TEMP;
     std::int32_t r = SPSS_OK;
     try {
-        r = WriteSav(f, fd);
+        r = WriteSav(f, out);
     } catch (const std::bad_alloc&) {
         r = SPSS_NO_MEMORY;
     }
-    if (r == SPSS_OK && ::fchmod(fd, TargetMode(f.Path)) != 0) r = SPSS_FILE_WERROR;
-    if (r == SPSS_OK && ::fsync(fd) != 0) r = SPSS_FILE_WERROR;
-    if (::close(fd) != 0 && r == SPSS_OK) r = SPSS_FILE_WERROR;
-    if (r == SPSS_OK && std::rename(temp.c_str(), f.Path.c_str()) != 0) r = SPSS_FILE_WERROR;
-    if (r != SPSS_OK) ::unlink(temp.c_str());
+    if (r == SPSS_OK && !out.Commit()) r = SPSS_FILE_WERROR;
     return r;
 }
 
-// Whether a file can be made in the target's folder, tried with a temporary file there.
-bool CanCreateBeside(const std::string& target)
-{
-    std::error_code ec;
-    if (std::filesystem::is_directory(target, ec)) return false;
-    std::string temp;
-    const int fd = MakeTempFile(target, temp);
-    if (fd < 0) return false;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return true;
-}
+// Whether the target can be written: a temporary file beside it is made and dropped again.
+bool CanCreateBeside(const std::string& target) { return TAtomicFile(target).Ok(); }
 
 std::int32_t CloseIn(std::int32_t handle, TIoMode mode)
 {

@@ -1,13 +1,12 @@
 #include "rm_export.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <system_error>
 
+#include "kv_file.h"
 #include "rm_format.h"
 
 namespace kv {
@@ -15,32 +14,6 @@ namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// A text file written in one go; every failure (create, write, close) shows in Close().
-class TextFileWriter {
-public:
-    explicit TextFileWriter(const std::string& fileName) : file_(std::fopen(fileName.c_str(), "wb")) {}
-    bool IsOpen() const { return file_ != nullptr; }
-    void Write(const std::string& text)
-    {
-        if (!file_ || failed_ || text.empty()) return;
-        if (std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size()) failed_ = true;
-    }
-    bool Close()
-    {
-        if (!file_) return false;
-        const bool closed = std::fclose(file_.release()) == 0;
-        return closed && !failed_;
-    }
-
-private:
-    std::unique_ptr<std::FILE, FileCloser> file_;
-    bool failed_ = false;
-};
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
@@ -137,14 +110,14 @@ std::string DesktopExecValue(const std::string& program)
 
 bool SaveGridAsText(const IGrid& grid, bool withRow0, bool withColumn0, const std::string& fileName)
 {
-    TextFileWriter file(fileName);
-    if (!file.IsOpen()) return false;
+    TAtomicFile file(fileName);
     const int firstRow = withRow0 ? 0 : 1;
     const int firstCol = withColumn0 ? 0 : 1;
     const int rows = grid.RowCount();
     const int cols = grid.ColCount();
-    for (int r = firstRow; r < rows; ++r) {
-        std::string line = " ";
+    std::string line;
+    for (int r = firstRow; r < rows && file.Ok(); ++r) {
+        line = " ";
         for (int q = firstCol; q < cols; ++q) {
             line += grid.Cell(q, r);
             line += ' ';
@@ -152,17 +125,14 @@ bool SaveGridAsText(const IGrid& grid, bool withRow0, bool withColumn0, const st
         line += "\r\n";
         file.Write(line);
     }
-    return file.Close();
+    return file.Commit();
 }
 
-bool SaveStringsAsText(const ITextPane& memo, const std::string& fileName)
+bool SaveStringsAsText(const ITextPane& memo, const std::string& fileName, std::string* error)
 {
     if (memo.LineCount() == 0) return true;
-    TextFileWriter file(fileName);
-    if (!file.IsOpen()) return false;
     // The pane's text already joins its lines with CR LF.
-    file.Write(memo.Text() + "\r\n");
-    return file.Close();
+    return WriteFileWhole(fileName, memo.Text() + "\r\n", error);
 }
 
 std::int32_t ReplaceDotsWithCommas(ITextPane& memo)
@@ -258,10 +228,7 @@ bool CreateDesktopLink()
                                     "Path=" + DesktopStringValue(program.parent_path().string()) + "\n"
                                     "Terminal=false\n";
         const fs::path link = desktop / "Kastelvorn.desktop";
-        TextFileWriter file(link.string());
-        if (!file.IsOpen()) return false;
-        file.Write(content);
-        if (!file.Close()) return false;
+        if (!WriteFileWhole(link.string(), content)) return false;
         // Desktops start only launchers that are marked executable.
         fs::permissions(link,
                         fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

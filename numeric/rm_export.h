@@ -11,11 +11,14 @@
 namespace kv {
 
 // One line per grid row (row 0 and column 0 only when asked for): a blank, then every cell
-// followed by a blank. Lines end in CR LF. False when the file cannot be created or written.
+// followed by a blank. Lines end in CR LF. The file is written whole (TAtomicFile): false when it
+// cannot be created or written, and then an existing file of that name stays as it was.
 bool SaveGridAsText(const IGrid& grid, bool withRow0, bool withColumn0, const std::string& fileName);
 
-// Every line of the memo, CR LF terminated. An empty memo writes no file and counts as success.
-bool SaveStringsAsText(const ITextPane& memo, const std::string& fileName);
+// Every line of the memo, CR LF terminated, written whole as above. An empty memo writes no file
+// and counts as success.
+// The reason of a failure goes to *error when given.
+bool SaveStringsAsText(const ITextPane& memo, const std::string& fileName, std::string* error = nullptr);
 
 // Every "." of the memo becomes ","; returns the number of replacements. The memo ends visible.
 std::int32_t ReplaceDotsWithCommas(ITextPane& memo);

@@ -1,5 +1,7 @@
 #include "app_test_support.h"
 
+#include <QFile>
+
 namespace kv::test {
 
 namespace {
@@ -27,7 +29,23 @@ TApplicationEnvironment* const Environment =
 
 QApplication& App() { return Environment->Get(); }
 
+std::string FileBytes(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll().toStdString();
+}
+
+std::vector<std::string> FolderEntries(const QString& folder)
+{
+    std::vector<std::string> names;
+    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+        names.push_back(name.toStdString());
+    return names;
+}
+
 }  // namespace kv::test
 
-// Fontconfig keeps its configuration until the process ends; so does D-Bus under an X display.
+// Fontconfig keeps its configuration until the process ends, and so does D-Bus, which the X11
+// platform of the display tests connects to.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }

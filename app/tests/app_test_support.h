@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -101,6 +102,23 @@ public:
     int Beeps = 0;
     void Beep() override { ++Beeps; }
 };
+
+// Makes a folder the current folder while it lives, and the old one current again afterwards.
+class TCurrentFolder {
+public:
+    explicit TCurrentFolder(const QString& folder) : old_(QDir::currentPath()) { EXPECT_TRUE(QDir::setCurrent(folder)); }
+    ~TCurrentFolder() { QDir::setCurrent(old_); }
+    TCurrentFolder(const TCurrentFolder&) = delete;
+    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+
+private:
+    QString old_;
+};
+
+// The bytes of a file ("" when it cannot be read).
+std::string FileBytes(const std::string& path);
+// The names in a folder, sorted, hidden ones included.
+std::vector<std::string> FolderEntries(const QString& folder);
 
 // A window with scripted services; the record is the program's one analysis record.
 struct TWindowRig {

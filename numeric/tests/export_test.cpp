@@ -13,38 +13,15 @@
 
 #include "kv_core.h"
 #include "kv_text.h"
+#include "file_test_support.h"
 #include "rm_export.h"
 
 using namespace kv;
 namespace fs = std::filesystem;
+using kv::filetest::ReadBytes;
+using kv::filetest::TempFolder;
 
 namespace {
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "kv-export-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Splits the exported lines back into cells: every line is " " + cell + " " + cell + " " ...
 std::vector<std::vector<std::string>> ParseGridText(const std::string& text)
