@@ -85,9 +85,9 @@ void TMainForm::def_rmClick()
         for (std::int32_t i = 1; i <= k; ++i) par.SetCell(groups + 6, i, "0");
     }
     SetFixedCells(table, 1, 1);
-    MarkNextStep(controls_.Widget("def_rm"), false);
+    SetBoldFont(controls_.Widget("def_rm"), false);
     controls_.Widget("GenBut")->setEnabled(true);
-    MarkNextStep(controls_.Widget("GenBut"), true);
+    SetBoldFont(controls_.Widget("GenBut"), true);
 }
 
 // Nothing changes before the counts pass their checks.
@@ -133,9 +133,9 @@ void TMainForm::deflcaClick()
             // The generator reads these rounded texts back.
             grid.SetCell(g, r + 1, FormatExt(x, 5, 3));
         }
-    MarkNextStep(controls_.Widget("deflca"), false);
+    SetBoldFont(controls_.Widget("deflca"), false);
     controls_.Widget("GenBut")->setEnabled(true);
-    MarkNextStep(controls_.Widget("GenBut"), true);
+    SetBoldFont(controls_.Widget("GenBut"), true);
     table->setFocus();
 }
 
@@ -164,9 +164,9 @@ void TMainForm::gutt_defbutClick()
         grid.SetCell(2, i, "0");
         grid.SetCell(3, i, "0");
     }
-    MarkNextStep(controls_.Widget("def_rm"), false);
+    SetBoldFont(controls_.Widget("def_rm"), false);
     controls_.Widget("GenBut")->setEnabled(true);
-    MarkNextStep(controls_.Widget("GenBut"), true);
+    SetBoldFont(controls_.Widget("GenBut"), true);
     table->setFocus();
 }
 

@@ -21,7 +21,7 @@ void MarkGenerate(const TControlRegistry& controls, bool bold)
 {
     QWidget* generate = controls.Widget("GenBut");
     generate->setEnabled(true);
-    if (bold) MarkNextStep(generate, true);
+    if (bold) SetBoldFont(generate, true);
 }
 
 }  // namespace
@@ -53,9 +53,9 @@ void TMainForm::simseedboxChange() { MarkGenerate(controls_, true); }
 void TMainForm::simnoneitemsChange() { MarkGenerate(controls_, true); }
 void TMainForm::simrmparSetEditText() { MarkGenerate(controls_, false); }
 
-void TMainForm::SimAnzChange() { MarkNextStep(controls_.Widget("def_rm"), true); }
-void TMainForm::SimRangeChange() { MarkNextStep(controls_.Widget("def_rm"), true); }
-void TMainForm::simtypChange() { MarkNextStep(controls_.Widget("def_rm"), true); }
+void TMainForm::SimAnzChange() { SetBoldFont(controls_.Widget("def_rm"), true); }
+void TMainForm::SimRangeChange() { SetBoldFont(controls_.Widget("def_rm"), true); }
+void TMainForm::simtypChange() { SetBoldFont(controls_.Widget("def_rm"), true); }
 
 void TMainForm::opt_mvgenClick()
 {

@@ -6,7 +6,6 @@
 
 class QComboBox;
 class QTableWidget;
-class QWidget;
 
 namespace kv {
 
@@ -18,9 +17,6 @@ void SetSimCell(QTableWidget* grid, int col, int row, const std::string& text);
 
 // The text a list box shows (picked or typed).
 std::string BoxText(const QComboBox* box);
-
-// A bold font marks the button to press next.
-void MarkNextStep(QWidget* button, bool next);
 
 // "Simulation " + the moment as the locale's short date and long time.
 std::string SimulationStamp(const QDateTime& moment);

@@ -147,13 +147,6 @@ void SetSimCell(QTableWidget* grid, int col, int row, const std::string& text)
     TGridQt(grid).SetCell(col, row, text);
 }
 
-void MarkNextStep(QWidget* button, bool next)
-{
-    QFont f = button->font();
-    f.setBold(next);
-    button->setFont(f);
-}
-
 std::string SimulationStamp(const QDateTime& moment)
 {
     const QLocale locale;
@@ -514,8 +507,8 @@ void TMainForm::FinishSimulation(std::int32_t model)
     if (const auto entry = PlotListEntry(4, 3, 0, "Simulated ICCs"))
         C<QListWidget>("SelectPlotBox")->addItem(Qs(*entry));
     ShowPage(controls_.Widget("DAT_GRID_Page"));
-    MarkNextStep(controls_.Widget("GenBut"), false);
-    MarkNextStep(controls_.Widget("RunBut"), true);
+    SetBoldFont(controls_.Widget("GenBut"), false);
+    SetBoldFont(controls_.Widget("RunBut"), true);
 }
 
 }  // namespace kv
