@@ -148,6 +148,16 @@ void ShowPage(QWidget* page)
     tabs->setCurrentWidget(page);
 }
 
+void SetPanelColour(QWidget* w, const QColor& colour)
+{
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, colour);
+    w->setPalette(pal);
+}
+
+QColor PanelColour(const QWidget* w) { return w->palette().color(QPalette::Window); }
+
 void SetTag(QWidget* w, std::int32_t tag) { w->setProperty(TagProperty, QVariant(tag)); }
 
 std::int32_t Tag(const QWidget* w)

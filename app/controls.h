@@ -3,6 +3,7 @@
 // each (name, caption, initial state, hint, developer-only mark, ...).
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -34,7 +35,7 @@ enum class TControlKind {
     Grid,         // QTableWidget, row 0 and column 0 counted as cells
     Button,       // QPushButton or QToolButton
     Memo,         // QPlainTextEdit
-    Image,        // QLabel showing a picture
+    Image,        // QLabel showing a picture, or the plot page's drawing surface
     Splitter,     // QSplitter
     ProgressBar,  // QProgressBar
     Tree          // QTreeView: a folder tree
@@ -89,6 +90,10 @@ QTabWidget* PageControlOf(const QWidget* page);
 // Makes page the active page of its page control with the control's signals blocked, so that a
 // page switch made by code runs no change handler.
 void ShowPage(QWidget* page);
+
+// A colour panel shows its colour as its background, and the plots take the colour from there.
+void SetPanelColour(QWidget* w, const QColor& colour);
+QColor PanelColour(const QWidget* w);
 
 // The integer "tag" every control carries (0 until set).
 void SetTag(QWidget* w, std::int32_t tag);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,16 @@ class QLabel;
 class QFrame;
 class QTimer;
 class QTabWidget;
+class QImage;
 
 namespace kv {
 
 class TTextPaneQt;
 class TGridQt;
+class IPlotCanvas;
+class TOverlayPlacement;
+class TPlotDrawing;
+struct TPlotRoute;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -292,10 +298,54 @@ private:
 
     // ---- plots: list, dispatcher, options (plots/window/) ----
 public:
-    // Clears the plot image (a run and a load call it before they fill the plot list anew).
-    void ClearPlot();
+    // Prepares the plot image for a new plot: a one-pixel black frame on white and the title; shows
+    // the image's size in PlotDim. A run calls it before it fills the plot list anew.
+    void ClearPlot(const std::string& title = std::string());
+    // The dispatcher: draws the plot of the selected line of the plot list (nothing when none is
+    // selected). Every option of the plot pages redraws through it.
+    void SelectPlotBoxClick();
+    // An arrow head on the plot image, in black (the routines draw theirs on their own canvas with
+    // drawarrow of plot_frame.h).
+    void drawarrow(int x, int y, char dir);
+    // The shared colour dialog, opening with the colour chosen last; none when cancelled.
+    std::optional<QColor> PickColour();
+    void DrawEmptyPlot();
+    void SavePlotButClick();
+    void plot2clipClick();
+    void ExpandbutClick();
+    void SelBoxPlotFontincClick();
+    void SelBoxPlotFontdecClick();
+    // Runs once the plot panel's size has settled after a change: the picture is emptied (the next
+    // drawing makes one of the new size) and the selected plot drawn again.
+    void PlotPanelResize();
+    // The plot families; each draws on the image that ClearPlot prepared, with the options of its page.
+    void DrawItemEstimatesPlot();
+    void DrawPersonEstimatesPlot();
+    void DrawSplitScatterPlot(std::int32_t lrtNo);
+    void DrawSimCmlScatterPlot(const TItemVector& sim, const TItemVector& cml);
+    void DrawBootstrapHistogram(std::int32_t lrtNo, std::int32_t variant);
+    void DrawPersonFitHistogram();
+    void DrawEmpiricalIccPlot();
+    void DrawEstimatedIccPlot();
+    void DrawSimulatedIccPlot();
+    void DrawInformationPlot();
+    void DrawLcaProfilePlot(std::int32_t solution);
+    void DrawLcaAllocationHistogram(std::int32_t solution);
+    // The picture on the plot page (empty before the first drawing and after a resize).
+    const QImage& PlotPicture() const;
+    // One drawing on the plot image (a canvas while it lives); every call also goes to the recorder
+    // when one is set (tests watch the drawing through it).
+    std::unique_ptr<TPlotDrawing> PlotDrawing();
+    void SetPlotRecorder(IPlotCanvas* recorder) { plotRecorder_ = recorder; }
 private:
     void ConnectPlotHandlers();
+    void ShowPlotOptionControls(const TPlotRoute& route);
+    IPlotCanvas* plotRecorder_ = nullptr;
+    QTimer* plotResizeTimer_ = nullptr;
+    TOverlayPlacement* plotListPlacement_ = nullptr;
+    bool plotListExpanded_ = false;
+    QColor colourDialogColour_{0, 0, 0};
+    bool plotRowChangedByPress_ = false;
 
 private:
     void FormCreate();

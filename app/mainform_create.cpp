@@ -268,14 +268,6 @@ void FillListBoxes(const TControlRegistry& controls, bool simulation)
     }
 }
 
-void SetPanelColour(QWidget* w, const QColor& colour)
-{
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, colour);
-    w->setPalette(pal);
-}
-
 }  // namespace
 
 void TMainForm::FormCreate()
@@ -364,6 +356,8 @@ void TMainForm::FormCreate()
     ColourClassPanels();
     for (const char* page : {"opt0", "opt2", "opt3", "opt4", "opt5", "opt7", "opt8"})
         SetShown(controls_.Widget(page), false);
+    // Hiding the tabs moved the page in front; opt4 stays there until the first plot.
+    ShowPage(controls_.Widget("opt4"));
 }
 
 void TMainForm::ShowDeveloperControls()

@@ -2,9 +2,14 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
+#include <QListWidget>
+#include <QStackedLayout>
 #include <QTabWidget>
 
+#include "estimate_plots.h"
 #include "mainform.h"
+#include "plot_canvas.h"
+#include "plot_widgets.h"
 #include "rm_format.h"
 
 namespace kv {
@@ -76,44 +81,138 @@ void TMainForm::BuildOutputView(QWidget* page)
 void TMainForm::BuildPlotPage(QWidget* page)
 {
     TFormBuilder b(controls_, page);
-    b.List("SelectPlotBox", "").Width(156);
-    b.Panel("PlotDim", "", "");
-    b.Check("opt_plottitle", "Title", true);
     b.Row();
-    b.Button("SavePlotBut", "Save...").Hint("Save visible plot to file (BMP)");
-    b.Button("plot2clip", "CLIP").Hint("Copy plot to clipboard");
-    b.End();
-    b.NextColumn();
-    auto* frame = static_cast<QFrame*>(b.Frame("PlotPanel"));
-    frame->setFrameShape(QFrame::Panel);
-    frame->setFrameShadow(QFrame::Sunken);
-    auto* image = new QLabel(QStringLiteral("Select plot to draw!"));
-    image->setObjectName(QStringLiteral("SigmaPlot"));
-    image->setAlignment(Qt::AlignCenter);
-    image->setMinimumSize(320, 240);
-    b.Box()->addWidget(image, 1);
-    b.Adopt(image, TControlKind::Image);
-    b.End();
-    b.NextColumn();
 
-    QTabWidget* opts = b.Pages("plotopts");
-    struct TOptionPage {
-        const char* Page;
-        const char* Caption;
-        const char* Box;  // the page's list box, if it has one
-        const char* Label;
-        bool Editable;
+    // The list, its header and the picture's size. The list lies over its place in the column, so
+    // that widening it covers the plot instead of squeezing it.
+    auto* left = new QWidget;
+    left->setFixedWidth(164);
+    b.Box()->addWidget(left);
+    {
+        TFormBuilder l(controls_, left);
+        l.Header("SelectPlotHeader", "  Select Plot")->setFixedWidth(156);
+        QLabel* title = controls_.Entry("SelectPlotHeader").Caption;
+        QFont font = title->font();
+        font.setPointSize(page->font().pointSize());
+        title->setFont(font);
+        title->parentWidget()->layout()->setContentsMargins(0, 2, 2, 2);
+        title->parentWidget()->layout()->setSpacing(1);
+        const std::pair<const char*, const char*> buttons[] = {
+            {"SelBoxPlotFontdec", "F-"}, {"SelBoxPlotFontinc", "F+"}, {"Expandbut", ">>"}};
+        for (const auto& [name, text] : buttons) {
+            QWidget* button = l.Button(name, text).Width(20).Widget();
+            QPalette pal = button->palette();
+            pal.setColor(QPalette::ButtonText, Qt::black);
+            button->setPalette(pal);
+        }
+        l.End();
+        auto* place = new QWidget;
+        place->setFixedWidth(156);
+        place->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        l.Box()->addWidget(place, 1);
+        auto* list = new QListWidget(page);
+        list->setObjectName(QStringLiteral("SelectPlotBox"));
+        l.Adopt(list, TControlKind::ListBox);
+        plotListPlacement_ = new TOverlayPlacement(place, list);
+        l.Panel("PlotDim", "", "");
+        l.Check("opt_plottitle", "Title", true);
+        l.Row();
+        l.Button("SavePlotBut", "Save...").Hint("Save visible plot to file (BMP)");
+        l.Button("plot2clip", "CLIP").Hint("Copy plot to clipboard");
+        l.End();
+    }
+
+    // The drawing surface over the panel's caption, which shows while there is no picture.
+    auto* panel = new QFrame;
+    panel->setObjectName(QStringLiteral("PlotPanel"));
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* stack = new QStackedLayout(panel);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    stack->setContentsMargins(5, 5, 5, 5);
+    auto* caption = new QLabel(QStringLiteral("Select plot to draw!"));
+    caption->setAlignment(Qt::AlignCenter);
+    stack->addWidget(caption);
+    auto* image = new TPlotImage;
+    image->setObjectName(QStringLiteral("SigmaPlot"));
+    image->setMinimumSize(320, 240);
+    image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    stack->addWidget(image);
+    stack->setCurrentWidget(image);
+    b.Box()->addWidget(panel, 1);
+    b.Adopt(panel, TControlKind::Panel);
+    controls_.Entry("PlotPanel").Caption = caption;
+    b.Adopt(image, TControlKind::Image);
+
+    auto* right = new QWidget;
+    b.Box()->addWidget(right);
+    TFormBuilder r(controls_, right);
+    QTabWidget* opts = r.Pages("plotopts");
+    // A colour panel with its first colour.
+    auto colourPanel = [](TFormBuilder& p, const char* name, const char* label, const QColor& colour) {
+        TDecl decl = p.Panel(name, label, "");
+        decl.Width(40);
+        SetPanelColour(decl.Widget(), colour);
     };
-    static const TOptionPage optionPages[] = {
-        {"opt0", "0", "Barwidthbox", "Bar width:", false}, {"opt2", "2", "DotSizeBox", "Dot size:", false},
-        {"opt3", "3", "opt_barcount", "No. of Intervals", true}, {"opt4", "4", "ICCMaxBox", "Max. theta:", true},
-        {"opt5", "5", "opt_cl_bullsize", "Bullet size:", false}, {"opt7", "7", "AIC_BarCount", "No. of Intervals", true},
-        {"opt8", "8", nullptr, nullptr, false},
-    };
-    for (const TOptionPage& option : optionPages) {
-        TFormBuilder p(controls_, b.Page(opts, option.Page, option.Caption));
-        if (option.Box != nullptr) p.Combo(option.Box, option.Label, option.Editable);
-        if (std::string(option.Page) != "opt5") continue;
+    {
+        TFormBuilder p(controls_, b.Page(opts, "opt0", "0"));
+        p.Check("plot_freq", "Rel. obs. freq. (%)", false);
+        p.Row();
+        p.Check("rfreqbars", "Bars", true).Disabled();
+        p.Check("rfreqline", "Line", false).Disabled();
+        p.End();
+        p.Row();
+        p.Check("rfreqvalues", "Values", true).Disabled();
+        p.Check("rfreqcum", "cum. %", false).Disabled();
+        p.End();
+        p.Combo("Barwidthbox", "Bar width:", false).Disabled();
+        colourPanel(p, "Barcolor", "Bar colour:", colours::Silver);
+        p.Row();
+        p.Check("opt_showgrid", "Y-grid", false);
+        p.Check("opt_xlabels", "X-labels", false);
+        p.End();
+        for (const TEstimateCurveControls& curve : EstimateCurveTable) {
+            p.Row();
+            p.Check(curve.Box, curve.Caption, true);
+            p.Check(curve.ValueBox, "values", false);
+            p.Stretch();
+            colourPanel(p, curve.ColourPanel, "", curve.Colour);
+            p.End();
+        }
+    }
+    {
+        TFormBuilder p(controls_, b.Page(opts, "opt2", "2"));
+        p.Combo("DotSizeBox", "Dot size:", false);
+        colourPanel(p, "ScatterColor", "Dot colour:", colours::Red);
+        p.Check("opt_itemlab", "Show item no.", true);
+        p.Check("opt_scatval", "Show estim.", false);
+        p.Check("opt_scat_fsz", "Show z-values", false);
+        p.Check("opt_diag", "Show diagonal", true);
+        p.Check("opt_xgrid", "Show x-grid", false);
+        p.Check("opt_ygrid", "Show y-grid", false);
+    }
+    {
+        TFormBuilder p(controls_, b.Page(opts, "opt3", "3"));
+        p.Combo("opt_barcount", "No. of Intervals", true);
+        p.Frame("h0h1panel");
+        p.End();
+        colourPanel(p, "histocolor", "Colour:", colours::Red);
+    }
+    QWidget* opt4 = b.Page(opts, "opt4", "4");
+    {
+        TFormBuilder p(controls_, opt4);
+        p.Row();
+        p.Label("iccmaxx1", "X-Axis min/max:");
+        p.Label("iccmaxx2", "+/-");
+        p.Combo("ICCMaxBox", "", true);
+        p.End();
+        p.Check("opt_sigline", "Item location", true);
+        colourPanel(p, "ICCsigColor", "Location lines:", colours::Silver);
+    }
+    {
+        TFormBuilder p(controls_, b.Page(opts, "opt5", "5"));
+        p.Combo("opt_cl_bullsize", "Bullet size:", false);
         p.Check("opt_simcl", "True classes", false).Dev();
         for (int i = 0; i <= 12; ++i) {
             const std::string name = "col_cl" + FormatIntZeroPad(i, 2);
@@ -122,6 +221,14 @@ void TMainForm::BuildPlotPage(QWidget* page)
             if (i == 0) colour.Dev();
         }
     }
+    {
+        TFormBuilder p(controls_, b.Page(opts, "opt7", "7"));
+        p.Combo("AIC_BarCount", "No. of Intervals", true);
+    }
+    b.Page(opts, "opt8", "8");
+    // Until the first plot is drawn.
+    opts->setCurrentWidget(opt4);
+    b.End();
 }
 
 void TMainForm::BuildDetailPages(QWidget* page)

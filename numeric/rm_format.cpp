@@ -309,6 +309,13 @@ std::string RepeatChar(char ch, std::int32_t n)
     return std::string(static_cast<std::size_t>(n), ch);
 }
 
+std::string TrimBlanks(const std::string& s)
+{
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
 std::string FormatExt(long double x, std::int32_t width, std::int32_t decimals)
 {
     if (x == MissingValue) return PadLeft(".", width);

@@ -15,6 +15,8 @@ long double MissingToZero(long double x);
 std::string PadLeft(const std::string& s, std::int32_t width);
 std::string PadLeftZero(const std::string& s, std::int32_t width);
 std::string RepeatChar(char ch, std::int32_t n);
+// s without the blanks at either end.
+std::string TrimBlanks(const std::string& s);
 
 // Fixed point with exactly `decimals` decimals, right-justified in width and never cut; "." for the
 // marker itself, "+inf."/"-inf." for a text holding 2147483647, exponent form from 2^120 on.

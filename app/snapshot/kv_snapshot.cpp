@@ -10,36 +10,7 @@
 
 #include "mainform.h"
 #include "services.h"
-
-namespace {
-
-class TSilentPrompts : public kv::IPromptService {
-public:
-    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-    bool AskYesNo(const std::string&) override { return false; }
-    bool ChooseFile(kv::TFileDialogKind, kv::TFileDialogSettings&) override { return false; }
-    bool ChooseColour(QColor&) override { return false; }
-    bool ChooseFont(QFont&) override { return false; }
-};
-
-class TFixedScreen : public kv::IScreenInfo {
-public:
-    QSize ScreenSize() const override { return {1280, 1024}; }
-};
-
-class TQuietBeeper : public kv::IBeeper {
-public:
-    void Beep() override {}
-};
-
-// Brings a page to the front together with the pages that hold it.
-void Reveal(QWidget* page)
-{
-    for (QWidget* w = page; w != nullptr; w = w->parentWidget())
-        if (kv::PageControlOf(w) != nullptr) kv::ShowPage(w);
-}
-
-}  // namespace
+#include "snapshot_support.h"
 
 int main(int argc, char* argv[])
 {
@@ -52,10 +23,10 @@ int main(int argc, char* argv[])
     const int edition = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 0;
     QDir().mkpath(folder);
 
-    TSilentPrompts prompts;
+    kv::snapshot::TSilentPrompts prompts;
     kv::TSystemClock clock;
-    TFixedScreen screen;
-    TQuietBeeper beeper;
+    kv::snapshot::TFixedScreen screen;
+    kv::snapshot::TQuietBeeper beeper;
     kv::TMainForm form(edition, kv::TServices{&prompts, &clock, &screen, &beeper}, kv::AnalysisData);
     form.resize(1100, 760);
     form.show();
@@ -64,7 +35,7 @@ int main(int argc, char* argv[])
     for (const std::string& name : form.Controls().Names()) {
         const kv::TControlEntry& entry = form.Controls().Entry(name);
         if (entry.Kind != kv::TControlKind::Page || !kv::IsShown(entry.Widget)) continue;
-        Reveal(entry.Widget);
+        kv::snapshot::Reveal(entry.Widget);
         QApplication::processEvents();
         const QString file = folder + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".png");
         if (!form.grab().save(file)) {

@@ -32,6 +32,7 @@ public:
     // A path chooses that file; nullopt cancels the dialog.
     std::deque<std::optional<std::string>> FileAnswers;
     std::deque<std::optional<QColor>> ColourAnswers;
+    std::vector<QColor> ColourDialogs;  // the colour each colour dialog opened with
     std::deque<std::optional<QFont>> FontAnswers;
 
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
@@ -61,6 +62,7 @@ public:
     }
     bool ChooseColour(QColor& colour) override
     {
+        ColourDialogs.push_back(colour);
         if (ColourAnswers.empty()) {
             ADD_FAILURE() << "unexpected colour dialog";
             return false;

@@ -83,6 +83,13 @@ TEST(Padding, RepeatChar)
     EXPECT_EQ(RepeatChar('=', 4), "====");
 }
 
+TEST(Padding, TrimBlanksCutsBlanksAtBothEndsOnly)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {" 0.52", "0.52"}, {"-1.23", "-1.23"}, {"  a b  ", "a b"}, {"     ", ""}, {"", ""}, {"\t1 ", "\t1"}};
+    for (const auto& [text, trimmed] : cases) EXPECT_EQ(TrimBlanks(text), trimmed) << text;
+}
+
 // ---- FormatExt ---------------------------------------------------------------------------------
 
 TEST(FormatExt, EdgeCasesOfTheListings)

@@ -1,11 +1,148 @@
-// The plot list's dispatcher, the plot page's buttons and the plot options.
+// The plot list's dispatcher and the services every plot of the window shares: the cleared image,
+// arrow heads, the colour dialog.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
 #include "handlers.h"
 #include "mainform.h"
+#include "plot_frame.h"
+#include "plot_list.h"
+#include "plot_widgets.h"
+#include "rm_format.h"
 
 namespace kv {
 
-void TMainForm::ConnectPlotHandlers() {}
+void TMainForm::ConnectPlotHandlers()
+{
+    auto* list = C<QListWidget>("SelectPlotBox");
+    // A click on a line draws it, and so does moving through the list with the keys. The click
+    // that makes a line current draws once, when the line becomes current.
+    connect(list, &QListWidget::currentRowChanged, this, [this] {
+        plotRowChangedByPress_ = QGuiApplication::mouseButtons() != Qt::NoButton;
+        Guarded(services_, [this] { SelectPlotBoxClick(); });
+    });
+    connect(list, &QListWidget::itemClicked, this, [this] {
+        const bool drawn = plotRowChangedByPress_;
+        plotRowChangedByPress_ = false;
+        if (!drawn) Guarded(services_, [this] { SelectPlotBoxClick(); });
+    });
+    connect(C<QPushButton>("SavePlotBut"), &QPushButton::clicked, this, GuardedSlot(this, &TMainForm::SavePlotButClick));
+    connect(C<QPushButton>("plot2clip"), &QPushButton::clicked, this, GuardedSlot(this, &TMainForm::plot2clipClick));
+    connect(C<QPushButton>("Expandbut"), &QPushButton::clicked, this, GuardedSlot(this, &TMainForm::ExpandbutClick));
+    connect(C<QPushButton>("SelBoxPlotFontinc"), &QPushButton::clicked, this,
+            GuardedSlot(this, &TMainForm::SelBoxPlotFontincClick));
+    connect(C<QPushButton>("SelBoxPlotFontdec"), &QPushButton::clicked, this,
+            GuardedSlot(this, &TMainForm::SelBoxPlotFontdecClick));
+    // While the panel is being resized the old picture stays, stretched; one redraw follows once
+    // the size has settled.
+    plotResizeTimer_ = new QTimer(this);
+    plotResizeTimer_->setSingleShot(true);
+    plotResizeTimer_->setInterval(60);
+    connect(plotResizeTimer_, &QTimer::timeout, this, GuardedSlot(this, &TMainForm::PlotPanelResize));
+    new TResizeWatch(controls_.Widget("PlotPanel"), [this] { plotResizeTimer_->start(); });
+}
 
-void TMainForm::ClearPlot() {}
+void TMainForm::SelectPlotBoxClick()
+{
+    auto* list = C<QListWidget>("SelectPlotBox");
+    const QListWidgetItem* item = list->currentItem();
+    if (item == nullptr || !item->isSelected()) return;
+    const TPlotCode code = ParsePlotListEntry(Ss(item->text()));
+    if (code.Kind == TPlotLineKind::NoPlot) return;
+    if (code.Kind == TPlotLineKind::Unreadable) {
+        services_.Prompts->ShowMessage(code.Message);
+        return;
+    }
+    const TPlotRoute route = PlotRoute(code, data_->DataSource);
+    ShowPlotOptionControls(route);
+    QWidget* save = controls_.Widget("SavePlotBut");
+    save->setEnabled(false);
+    ClearPlot(C<QCheckBox>("opt_plottitle")->isChecked() ? code.Title : std::string());
+    switch (route.Routine) {
+    case TPlotRoutine::None: break;
+    case TPlotRoutine::ItemEstimates: DrawItemEstimatesPlot(); break;
+    case TPlotRoutine::PersonEstimates: DrawPersonEstimatesPlot(); break;
+    case TPlotRoutine::SplitScatter: DrawSplitScatterPlot(code.Subtype); break;
+    case TPlotRoutine::SimCmlScatter: {
+        TItemVector sim{};
+        TItemVector cml{};
+        for (std::int32_t i = 1; i <= data_->RunItemCount; ++i) {
+            sim[i] = data_->SimItemParams[i][0];
+            cml[i] = data_->CmlSigma[i][0];
+        }
+        DrawSimCmlScatterPlot(sim, cml);
+        break;
+    }
+    case TPlotRoutine::BootstrapHistogram: DrawBootstrapHistogram(code.Subtype, code.Variant); break;
+    case TPlotRoutine::EmpiricalIcc: DrawEmpiricalIccPlot(); break;
+    case TPlotRoutine::EstimatedIcc: DrawEstimatedIccPlot(); break;
+    case TPlotRoutine::SimulatedIcc: DrawSimulatedIccPlot(); break;
+    case TPlotRoutine::LcaProfile: DrawLcaProfilePlot(code.Subtype); break;
+    case TPlotRoutine::LcaAllocationHistogram: DrawLcaAllocationHistogram(code.Subtype); break;
+    case TPlotRoutine::PersonFitHistogram: DrawPersonFitHistogram(); break;
+    case TPlotRoutine::Information: DrawInformationPlot(); break;
+    case TPlotRoutine::Empty: DrawEmptyPlot(); break;
+    }
+    save->setEnabled(true);
+}
+
+namespace {
+
+// A control together with the label declared in front of it.
+void ShowWithCaption(const TControlRegistry& controls, const char* name, bool shown)
+{
+    const TControlEntry& entry = controls.Entry(name);
+    SetShown(entry.Widget, shown);
+    if (entry.Caption != nullptr) SetShown(entry.Caption, shown);
+}
+
+}  // namespace
+
+// The option page of the plot in front, and the controls that only some plots use.
+void TMainForm::ShowPlotOptionControls(const TPlotRoute& route)
+{
+    if (route.OptionPage != nullptr) ShowPage(controls_.Widget(route.OptionPage));
+    for (const char* name : {"plot_warm", "plot_warm_val", "plot_warm_col"})
+        ShowWithCaption(controls_, name, route.WarmShown);
+    ShowWithCaption(controls_, "h0h1panel", route.BootstrapPanelShown);
+    ShowWithCaption(controls_, "histocolor", !route.BootstrapPanelShown);
+    if (route.IccLocationShown)
+        for (const char* name : {"ICCMaxBox", "opt_sigline", "ICCsigColor", "iccmaxx1", "iccmaxx2"})
+            ShowWithCaption(controls_, name, *route.IccLocationShown);
+    for (const char* name : {"plot_sim", "plot_sim_val", "plot_sim_col"})
+        ShowWithCaption(controls_, name, route.SimShown);
+}
+
+std::unique_ptr<TPlotDrawing> TMainForm::PlotDrawing()
+{
+    return std::make_unique<TPlotDrawing>(*C<TPlotImage>("SigmaPlot"), plotRecorder_);
+}
+
+const QImage& TMainForm::PlotPicture() const { return C<TPlotImage>("SigmaPlot")->Picture(); }
+
+void TMainForm::ClearPlot(const std::string& title)
+{
+    const std::unique_ptr<TPlotDrawing> drawing = PlotDrawing();
+    IPlotCanvas& canvas = drawing->Canvas();
+    ClearPlotCanvas(canvas, title);
+    C<QLabel>("PlotDim")->setText(Qs("(" + IntText(canvas.Width()) + " x " + IntText(canvas.Height()) + ")"));
+}
+
+void TMainForm::drawarrow(int x, int y, char dir) { kv::drawarrow(PlotDrawing()->Canvas(), x, y, dir); }
+
+std::optional<QColor> TMainForm::PickColour()
+{
+    // Cancelling gives no colour, so that the panel asking keeps its own.
+    QColor colour = colourDialogColour_;
+    if (!services_.Prompts->ChooseColour(colour)) return std::nullopt;
+    colourDialogColour_ = colour;
+    return colour;
+}
+
+void TMainForm::DrawEmptyPlot() {}
 
 }  // namespace kv
