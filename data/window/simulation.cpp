@@ -12,6 +12,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QValidator>
+#include <algorithm>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "handlers.h"
@@ -72,6 +75,38 @@ void SetCellEditors(QTableWidget* grid, bool commaToPoint)
     auto* delegate = qobject_cast<QStyledItemDelegate*>(grid->itemDelegate());
     if (delegate == nullptr) RaiseInternalError("grid without its delegate");
     delegate->setItemEditorFactory(new TSimCellEditors(grid, commaToPoint));
+}
+
+// The item count of a parameter grid: one item per row below the captions. A grid without item
+// rows (a refused DEFINE leaves one cell) counts one empty item, so that GENERATE names the first
+// cell it misses instead of building a set without items. The parameter tables hold 50 items.
+std::int32_t GridItems(const QTableWidget* grid)
+{
+    const std::int32_t k = std::max(grid->rowCount() - 1, 1);
+    if (k > MaxSimItems) RaiseRangeError();
+    return k;
+}
+
+// Columns 1 .. messages.size() of items 1 .. k as numbers, column by column; [c-1][i-1]. None
+// after the first cell that is no number, whose column's message has been shown.
+std::optional<std::vector<std::vector<long double>>> ReadParameterColumns(const TServices& services,
+                                                                         const QTableWidget* grid, std::int32_t k,
+                                                                         std::span<const char* const> messages)
+{
+    std::vector<std::vector<long double>> columns;
+    for (std::size_t c = 1; c <= messages.size(); ++c) {
+        std::vector<long double>& column = columns.emplace_back();
+        for (std::int32_t i = 1; i <= k; ++i) {
+            const std::string text = SimCell(grid, static_cast<int>(c), i);
+            const long double x = ParseFloat(text);
+            if (x == MissingValue) {
+                services.Prompts->ShowMessage(messages[c - 1] + IntText(i) + ": " + text);
+                return std::nullopt;
+            }
+            column.push_back(x);
+        }
+    }
+    return columns;
 }
 
 }  // namespace
@@ -241,26 +276,16 @@ bool TMainForm::GenerateRaschSet(std::int32_t cases)
 {
     data_->DataSource = SourceRasch;
     const auto* par = C<QTableWidget>("simrmpar");
-    const std::int32_t k = par->rowCount() - 1;
-    if (k > MaxSimItems) RaiseRangeError();
+    const std::int32_t k = GridItems(par);
     TRaschSimSettings s;
     s.Cases = cases;
     if (!ReadAbilityBounds(s.Ability)) return false;
 
-    std::vector<std::vector<long double>> columns(5, std::vector<long double>(static_cast<std::size_t>(std::max(k, 0))));
-    for (int c = 1; c <= 5; ++c)
-        for (std::int32_t i = 1; i <= k; ++i) {
-            const std::string text = SimCell(par, c, i);
-            const long double x = ParseFloat(text);
-            if (x == MissingValue) {
-                services_.Prompts->ShowMessage(RaschColumnMessages[c - 1] + IntText(i) + ": " + text);
-                return false;
-            }
-            columns[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(i - 1)] = x;
-        }
-    for (std::int32_t i = 0; i < k; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        s.Items.push_back({columns[0][at], columns[1][at], columns[2][at], columns[3][at], RoundToInt32(columns[4][at])});
+    const auto columns = ReadParameterColumns(services_, par, k, RaschColumnMessages);
+    if (!columns) return false;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(k); ++at) {
+        const auto& c = *columns;
+        s.Items.push_back({c[0][at], c[1][at], c[2][at], c[3][at], RoundToInt32(c[4][at])});
     }
 
     s.PositionEffects = C<QCheckBox>("opt_split")->isChecked();
@@ -313,23 +338,16 @@ bool TMainForm::GenerateGuttmanSet(std::int32_t cases)
 {
     data_->DataSource = SourceGuttmanPending;
     const auto* grid = C<QTableWidget>("guttgrid");
-    const std::int32_t k = grid->rowCount() - 1;
-    if (k > MaxSimItems) RaiseRangeError();
+    const std::int32_t k = GridItems(grid);
     TGuttmanSimSettings s;
     s.Cases = cases;
     if (!ReadAbilityBounds(s.Ability)) return false;
-    s.Items.resize(static_cast<std::size_t>(std::max(k, 0)));
-    for (int c = 1; c <= 3; ++c)
-        for (std::int32_t i = 1; i <= k; ++i) {
-            const std::string text = SimCell(grid, c, i);
-            const long double x = ParseFloat(text);
-            if (x == MissingValue) {
-                services_.Prompts->ShowMessage(GuttmanColumnMessages[c - 1] + IntText(i) + ": " + text);
-                return false;
-            }
-            TGuttmanItem& it = s.Items[static_cast<std::size_t>(i - 1)];
-            (c == 1 ? it.Location : (c == 2 ? it.Guessing : it.Laziness)) = x;
-        }
+    const auto columns = ReadParameterColumns(services_, grid, k, GuttmanColumnMessages);
+    if (!columns) return false;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(k); ++at) {
+        const auto& c = *columns;
+        s.Items.push_back({c[0][at], c[1][at], c[2][at]});
+    }
     for (std::int32_t i = 1; i <= k; ++i) {
         const TGuttmanItem& it = s.Items[static_cast<std::size_t>(i - 1)];
         const char* which = nullptr;
@@ -499,6 +517,7 @@ void TMainForm::FinishSimulation(std::int32_t model)
     SetShown(controls_.Widget("opt_simcl"), classes);
     SetShown(controls_.Widget("col_cl00"), classes);
 
+    SimulatedItemsExit();
     for (const char* name : {"opt_split_true", "opt_lca_recovery", "AllBut", "InvBut", "NonBut"})
         controls_.Widget(name)->setEnabled(true);
     data_->DataFileName = StatusText(0);
@@ -510,5 +529,10 @@ void TMainForm::FinishSimulation(std::int32_t model)
     SetBoldFont(controls_.Widget("GenBut"), false);
     SetBoldFont(controls_.Widget("RunBut"), true);
 }
+
+// The item list's exit handler (usevarlistExit of the variable lists) rebuilds the two Martin-Löf
+// lists from the checked items, the cut-off value and the start-value grid. Until those lists
+// are part of the window this is where a simulation hands its item list over to them.
+void TMainForm::SimulatedItemsExit() {}
 
 }  // namespace kv

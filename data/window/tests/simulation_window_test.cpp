@@ -343,7 +343,20 @@ TEST_F(SimPage, RefusalsShowTheirMessageAndChangeOnlyTheSourceCode)
              W<QCheckBox>("opt_safetyobs")->setChecked(true);
          },
          "Safety observations need at least 3 items.", 31},
+        {"Rasch grid left at one cell by a refused DEFINE",
+         [&] {
+             Set("SimAnz", "0");
+             Form().def_rmClick();
+         },
+         "Error reading difficulty (sigma) for item 1: ", 31},
         {"Guttman grid before its DEFINE", [&] { Model("SIM_GUTT"); }, "Error reading difficulty of item 1: ", 34},
+        {"Guttman grid left at one cell by a refused DEFINE",
+         [&] {
+             Model("SIM_GUTT");
+             Set("gutt_nitems", "Set...");
+             Form().gutt_defbutClick();
+         },
+         "Error reading difficulty of item 1: ", 34},
         {"guessing 2", [&] { gutt(2, 1, "2"); }, "Invalid guessing parameter for item 1: 2. Value must not exceed [0..1]", 34},
         {"laziness -0.1", [&] { gutt(3, 2, "-0.1"); },
          "Invalid laziness parameter for item 2: -0.1. Value must not exceed [0..1]", 34},
@@ -375,6 +388,28 @@ TEST_F(SimPage, RefusalsShowTheirMessageAndChangeOnlyTheSourceCode)
         EXPECT_TRUE(TSetSnapshot::Take(GridRows("DATAGrid")) == before);
         for (const char* list : {"usevarlist", "LRCritList", "MLCritList1", "MLCritList2", "exportlist"})
             EXPECT_EQ(W<QListWidget>(list)->count(), 0) << list;
+        EXPECT_EQ(Entries("SelectPlotBox").size(), 1u);
+    }
+}
+
+// Positions beyond the table of 50 are the run's range error, shown as its box when GENERATE is
+// pressed; the earlier set stays.
+TEST_F(SimPage, PositionsOutsideTheTableEndInARangeError)
+{
+    for (const char* position : {"51", "0"}) {
+        SCOPED_TRACE(position);
+        SetUp();
+        SetRandSeed(1);
+        DefineRasch(3, "1");
+        Generate(6);
+        const TSetSnapshot before = TSetSnapshot::Take(GridRows("DATAGrid"));
+        W<QCheckBox>("opt_split")->setChecked(true);
+        DefineRasch(3, "1");
+        SetCell("simrmpar", 6, 2, position);
+        Messages().clear();
+        W<QPushButton>("GenBut")->click();
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Range check error"});
+        EXPECT_TRUE(TSetSnapshot::Take(GridRows("DATAGrid")) == before);
         EXPECT_EQ(Entries("SelectPlotBox").size(), 1u);
     }
 }
