@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
+#include <stdlib.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,14 @@ using kv::testing::SimulatedRows;
 namespace {
 
 namespace fs = std::filesystem;
+
+// A fresh folder of this process's own: fixed names collide when two runs of the suite share /tmp.
+fs::path FreshTempFolder(const std::string& stem)
+{
+    std::string pattern = (fs::temp_directory_path() / (stem + "_XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder for " + stem);
+    return pattern;
+}
 
 std::string ReadFile(const fs::path& path)
 {
@@ -244,8 +254,7 @@ TEST_F(BootData_, ExtremeAbilitiesStayOutOfTheRecord)
     settings.Samples = 3;
     TBootResult R{};
     TBootstrapEnvironment env;
-    env.Folder = (fs::temp_directory_path() / "kv_boot_ksi").string();
-    fs::create_directories(env.Folder);
+    env.Folder = FreshTempFolder("kv_boot_ksi").string();
     BootstrapLRT(*d, 1, settings, d->LrtChiSquare, R, env);
     fs::remove_all(env.Folder);
     for (int r = 0; r <= 50; ++r)
@@ -455,10 +464,8 @@ protected:
     void SetUp() override
     {
         BootData_::SetUp();
-        folder = fs::temp_directory_path() /
-                 ("kv_boot_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = FreshTempFolder("kv_boot_" +
+                                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         env.Folder = folder.string();
         env.Threads = 1;
         // A clock that advances 7 ms per reading from one fixed moment.
