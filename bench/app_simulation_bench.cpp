@@ -12,27 +12,9 @@
 #include "mainform.h"
 #include "rm_simulate.h"
 #include "services.h"
+#include "snapshot/snapshot_support.h"
 
 namespace {
-
-class TQuietPrompts : public kv::IPromptService {
-public:
-    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-    bool AskYesNo(const std::string&) override { return false; }
-    bool ChooseFile(kv::TFileDialogKind, kv::TFileDialogSettings&) override { return false; }
-    bool ChooseColour(QColor&) override { return false; }
-    bool ChooseFont(QFont&) override { return false; }
-};
-
-class TScreen : public kv::IScreenInfo {
-public:
-    QSize ScreenSize() const override { return {1280, 1024}; }
-};
-
-class TBeeper : public kv::IBeeper {
-public:
-    void Beep() override {}
-};
 
 // The developer-mode window of the benchmarks; main builds it before and destroys it after them,
 // while the application and Qt's own globals still live.
@@ -87,10 +69,10 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    TQuietPrompts prompts;
+    kv::snapshot::TSilentPrompts prompts;
     kv::TSystemClock clock;
-    TScreen screen;
-    TBeeper beeper;
+    kv::snapshot::TFixedScreen screen;
+    kv::snapshot::TQuietBeeper beeper;
     kv::TMainForm form(0, kv::TServices{&prompts, &clock, &screen, &beeper}, kv::AnalysisData);
     window = &form;
     benchmark::Initialize(&argc, argv);
