@@ -146,8 +146,50 @@ private:
     THistForm* histForm_ = nullptr;
 
     // ---- simulation (data/window/) ----
+public:
+    // GENERATE: a simulated data set of the model on the shown sheet (its tag), in the record,
+    // the data grid and the variable lists; also the job language's "gen".
+    void GenButClick();
+    // The DEFINE buttons and the GLLAMM grids.
+    void def_rmClick();
+    void deflcaClick();
+    void gutt_defbutClick();
+    void gllamm_defClick();
+    void gllamm_squareClick();
+    void gllamm_posClick();
+    // The page's small handlers: the model tag, the captions of the ability parameters, the
+    // dependent controls, the seed box and the marks of the next step.
+    void SIMPagesChange();
+    void simshapeChange();
+    void simobsChange();
+    void sim_p1Change();
+    void sim_p2Change();
+    void simseedboxChange();
+    void simnoneitemsChange();
+    void simrmparSetEditText();
+    void SimAnzChange();
+    void SimRangeChange();
+    void simtypChange();
+    void opt_mvgenClick();
+    void opt_splitClick();
+    void opt_split_groupClick();
+    void opt_split_latinClick();
+    void simseedfixClick();
+    void simseedranClick();
+    void newseedbutClick();
 private:
     void ConnectSimulationHandlers();
+    bool GenerateRandomSet(std::int32_t cases);
+    bool GenerateRaschSet(std::int32_t cases);
+    bool GenerateClassSet(std::int32_t cases);
+    bool GenerateGuttmanSet(std::int32_t cases);
+    bool ReadAbilityBounds(struct TAbilitySettings& ability);
+    bool ReadAbilityShape(std::int32_t items, struct TAbilitySettings& ability);
+    void ShowSimulatedSet(std::int32_t model);
+    void ListSimulatedVariables(std::int32_t model);
+    void FinishSimulation(std::int32_t model);
+    void SimulatedItemsExit();
+    std::int32_t SimPositionGroups(std::int32_t items) const;
 
     // ---- export, SPSS browser, open dialog, drive information (data/window/) ----
 private:
