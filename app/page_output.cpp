@@ -221,6 +221,7 @@ void TMainForm::BuildPlotPage(QWidget* page)
             colour.Width(40);
             if (i == 0) colour.Dev();
         }
+        p.CheckList("opt_drawclasses", "Select class(es) to draw");
     }
     {
         TFormBuilder p(controls_, b.Page(opts, "opt7", "7"));
