@@ -18,6 +18,7 @@
 #include "rm_marginals.h"
 #include "rm_prepare.h"
 #include "rm_split.h"
+#include "spssio.h"
 #include "tests/cml_testdata.h"
 
 namespace {
@@ -35,6 +36,7 @@ QApplication& App()
     static char* argv[] = {name, nullptr};
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(argc, argv);
+    kv::spssSetReaderPath(KV_SAV_READER_PATH);
     return app;
 }
 
