@@ -188,7 +188,6 @@ private:
     void ShowSimulatedSet(std::int32_t model);
     void ListSimulatedVariables(std::int32_t model);
     void FinishSimulation(std::int32_t model);
-    void SimulatedItemsExit();
     std::int32_t SimPositionGroups(std::int32_t items) const;
 
     // ---- export, SPSS browser, open dialog, drive information (data/window/) ----

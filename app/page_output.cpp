@@ -284,7 +284,6 @@ void TMainForm::BuildPlotPage(QWidget* page)
                 p.End();
             }
         }
-        p.CheckList("opt_drawclasses", "Select class(es) to draw");
     }
     {
         TFormBuilder p(controls_, b.Page(opts, "opt7", "7"));

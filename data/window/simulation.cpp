@@ -517,7 +517,7 @@ void TMainForm::FinishSimulation(std::int32_t model)
     SetShown(controls_.Widget("opt_simcl"), classes);
     SetShown(controls_.Widget("col_cl00"), classes);
 
-    SimulatedItemsExit();
+    usevarlistExit();
     for (const char* name : {"opt_split_true", "opt_lca_recovery", "AllBut", "InvBut", "NonBut"})
         controls_.Widget(name)->setEnabled(true);
     data_->DataFileName = StatusText(0);
@@ -529,10 +529,5 @@ void TMainForm::FinishSimulation(std::int32_t model)
     SetBoldFont(controls_.Widget("GenBut"), false);
     SetBoldFont(controls_.Widget("RunBut"), true);
 }
-
-// The item list's exit handler (usevarlistExit of the variable lists) rebuilds the two Martin-Löf
-// lists from the checked items, the cut-off value and the start-value grid. Until those lists
-// are part of the window this is where a simulation hands its item list over to them.
-void TMainForm::SimulatedItemsExit() {}
 
 }  // namespace kv
