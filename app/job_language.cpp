@@ -204,6 +204,14 @@ void TJob::Run()
 TLineEnd TJob::DoLine(TJobLine& line)
 {
     TitleAndSubtitle(line);
+    // File and variable names are no commands either: a file "end.sav" or an item "run".
+    for (const char* keyword : {"spss=", "ascii=", "weight=", "variables="}) {
+        const std::size_t p = line.Find(keyword);
+        if (p == std::string::npos) continue;
+        const std::size_t from = p + std::string(keyword).size();
+        const std::size_t semi = line.Text.find(';', from);
+        line.Mask(from, semi == std::string::npos ? line.Text.size() : semi);
+    }
     if (TLineEnd e = OpenData(line); e != TLineEnd::Go) return e;
     if (TLineEnd e = Weight(line); e != TLineEnd::Go) return e;
     if (line.Has("logmc=")) host_.SetLogMcRows(line.Has("logmc=on"));

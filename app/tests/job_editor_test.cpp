@@ -307,7 +307,7 @@ TEST(GoButton, RunsTheEditorsJobThroughTheWindow)
     EXPECT_EQ(t.Rig.Form->StatusText(0).rfind(" Batch Job finished. (Duration: ", 0), 0u);
 }
 
-TEST(GoButton, AJobProcessingEventsRefusesASecondGo)
+TEST(GoButton, AJobProcessingEventsRefusesASecondGoAndKeepsItsLines)
 {
     TJobRig t;
     t.Type("tit a;\ntit b;");
@@ -315,6 +315,7 @@ TEST(GoButton, AJobProcessingEventsRefusesASecondGo)
     QTimer::singleShot(0, t.Rig.Form.get(), [&] {
         t.Click("Go_But");
         refusal = t.Rig.Form->StatusText(0);
+        t.Editor()->clear();  // the job goes on with the lines it had when it started
     });
     t.Click("Go_But");
     EXPECT_EQ(refusal, "  Busy: wait until the current run or job has ended.");
