@@ -403,8 +403,41 @@ private:
     void ConnectUtilityHandlers();
 
     // ---- job language: interpreter, editor, builder (app/job_*.cpp) ----
+public:
+    // GO!: runs the job as the editor holds it when pressed (app/job_interpreter.cpp).
+    void Go_ButClick();
+    // The job editor and its file (app/job_editor.cpp).
+    const std::string& JobFileName() const { return jobFileName_; }
+    void jobChange();
+    void CloseJobButClick();
+    void OpenJOBButClick();
+    void SAVEJobButClick();
+    void savejobasbutClick();
+    void SyntaxHelpClick();
+    void decjobfontClick();
+    void incjobfontClick();
+    void jobboldClick();
+    void syn_repl_butClick();
+    void Button16Click();
+    void Button13Click();
+    // The syntax builder and the example jobs (app/job_builder.cpp).
+    void buildbutClick();
+    void Button5Click();
+    void syngenbutClick();
 private:
+    friend class TJobWindowHost;
     void ConnectJobHandlers();
+    // The close step of the editor: false when the user kept the unsaved text.
+    bool CloseJob();
+    // Appends lines to the editor, hidden while it fills.
+    void AppendJobLines(const std::vector<std::string>& lines);
+    // The commands of a job that lead into other areas: one analysis run (a run error is raised
+    // again), and opening a data file as the open buttons do (kind 1 SPSS, 2 text).
+    void RunJobAnalysis();
+    bool OpenJobDataFile(const std::string& fileName, int kind);
+    // Appends the lines of a job file to the editor; false when it cannot be read.
+    bool LoadJobIntoEditor(const std::string& fileName);
+    std::string jobFileName_;
 
     // ---- plots: list, dispatcher, options (plots/window/) ----
 public:
