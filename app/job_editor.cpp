@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "handlers.h"
 #include "job_language.h"
@@ -44,14 +42,6 @@ bool ChooseJobFile(IPromptService& prompts, TFileDialogSettings& dialog)
     dialog.OverwritePrompt = true;
     return prompts.ChooseFile(TFileDialogKind::Save, dialog);
 }
-
-// The hourglass while a handler works.
-struct TBusyCursor {
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 }  // namespace
 
@@ -109,18 +99,6 @@ void TMainForm::AppendJobLines(const std::vector<std::string>& lines)
     editor->show();
 }
 
-bool TMainForm::LoadJobIntoEditor(const std::string& fileName)
-{
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return false;
-    AppendJobLines(JobLines(bytes.str()));
-    ShowPage(controls_.Widget("RM_SYN_View"));
-    return true;
-}
-
 void TMainForm::OpenJOBButClick()
 {
     // Kept unsaved text stays, and so does the file it belongs to: a later SAVE must not write the
@@ -131,11 +109,9 @@ void TMainForm::OpenJOBButClick()
     OpenDlg.Title = "Read Syntax Job...";
     if (!services_.Prompts->ChooseFile(TFileDialogKind::Open, OpenDlg)) return;
     const std::string fileName = OpenDlg.FileName;
-    if (!LoadJobIntoEditor(fileName)) {
-        services_.Prompts->ShowMessage("Error reading " + fileName);
-        return;
-    }
-    AddToHistory(fileName);
+    // The loader records the file in the history, empties the data set and the results and
+    // appends the lines; a file it cannot read it reports itself.
+    if (!LoadDataFile(fileName, 3, true)) return;
     SetBoldFont(controls_.Widget("OpenJOBBut"), false);
     SetBoldFont(controls_.Widget("Go_But"), true);
     if (closed) jobFileName_ = fileName;

@@ -151,9 +151,15 @@ private:
     TMainForm& f_;
 };
 
-void TMainForm::RunJobAnalysis() { emit C<QAbstractButton>("RunBut")->clicked(false); }
+void TMainForm::RunJobAnalysis() { RunButClick(controls_.Widget("Go_But")); }
 
-bool TMainForm::OpenJobDataFile(const std::string&, int) { return false; }
+// As the open buttons do: an SPSS file is loaded, a text file previewed and then read.
+bool TMainForm::OpenJobDataFile(const std::string& fileName, int kind)
+{
+    if (!LoadDataFile(fileName, kind, true)) return false;
+    if (kind == 2) ASCIIReadButClick();
+    return true;
+}
 
 void TMainForm::Go_ButClick()
 {

@@ -435,8 +435,6 @@ private:
     // again), and opening a data file as the open buttons do (kind 1 SPSS, 2 text).
     void RunJobAnalysis();
     bool OpenJobDataFile(const std::string& fileName, int kind);
-    // Appends the lines of a job file to the editor; false when it cannot be read.
-    bool LoadJobIntoEditor(const std::string& fileName);
     std::string jobFileName_;
 
     // ---- plots: list, dispatcher, options (plots/window/) ----

@@ -130,7 +130,7 @@ TEST(JobEditor, LoadOfAMissingFileSaysSo)
     TJobRig t;
     t.Prompts().FileAnswers = {t.Path("none.job")};
     t.Click("OpenJOBBut");
-    EXPECT_EQ(t.Prompts().Messages, std::vector<std::string>{"Error reading " + t.Path("none.job")});
+    EXPECT_EQ(t.Prompts().Messages, std::vector<std::string>{"Error opening " + t.Path("none.job")});
     EXPECT_EQ(t.Rig.Form->JobFileName(), "");
 }
 

@@ -1,0 +1,134 @@
+// A job file run in the window from GO to its end line: two replications of a simulation study,
+// their data files (checked by PSPP), their runs in the listing and the CML estimates of the
+// second one (checked by R, oracles/job_replication_cml.R). The same seed gives the same files.
+#include <QPlainTextEdit>
+#include <cmath>
+
+#include "../../data/tests/spss_test_support.h"
+#include "appglobals.h"
+#include "kv_random.h"
+#include "output_test_support.h"
+#include "rm_format.h"
+
+namespace kv::test {
+namespace {
+
+// R (psychotools, tight tolerance) on the second replication's data (autosave/rm240305140709.dat),
+// from oracles/job_replication_cml.R (printed in job_replication_cml.out): the difficulties of rm01
+// to rm10, summing to zero. The run stops its CML iterations at the default precision 0.00001, so
+// its estimates agree to a few units of 1e-6.
+const long double RSigma[10] = {-2.0898620323L, -1.6336177025L, -0.9785920501L, -0.7323747733L, -0.0995856574L,
+                                0.1503506620L,  0.5739258464L,  1.1531202334L,  1.5399928112L,  2.1166426627L};
+
+struct TJobRun {
+    std::string Rep1Dat;
+    std::string Rep2Dat;
+};
+
+std::vector<std::string> SplitCrLf(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t b = 0;
+    for (std::size_t e; (e = bytes.find("\r\n", b)) != std::string::npos; b = e + 2) lines.push_back(bytes.substr(b, e - b));
+    EXPECT_EQ(b, bytes.size()) << "the last line ends in CR LF";
+    return lines;
+}
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::string w;
+    for (const char ch : line + " ") {
+        if (ch == ' ') {
+            if (!w.empty()) words.push_back(w);
+            w.clear();
+        } else {
+            w += ch;
+        }
+    }
+    return words;
+}
+
+void RunTwoReplications(TJobRun& run)
+{
+    TOutputRig t;
+    ClearAnalysisResults(AnalysisData);
+    AnalysisData.DataSource = 0;
+    AnalysisData.DataFileName.clear();
+    AnalysisData.Title.clear();
+    t.Prompts().FileAnswers = {std::string(KV_APP_TEST_DATA) + "/two_replications.job"};
+    t.Click("OpenJOBBut");
+    t.Click("Go_But");
+    EXPECT_EQ(t.Prompts().Messages, std::vector<std::string>{});
+    EXPECT_EQ(t.Prompts().Questions, std::vector<std::string>{});
+
+    run.Rep1Dat = FileBytes(t.Path("autosave/simrep1.dat"));
+    run.Rep2Dat = FileBytes(t.Path("autosave/rm240305140709.dat"));
+
+    // The data set of the first replication: a header, 500 cases, CR LF.
+    const std::vector<std::string> lines = SplitCrLf(run.Rep1Dat);
+    EXPECT_EQ(lines.size(), 501u);
+    std::vector<std::string> header = {"ID"};
+    for (int i = 1; i <= 10; ++i) header.push_back("rm" + FormatIntZeroPad(i, 2));
+    header.insert(header.end(), {"KSI", "GRP"});
+    if (!lines.empty()) {
+        EXPECT_EQ(Words(lines[0]), header);
+    }
+
+    // The .sav file beside it holds the same values, as PSPP reads them.
+    KV_REQUIRE_PSPP();
+    spsstest::TempDir dir;
+    const spsstest::TPsppCases sav = spsstest::PsppCases(dir, t.Path("autosave/simrep1.sav"));
+    EXPECT_EQ(sav.Rows.size(), lines.size());
+    for (std::size_t r = 0; r < std::min(sav.Rows.size(), lines.size()); ++r) {
+        const std::vector<std::string> words = Words(lines[r]);
+        ASSERT_EQ(sav.Rows[r].size(), words.size()) << r;
+        for (std::size_t c = 0; c < words.size(); ++c) {
+            if (r == 0)
+                EXPECT_EQ(sav.Rows[r][c], words[c]);
+            else
+                EXPECT_EQ(ParseFloat(sav.Rows[r][c]), ParseFloat(words[c])) << r << " " << c;
+        }
+    }
+
+    // The runs in the listing under their titles, the trace in the log.
+    const std::string listing = Ss(t.Controls().As<QPlainTextEdit>("lst")->toPlainText());
+    EXPECT_NE(listing.find("      rep1\n"), std::string::npos);
+    EXPECT_NE(listing.find("      rep2\n"), std::string::npos);
+    const std::vector<std::string> log = t.MemoLines("log");
+    const auto has = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+    EXPECT_TRUE(has("[24-03-05 14:07:09|    2] tit rep1; sim mod=rm nitems=10 max=2 equi nobs=0500 seed=000123 gen"));
+    EXPECT_TRUE(has(" NOTE: Seed was 123"));
+    EXPECT_TRUE(has("[24-03-05 14:07:09|    6] end"));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) {
+                  return l.rfind("[24-03-05 14:07:09|-----] Batch Job finished. (Duration: ", 0) == 0;
+              }),
+              1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("SYNTAX ERROR") != std::string::npos; }), 0);
+
+    // The record holds the second run: its CML difficulties are R's.
+    EXPECT_EQ(AnalysisData.Title, "rep2");
+    EXPECT_TRUE(AnalysisData.CmlOk[0]);
+    EXPECT_EQ(AnalysisData.ItemCount, 10);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_NEAR(static_cast<double>(AnalysisData.CmlSigma[i][0]), static_cast<double>(RSigma[i - 1]), 5e-5) << i;
+    EXPECT_NEAR(static_cast<double>(AnalysisData.CmlLogLikelihood), -1672.2991914757, 1e-6);
+}
+
+TEST(JobEndToEnd, TwoReplicationsRepeatFromTheirSeed)
+{
+    const std::uint32_t seed = GetRandSeed();
+    TJobRun first, second;
+    RunTwoReplications(first);
+    RunTwoReplications(second);
+    EXPECT_FALSE(first.Rep1Dat.empty());
+    EXPECT_EQ(first.Rep1Dat, second.Rep1Dat);
+    EXPECT_EQ(first.Rep2Dat, second.Rep2Dat);
+    EXPECT_NE(first.Rep1Dat, first.Rep2Dat);
+    LogMcRows = false;
+    SetRandSeed(seed);
+    ClearAnalysisResults(AnalysisData);
+}
+
+}  // namespace
+}  // namespace kv::test
