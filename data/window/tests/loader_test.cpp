@@ -149,8 +149,9 @@ TEST_F(SpssLoad, QuestionsAndRefusalsEndTheLoadWithoutLeavingTheFileOpen)
             EXPECT_EQ(AnalysisData.DataSource, 1);
             EXPECT_EQ(Texts("usevarlist").size(), 3u);
             // The last case kept is shown with its own values.
-            if (std::string(c.Preview) == "all")
+            if (std::string(c.Preview) == "all") {
                 EXPECT_EQ(GridRow("DATAGrid", 5000), (Strings{"5000", "1.00", "0.00", "1.00"}));
+            }
             AnalysisData.DataSource = 2;
         } else {
             EXPECT_EQ(AnalysisData.DataSource, 2);
