@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "rm_format.h"
+#include "spss_text.h"
 #include "spssio.h"
 
 namespace kv {
@@ -108,7 +109,27 @@ std::string QuotedName(const std::string& name)
 // of CheckDataResult.
 void CheckStepResult(std::int32_t result)
 {
-    if (result > 0) throw EspssDataError(SpssErrorText(result));
+    if (result > 0) throw EspssDataError(SpssResultText(result));
+}
+
+// A date or time that no calendar day or clock time stands for (a date before 14 October 1582,
+// say) converts to 0 as a missing one does; the number itself is read as usual.
+TDateTime DateOrZero(double value)
+{
+    try {
+        return SpssDateToDateTime(value);
+    } catch (const EspssDataError&) {
+        return 0;
+    }
+}
+
+TDateTime TimeOrZero(double value)
+{
+    try {
+        return SpssTimeToDateTime(value);
+    } catch (const EspssDataError&) {
+        return 0;
+    }
 }
 
 bool FileExists(const std::string& name)
@@ -163,7 +184,7 @@ void TSPSSDataFile::CheckDataResult(std::int32_t result) { CheckSpssResult(resul
 
 void TSPSSDataFile::CheckFileModeResult(std::int32_t result)
 {
-    if (result > 0) throw EspssBadFileMode("SPSS File Mode Error: " + SpssErrorText(result));
+    if (result > 0) throw EspssBadFileMode("SPSS File Mode Error: " + SpssResultText(result));
 }
 
 void TSPSSDataFile::Abandon() noexcept
@@ -198,6 +219,7 @@ void TSPSSDataFile::Open()
 
     active_ = true;
     Variables.Clear();
+    renameNote_.clear();
     currentCase_ = -1;
     eof_ = false;
     try {
@@ -206,6 +228,7 @@ void TSPSSDataFile::Open()
             committed_ = false;
         } else {
             ReadDictionary(handle_);
+            CheckDataResult(spssGetRenameNote(handle_, renameNote_));
             Compressed = GetCompression();
             committed_ = true;
             if (Mode == fmOpenAppend) currentCase_ = RecordCount();
@@ -321,10 +344,10 @@ void TSPSSDataFile::GetCaseValues()
             // A missing date or time has no calendar value; converting it would fail the read.
             const bool missing = v.ValueNumeric == spssSysmisVal();
             v.TimeValue = v.PrintFormat.FormatType == FormatTime && !missing
-                              ? SpssTimeToDateTime(v.ValueNumeric)
+                              ? TimeOrZero(v.ValueNumeric)
                               : 0;
             v.DateValue = v.PrintFormat.FormatType == FormatDate && !missing
-                              ? SpssDateToDateTime(v.ValueNumeric)
+                              ? DateOrZero(v.ValueNumeric)
                               : 0;
         }
     }
@@ -387,6 +410,19 @@ void TSPSSDataFile::CreateVariable(const std::string& name, const std::string& l
     Variables.Add(v);
 }
 
+// A variable created and not yet committed, by its name (regardless of case, as the layer finds
+// names); null when there is none.
+TSPSSVariable* TSPSSDataFile::FindCreatedVariable(const std::string& name)
+{
+    if (Mode != fmOpenWrite || !active_) return nullptr;
+    for (std::int32_t i = 0; i < Variables.Count(); ++i)
+        if (Variables[i].Name == name) return &Variables[i];
+    const std::string folded = sav::FoldName(name);
+    for (std::int32_t i = 0; i < Variables.Count(); ++i)
+        if (sav::FoldName(Variables[i].Name) == folded) return &Variables[i];
+    return nullptr;
+}
+
 void TSPSSDataFile::WriteVariableDefinitions()
 {
     for (std::int32_t i = 0; i < Variables.Count(); ++i) {
@@ -400,8 +436,10 @@ void TSPSSDataFile::WriteVariableDefinitions()
         }
         CheckDataResult(spssSetVarLabel(handle_, v.Name, v.VarLabel));
         CheckDataResult(spssSetVarColumnWidth(handle_, v.Name, v.ColumnWidth));
-        SetPrintFormat(v.Name, v.PrintFormat.FormatType, v.PrintFormat.Width, v.PrintFormat.Decimals);
-        SetWriteFormat(v.Name, v.WriteFormat.FormatType, v.WriteFormat.Width, v.WriteFormat.Decimals);
+        CheckDataResult(spssSetVarPrintFormat(handle_, v.Name, v.PrintFormat.FormatType,
+                                              v.PrintFormat.Decimals, v.PrintFormat.Width));
+        CheckDataResult(spssSetVarWriteFormat(handle_, v.Name, v.WriteFormat.FormatType,
+                                              v.WriteFormat.Decimals, v.WriteFormat.Width));
     }
 }
 
@@ -450,6 +488,10 @@ void TSPSSDataFile::SetPrintFormat(const std::string& name, std::uint8_t formatT
     if (committed_)
         throw EspssDataError(
             "The print format of a variable cannot be set after the Variable Definitions have been committed.");
+    if (TSPSSVariable* v = FindCreatedVariable(name)) {
+        v->PrintFormat = {formatType, width, decimals};
+        return;
+    }
     CheckDataResult(spssSetVarPrintFormat(handle_, name, formatType, decimals, width));
 }
 
@@ -459,6 +501,10 @@ void TSPSSDataFile::SetWriteFormat(const std::string& name, std::uint8_t formatT
     if (committed_)
         throw EspssDataError(
             "The write format of a variable cannot be set after the Variable Definitions have been committed.");
+    if (TSPSSVariable* v = FindCreatedVariable(name)) {
+        v->WriteFormat = {formatType, width, decimals};
+        return;
+    }
     CheckDataResult(spssSetVarWriteFormat(handle_, name, formatType, decimals, width));
 }
 

@@ -128,6 +128,10 @@ public:
     std::int32_t CurrentCase() const { return currentCase_; }
     bool Eof() const { return eof_; }
     bool Active() const { return active_; }
+    // After opening a file to read or append: a note on the variables that are read under new
+    // names because their names in the file were empty or repeated, for the caller's log; empty
+    // when there were none.
+    const std::string& RenameNote() const { return renameNote_; }
 
     void Open();
     void OpenInMode(TFileMode mode);
@@ -143,6 +147,8 @@ public:
     void Post();
     bool GetCompression();
     void SetCompression(bool compressed);
+    // Before the commit these set the format of a created variable, which the commit sends to
+    // the layer; on a variable the component did not create they go to the layer at once.
     void SetPrintFormat(const std::string& name, std::uint8_t formatType, std::int32_t width,
                         std::int32_t decimals);
     void SetWriteFormat(const std::string& name, std::uint8_t formatType, std::int32_t width,
@@ -159,6 +165,7 @@ private:
     void GetCaseValues();
     void PutCaseValues();
     void ClearCaseValues();
+    TSPSSVariable* FindCreatedVariable(const std::string& name);
     static void CheckDataResult(std::int32_t result);
     static void CheckFileModeResult(std::int32_t result);
 
@@ -168,6 +175,7 @@ private:
     std::int32_t currentCase_ = -1;
     bool eof_ = false;
     bool active_ = false;
+    std::string renameNote_;
 };
 
 }  // namespace kv

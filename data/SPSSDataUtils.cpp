@@ -42,6 +42,9 @@ std::string SpssErrorText(std::int32_t result)
     case 51: return "Internal data structures of the SPSS DLL are invalid. This signals an error in the DLL.";
     case 54: return "Cannot open or write to temporary file";
     case 55: return "The prerequisite procedure 'spssSetDEWFirst' was never called";
+    case SPSS_FILE_DAMAGED: return "The file is damaged or unreadable";
+    case SPSS_TEXT_NUL: return "A string value or label holds a zero byte, which an SPSS file cannot store";
+    case SPSS_NO_READER: return "The reader of SPSS files (kv_sav_reader) could not be started";
     case 11: case 13: case 17: case 21: case 24: case 27: case 28:
     case 41: case 48: case 49: case 50: case 52: case 53: case 56:
         return "";
@@ -49,9 +52,15 @@ std::string SpssErrorText(std::int32_t result)
     }
 }
 
+std::string SpssResultText(std::int32_t result)
+{
+    std::string text = SpssErrorText(result);
+    return text.empty() ? "result code " + std::to_string(result) : text;
+}
+
 void CheckSpssResult(std::int32_t result)
 {
-    if (result > 0) throw EspssDataError("SPSS Data Error: " + SpssErrorText(result));
+    if (result > 0) throw EspssDataError("SPSS Data Error: " + SpssResultText(result));
 }
 
 namespace {

@@ -31,6 +31,9 @@ using TDateTime = double;
 
 // The user's text for a result code of the SPSS I/O layer.
 std::string SpssErrorText(std::int32_t result);
+// The text a message shows for a result: its text, or "result code N" where the text is empty,
+// so that no message ends in nothing.
+std::string SpssResultText(std::int32_t result);
 
 // A positive (error) result raises EspssDataError "SPSS Data Error: " + its text.
 void CheckSpssResult(std::int32_t result);

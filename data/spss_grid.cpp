@@ -1,8 +1,10 @@
 #include "spss_grid.h"
 
 #include <exception>
+#include <set>
 
 #include "rm_format.h"
+#include "spss_text.h"
 
 namespace kv {
 
@@ -38,8 +40,16 @@ bool SaveGridAsSav(TSPSSDataFile& spssData, const IGrid& grid, bool withColumn0,
 {
     const int cols = grid.ColCount();
     const int rows = grid.RowCount();
+    const int first = withColumn0 ? 0 : 1;
+    // Besides the letters and digits: a reserved word (SPSS readers take it for a keyword) and a
+    // name that another written column has regardless of case (one variable to them) would fail
+    // when the file is written, and are named here like any other invalid name.
+    std::set<std::string> written;
     for (int c = 0; c < cols; ++c) {
-        if (!IsValidVariableName(Trimmed(grid.Cell(c, 0)))) {
+        const std::string name = Trimmed(grid.Cell(c, 0));
+        const bool valid = IsValidVariableName(name) && !sav::IsReservedWord(name) &&
+                           (c < first || written.insert(sav::FoldName(name)).second);
+        if (!valid) {
             if (showMessage)
                 showMessage("ERROR: Invalid variable name: " + grid.Cell(c, 0) + " (var. no. " +
                             IntText(c + 1) + ")");
@@ -47,7 +57,6 @@ bool SaveGridAsSav(TSPSSDataFile& spssData, const IGrid& grid, bool withColumn0,
         }
     }
 
-    const int first = withColumn0 ? 0 : 1;
     try {
         spssData.FileName = fileName;
         spssData.OpenInMode(fmOpenWrite);

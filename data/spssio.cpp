@@ -3,13 +3,11 @@
 #include <readstat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -20,310 +18,40 @@
 
 #include "kv_file.h"
 #include "spss_calendar.h"
+#include "spss_content.h"
+#include "spss_reader.h"
+#include "spss_text.h"
 
 namespace kv {
 
 namespace {
 
-constexpr double Sysmis = -std::numeric_limits<double>::max();
-constexpr std::int32_t MaxStringLength = 32767;
-constexpr std::size_t MaxNameBytes = 64;
+using sav::TCell;
+using sav::TFormatSpec;
+using sav::TMissingRange;
+using sav::TValueLabel;
+using sav::TVarDef;
+using sav::AsUtf8;
+using sav::CutBytes;
+using sav::FoldName;
+using sav::FormatFits;
+using sav::FormatString;
+using sav::IsValidName;
+using sav::MaxStringLength;
+using sav::Sysmis;
+
 constexpr std::size_t MaxLabelBytes = 255;
-
-// ---- Formats ---------------------------------------------------------------------------------
-
-struct TFormatSpec {
-    std::int32_t Type = 5;
-    std::int32_t Width = 8;
-    std::int32_t Decimals = 2;
-};
-
-struct TFormatName {
-    std::int32_t Type;
-    std::string_view Name;
-    bool Decimals;  // whether the format may carry decimals
-};
-
-// The SPSS format codes and their names.
-constexpr std::array<TFormatName, 37> FormatNames{{
-    {1, "A", false},         {2, "AHEX", false},     {3, "COMMA", true},     {4, "DOLLAR", true},
-    {5, "F", true},          {6, "IB", true},        {7, "PIBHEX", false},   {8, "P", true},
-    {9, "PIB", true},        {10, "PK", true},       {11, "RB", true},       {12, "RBHEX", false},
-    {15, "Z", true},         {16, "N", false},       {17, "E", true},        {20, "DATE", false},
-    {21, "TIME", true},      {22, "DATETIME", true}, {23, "ADATE", false},   {24, "JDATE", false},
-    {25, "DTIME", true},     {26, "WKDAY", false},   {27, "MONTH", false},   {28, "MOYR", false},
-    {29, "QYR", false},      {30, "WKYR", false},    {31, "PCT", true},      {32, "DOT", true},
-    {33, "CCA", true},       {34, "CCB", true},      {35, "CCC", true},      {36, "CCD", true},
-    {37, "CCE", true},       {38, "EDATE", false},   {39, "SDATE", false},   {40, "MTIME", true},
-    {41, "YMDHMS", true},
-}};
-
-const TFormatName* FindFormat(std::int32_t type)
-{
-    for (const TFormatName& f : FormatNames)
-        if (f.Type == type) return &f;
-    return nullptr;
-}
-
-const TFormatName* FindFormat(std::string_view name)
-{
-    for (const TFormatName& f : FormatNames)
-        if (f.Name == name) return &f;
-    return nullptr;
-}
-
-bool IsStringFormat(std::int32_t type) { return type == 1 || type == 2; }
-
-// Whether a format fits a variable of the given type (0 numeric, else the string length).
-bool FormatFits(const TFormatSpec& f, std::int32_t varType)
-{
-    const TFormatName* name = FindFormat(f.Type);
-    if (name == nullptr || f.Decimals < 0) return false;
-    if (varType > 0) {
-        if (f.Decimals != 0) return false;
-        if (f.Type == 1) return f.Width == varType;
-        if (f.Type == 2) return f.Width == 2 * varType;
-        return false;
-    }
-    if (IsStringFormat(f.Type)) return false;
-    if (f.Width < 1 || f.Width > 40) return false;
-    if (!name->Decimals) return f.Decimals == 0;
-    return f.Decimals <= 16 && f.Decimals < f.Width;
-}
-
-std::string FormatString(const TFormatSpec& f)
-{
-    const TFormatName* name = FindFormat(f.Type);
-    std::string s(name != nullptr ? name->Name : "F");
-    s += std::to_string(f.Width);
-    if (f.Decimals > 0) s += "." + std::to_string(f.Decimals);
-    return s;
-}
-
-// "F8.2", "A12", "TIME8": letters, width, optional decimals. False when the text is none of these.
-bool ParseFormatString(std::string_view text, TFormatSpec& f)
-{
-    std::size_t i = 0;
-    while (i < text.size() && text[i] >= 'A' && text[i] <= 'Z') ++i;
-    const TFormatName* name = FindFormat(text.substr(0, i));
-    if (name == nullptr) return false;
-    auto number = [&](std::int32_t& out) {
-        const std::size_t start = i;
-        std::int64_t v = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 6)
-            v = v * 10 + (text[i++] - '0');
-        out = static_cast<std::int32_t>(v);
-        return i > start;
-    };
-    TFormatSpec parsed;
-    parsed.Type = name->Type;
-    parsed.Decimals = 0;
-    if (!number(parsed.Width)) return false;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        if (!number(parsed.Decimals)) return false;
-    }
-    if (i != text.size()) return false;
-    f = parsed;
-    return true;
-}
-
-// ---- Text ------------------------------------------------------------------------------------
-
-// Decodes one UTF-8 character at s[i]; false for a malformed sequence.
-bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& cp)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
-    std::size_t len = 0;
-    if (b0 < 0x80) {
-        cp = b0;
-        len = 1;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        cp = b0 & 0x1F;
-        len = 2;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        cp = b0 & 0x0F;
-        len = 3;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        cp = b0 & 0x07;
-        len = 4;
-    } else {
-        return false;
-    }
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    constexpr char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < smallest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-    return true;
-}
-
-void AppendUtf8(std::string& s, char32_t cp)
-{
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (cp >> 18));
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// The text cut to at most maxBytes bytes, never inside a character.
-std::string CutBytes(const std::string& s, std::size_t maxBytes)
-{
-    if (s.size() <= maxBytes) return s;
-    std::size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
-    return s.substr(0, end);
-}
-
-// The text as UTF-8: a byte that begins no well-formed character stands for the Latin-1
-// character of its value. Texts of files that declare no encoding come through ReadStat as they
-// stand, and a file written with malformed text could not be read back.
-std::string AsUtf8(std::string_view s)
-{
-    std::string out;
-    out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const std::size_t start = i;
-        char32_t cp = 0;
-        if (DecodeUtf8(s, i, cp)) {
-            out.append(s.substr(start, i - start));
-        } else {
-            AppendUtf8(out, static_cast<unsigned char>(s[i]));
-            ++i;
-        }
-    }
-    return out;
-}
-
-std::string AsUtf8(const char* s) { return s != nullptr ? AsUtf8(std::string_view(s)) : std::string(); }
-
-// The text cut to at most maxChars characters.
-std::string CutChars(const std::string& s, std::size_t maxChars)
-{
-    std::size_t i = 0;
-    std::size_t count = 0;
-    while (i < s.size() && count < maxChars) {
-        char32_t cp = 0;
-        if (!DecodeUtf8(s, i, cp)) ++i;
-        ++count;
-    }
-    return s.substr(0, i);
-}
-
-bool IsNameLetter(char32_t cp)
-{
-    return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') ||
-           (cp >= 0xC0 && cp <= 0xFF && cp != 0xD7 && cp != 0xF7);
-}
-
-bool IsNameDigit(char32_t cp) { return cp >= '0' && cp <= '9'; }
-
-// The name in upper case (ASCII and Latin-1), for comparisons that ignore case.
-std::string FoldName(const std::string& name)
-{
-    std::string out;
-    std::size_t i = 0;
-    while (i < name.size()) {
-        char32_t cp = 0;
-        if (!DecodeUtf8(name, i, cp)) {
-            out += name[i++];
-            continue;
-        }
-        if (cp >= 'a' && cp <= 'z') cp -= 0x20;
-        else if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) cp -= 0x20;
-        AppendUtf8(out, cp);
-    }
-    return out;
-}
-
-bool IsReservedWord(const std::string& folded)
-{
-    static constexpr std::array<std::string_view, 13> words{
-        "ALL", "AND", "BY", "EQ", "GE", "GT", "LE", "LT", "NE", "NOT", "OR", "TO", "WITH"};
-    for (std::string_view w : words)
-        if (folded == w) return true;
-    return false;
-}
-
-bool IsValidName(const std::string& name)
-{
-    if (name.empty() || name.size() > MaxNameBytes) return false;
-    std::size_t i = 0;
-    bool first = true;
-    while (i < name.size()) {
-        char32_t cp = 0;
-        if (!DecodeUtf8(name, i, cp)) return false;
-        const bool ok = first ? (IsNameLetter(cp) || cp == '@')
-                              : (IsNameLetter(cp) || IsNameDigit(cp) || cp == '.' || cp == '_' ||
-                                 cp == '$' || cp == '#' || cp == '@');
-        if (!ok) return false;
-        first = false;
-    }
-    return !IsReservedWord(FoldName(name));
-}
 
 // ---- Open files ------------------------------------------------------------------------------
 
-struct TCell {
-    double Number = Sysmis;
-    std::string Text;
-};
-
-// A user-missing value (Low == High) or range of a variable.
-struct TMissingRange {
-    TCell Low;
-    TCell High;
-};
-
-struct TVarDef {
-    std::string Name;
-    std::int32_t Type = 0;  // 0 numeric, else the string length
-    std::string Label;
-    std::int32_t ColumnWidth = 8;
-    TFormatSpec Print;
-    TFormatSpec Write;
-    // What a file read for appending carries and its rewrite must keep.
-    std::string LabelSet;  // the name of its value labels, "" for none
-    std::vector<TMissingRange> Missing;
-    readstat_measure_t Measure = READSTAT_MEASURE_UNKNOWN;
-    readstat_alignment_t Alignment = READSTAT_ALIGNMENT_UNKNOWN;
-};
-
-struct TValueLabel {
-    TCell Value;
-    std::string Label;
-};
-
 enum class TIoMode { Read, Write, Append };
 
-struct TOpenFile {
+// The dictionary and cases of an open file; a file read for appending keeps the rest of its
+// dictionary too, which its rewrite writes again.
+struct TOpenFile : sav::TSavContent {
     TIoMode Mode = TIoMode::Read;
     std::string Path;
-    std::vector<TVarDef> Vars;
-    std::vector<std::vector<TCell>> Cases;
-    readstat_compress_t Compression = READSTAT_COMPRESS_NONE;
     bool Committed = false;
-    // The rest of the dictionary of a file read for appending, which its rewrite keeps.
-    std::map<std::string, std::vector<TValueLabel>> ValueLabels;
-    std::vector<std::string> Notes;
-    std::string FileLabel;
-    std::int64_t WeightIndex = -1;
     // Reading: the case the next read takes and the case read last.
     std::int64_t Position = 0;
     std::int64_t Current = -1;
@@ -395,209 +123,11 @@ std::int64_t VarIndexOf(const TOpenFile& f, double varHandle)
 
 bool Writable(const TOpenFile& f) { return f.Mode != TIoMode::Read; }
 
-// ---- Reading through ReadStat ------------------------------------------------------------------
-
-struct TParseState {
-    TOpenFile* File = nullptr;
-    std::int64_t HeaderRows = -1;
-    bool Broken = false;
-};
-
-int OnMetadata(readstat_metadata_t* metadata, void* ctx)
-{
-    auto* st = static_cast<TParseState*>(ctx);
-    st->HeaderRows = readstat_get_row_count(metadata);
-    st->File->Compression = readstat_get_compression(metadata);
-    st->File->FileLabel = AsUtf8(readstat_get_file_label(metadata));
-    return READSTAT_HANDLER_OK;
-}
-
-// A number as ReadStat gives it; system-missing, not a number and the infinities as our
-// system-missing value.
-double NumberOf(readstat_value_t value)
-{
-    if (readstat_value_is_system_missing(value)) return Sysmis;
-    const double x = readstat_double_value(value);
-    return std::isfinite(x) ? x : Sysmis;
-}
-
-// A value as ReadStat gives it: text for strings, else the number.
-TCell CellOf(readstat_value_t value)
-{
-    TCell cell;
-    if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING)
-        cell.Text = AsUtf8(readstat_string_value(value));
-    else
-        cell.Number = NumberOf(value);
-    return cell;
-}
-
-int OnValueLabel(const char* labelSet, readstat_value_t value, const char* label, void* ctx)
-{
-    auto* st = static_cast<TParseState*>(ctx);
-    if (labelSet == nullptr) return READSTAT_HANDLER_OK;
-    st->File->ValueLabels[labelSet].push_back(TValueLabel{CellOf(value), AsUtf8(label)});
-    return READSTAT_HANDLER_OK;
-}
-
-int OnNote(int /*noteIndex*/, const char* note, void* ctx)
-{
-    auto* st = static_cast<TParseState*>(ctx);
-    st->File->Notes.push_back(AsUtf8(note));
-    return READSTAT_HANDLER_OK;
-}
-
-int OnWeight(readstat_variable_t* variable, void* ctx)
-{
-    auto* st = static_cast<TParseState*>(ctx);
-    st->File->WeightIndex = readstat_variable_get_index(variable);
-    return READSTAT_HANDLER_OK;
-}
-
-int OnVariable(int index, readstat_variable_t* variable, const char* valLabels, void* ctx)
-{
-    auto* st = static_cast<TParseState*>(ctx);
-    TOpenFile& f = *st->File;
-    if (index < 0 || static_cast<std::size_t>(index) != f.Vars.size()) {
-        st->Broken = true;
-        return READSTAT_HANDLER_ABORT;
-    }
-    TVarDef v;
-    const char* name = readstat_variable_get_name(variable);
-    const char* label = readstat_variable_get_label(variable);
-    const char* format = readstat_variable_get_format(variable);
-    v.Name = AsUtf8(name);
-    v.Label = AsUtf8(label);
-    TFormatSpec fmt;
-    const bool parsed = format != nullptr && ParseFormatString(format, fmt);
-    if (readstat_variable_get_type_class(variable) == READSTAT_TYPE_CLASS_STRING) {
-        std::int64_t width = static_cast<std::int64_t>(readstat_variable_get_storage_width(variable));
-        if (parsed && fmt.Type == 1) width = fmt.Width;
-        if (parsed && fmt.Type == 2) width = fmt.Width / 2;
-        if (width < 1) width = 1;
-        if (width > MaxStringLength) width = MaxStringLength;
-        v.Type = static_cast<std::int32_t>(width);
-        v.Print = parsed && IsStringFormat(fmt.Type) ? fmt : TFormatSpec{1, v.Type, 0};
-    } else {
-        v.Type = 0;
-        v.Print = parsed && !IsStringFormat(fmt.Type) ? fmt : TFormatSpec{};
-    }
-    v.Write = v.Print;  // ReadStat reports one format for both
-    const int display = readstat_variable_get_display_width(variable);
-    v.ColumnWidth = display > 0 ? display : 0;
-    v.LabelSet = valLabels != nullptr ? valLabels : "";
-    v.Measure = readstat_variable_get_measure(variable);
-    v.Alignment = readstat_variable_get_alignment(variable);
-    const int ranges = readstat_variable_get_missing_ranges_count(variable);
-    for (int i = 0; i < ranges; ++i)
-        v.Missing.push_back(TMissingRange{CellOf(readstat_variable_get_missing_range_lo(variable, i)),
-                                          CellOf(readstat_variable_get_missing_range_hi(variable, i))});
-    f.Vars.push_back(std::move(v));
-    return READSTAT_HANDLER_OK;
-}
-
-int OnValue(int obsIndex, readstat_variable_t* variable, readstat_value_t value, void* ctx)
-{
-    auto* st = static_cast<TParseState*>(ctx);
-    TOpenFile& f = *st->File;
-    const int index = readstat_variable_get_index(variable);
-    if (index < 0 || static_cast<std::size_t>(index) >= f.Vars.size() || obsIndex < 0) {
-        st->Broken = true;
-        return READSTAT_HANDLER_ABORT;
-    }
-    // Cases arrive in order, each variable by variable.
-    const auto row = static_cast<std::size_t>(obsIndex);
-    if (row == f.Cases.size()) {
-        f.Cases.emplace_back(f.Vars.size());
-    } else if (row + 1 != f.Cases.size()) {
-        st->Broken = true;
-        return READSTAT_HANDLER_ABORT;
-    }
-    TCell& cell = f.Cases[row][static_cast<std::size_t>(index)];
-    const TVarDef& def = f.Vars[static_cast<std::size_t>(index)];
-    const bool stringValue = readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING;
-    if ((def.Type > 0) != stringValue) {
-        st->Broken = true;
-        return READSTAT_HANDLER_ABORT;
-    }
-    if (stringValue)
-        cell.Text = CutChars(AsUtf8(readstat_string_value(value)), static_cast<std::size_t>(def.Type));
-    else
-        cell.Number = NumberOf(value);
-    return READSTAT_HANDLER_OK;
-}
-
-void OnParseError(const char* /*message*/, void* /*ctx*/) {}
-
-std::int32_t ReadStatReadResult(readstat_error_t e)
-{
-    switch (e) {
-    case READSTAT_OK: return SPSS_OK;
-    case READSTAT_ERROR_OPEN: return SPSS_FILE_OERROR;
-    case READSTAT_ERROR_READ:
-    case READSTAT_ERROR_SEEK:
-    case READSTAT_ERROR_ROW_COUNT_MISMATCH: return SPSS_FILE_RERROR;
-    case READSTAT_ERROR_MALLOC: return SPSS_NO_MEMORY;
-    default: return SPSS_INVALID_FILE;
-    }
-}
-
-// Whether the file begins as system files do ("$FL2", or "$FL3" when zlib-compressed).
-bool HasSystemFileMark(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    char mark[4] = {};
-    if (!in.read(mark, sizeof mark)) return false;
-    const std::string_view m(mark, sizeof mark);
-    return m == "$FL2" || m == "$FL3";
-}
-
-struct TParserFree {
-    void operator()(readstat_parser_t* p) const { readstat_parser_free(p); }
-};
-
-// Parses a whole file into f.
-std::int32_t ParseFile(const std::string& path, TOpenFile& f)
-{
-    if (path.empty()) return SPSS_FILE_OERROR;
-    std::unique_ptr<readstat_parser_t, TParserFree> parser(readstat_parser_init());
-    if (!parser) return SPSS_NO_MEMORY;
-    TParseState st;
-    st.File = &f;
-    // A variable handler must always be installed: ReadStat trips over a value handler alone.
-    if (readstat_set_metadata_handler(parser.get(), OnMetadata) != READSTAT_OK ||
-        readstat_set_variable_handler(parser.get(), OnVariable) != READSTAT_OK ||
-        readstat_set_value_handler(parser.get(), OnValue) != READSTAT_OK ||
-        readstat_set_value_label_handler(parser.get(), OnValueLabel) != READSTAT_OK ||
-        readstat_set_note_handler(parser.get(), OnNote) != READSTAT_OK ||
-        readstat_set_fweight_handler(parser.get(), OnWeight) != READSTAT_OK ||
-        readstat_set_error_handler(parser.get(), OnParseError) != READSTAT_OK)
-        return SPSS_NO_MEMORY;
-    // Without a row limit ReadStat reads no case of an uncompressed file whose header gives no
-    // case count; with one it reads them all and still checks a count the header gives.
-    if (readstat_set_row_limit(parser.get(), std::numeric_limits<std::int32_t>::max()) != READSTAT_OK)
-        return SPSS_NO_MEMORY;
-    readstat_error_t e = READSTAT_OK;
-    try {
-        e = readstat_parse_sav(parser.get(), path.c_str(), &st);
-    } catch (const std::bad_alloc&) {
-        return SPSS_NO_MEMORY;
-    }
-    if (e == READSTAT_ERROR_USER_ABORT || st.Broken) return SPSS_INVALID_FILE;
-    // A file too short for ReadStat's first read is no system file either when it lacks the mark.
-    if (e == READSTAT_ERROR_READ && !HasSystemFileMark(path)) return SPSS_INVALID_FILE;
-    if (e != READSTAT_OK) return ReadStatReadResult(e);
-    if (f.Vars.empty()) return SPSS_INVALID_FILE;
-    // The case count is what the data held; a header that promised more means a cut file.
-    if (st.HeaderRows >= 0 && static_cast<std::int64_t>(f.Cases.size()) != st.HeaderRows)
-        return SPSS_FILE_RERROR;
-    if (f.Cases.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-        return SPSS_FILE_RERROR;
-    return SPSS_OK;
-}
-
 // ---- Writing through ReadStat ------------------------------------------------------------------
 
+// Where ReadStat's output goes. Every failed or short write is noted here and the file is then
+// given up: ReadStat 1.1.8 keeps the writer's result in an unsigned variable and so never sees
+// a failure.
 struct TSink {
     TAtomicFile* File = nullptr;
 };
@@ -629,7 +159,8 @@ std::int32_t WriteSav(const TOpenFile& f, TAtomicFile& out)
     readstat_writer_t* w = writer.get();
     TSink sink{&out};
     readstat_error_t e = readstat_set_data_writer(w, SinkWrite);
-    if (e == READSTAT_OK) e = readstat_writer_set_compression(w, f.Compression);
+    if (e == READSTAT_OK)
+        e = readstat_writer_set_compression(w, static_cast<readstat_compress_t>(f.Compression));
     if (e != READSTAT_OK) return ReadStatWriteResult(e);
 
     std::vector<readstat_variable_t*> vars;
@@ -644,8 +175,10 @@ std::int32_t WriteSav(const TOpenFile& f, TAtomicFile& out)
         if (!d.Label.empty()) readstat_variable_set_label(v, d.Label.c_str());
         readstat_variable_set_format(v, FormatString(d.Print).c_str());
         readstat_variable_set_display_width(v, d.ColumnWidth);
-        if (d.Measure != READSTAT_MEASURE_UNKNOWN) readstat_variable_set_measure(v, d.Measure);
-        if (d.Alignment != READSTAT_ALIGNMENT_UNKNOWN) readstat_variable_set_alignment(v, d.Alignment);
+        if (d.Measure != READSTAT_MEASURE_UNKNOWN)
+            readstat_variable_set_measure(v, static_cast<readstat_measure_t>(d.Measure));
+        if (d.Alignment != READSTAT_ALIGNMENT_UNKNOWN)
+            readstat_variable_set_alignment(v, static_cast<readstat_alignment_t>(d.Alignment));
         for (std::size_t i = 0; e == READSTAT_OK && i < d.Missing.size(); ++i) {
             const TMissingRange& m = d.Missing[i];
             if (isString)
@@ -852,8 +385,11 @@ std::int32_t ParseForOpen(const std::string& fileName, TIoMode mode, std::unique
     f->Mode = mode;
     f->Path = fileName;
     f->Committed = true;
+    // Reading keeps the cases a caller can use; appending rewrites the file and needs them all.
+    const std::int64_t keep =
+        mode == TIoMode::Read ? SPSS_KEPT_CASES : std::numeric_limits<std::int32_t>::max();
     try {
-        return ParseFile(fileName, *f);
+        return sav::ParseInReader(fileName, keep, *f);
     } catch (const std::bad_alloc&) {
         return SPSS_NO_MEMORY;
     }
@@ -913,6 +449,23 @@ std::int32_t spssOpenFileCount()
     return static_cast<std::int32_t>(layer.Files.size());
 }
 
+void spssSetReaderPath(const std::string& path) { sav::SetReaderPath(path); }
+
+std::int32_t spssGetRenameNote(std::int32_t handle, std::string& note)
+{
+    return WithFile(handle, [&](const TOpenFile* f) -> std::int32_t {
+        note.clear();
+        for (const sav::TRenamed& x : f->Renamed) {
+            note += note.empty() ? "Variables read under new names because their names were empty or repeated: "
+                                 : ", ";
+            note += "no. " + std::to_string(x.Index + 1) + " (" + (x.FileName.empty() ? "no name" : x.FileName) +
+                    ") as " + f->Vars[static_cast<std::size_t>(x.Index)].Name;
+        }
+        if (!note.empty()) note += ".";
+        return SPSS_OK;
+    });
+}
+
 std::int32_t spssSetCompression(std::int32_t handle, std::int32_t compSwitch)
 {
     TLayer& layer = Layer();
@@ -946,7 +499,9 @@ std::int32_t spssGetNumberofCases(std::int32_t handle, std::int32_t& numCases)
 {
     return WithFile(handle, [&](const TOpenFile* f) -> std::int32_t {
         if (f->Mode == TIoMode::Write) return SPSS_OPEN_WRMODE;
-        numCases = static_cast<std::int32_t>(f->Cases.size());
+        // A file read keeps its first cases only, but counts them all.
+        numCases = static_cast<std::int32_t>(f->Mode == TIoMode::Read ? f->CaseCount
+                                                                       : static_cast<std::int64_t>(f->Cases.size()));
         return SPSS_OK;
     });
 }
@@ -1020,6 +575,8 @@ std::int32_t spssSetVarName(std::int32_t handle, const std::string& varName, std
 
 std::int32_t spssSetVarLabel(std::int32_t handle, const std::string& varName, const std::string& varLabel)
 {
+    // A zero byte would end the label in the file without a word.
+    if (varLabel.find('\0') != std::string::npos) return SPSS_TEXT_NUL;
     return WithDefinedVariable(handle, varName, [&](TVarDef& v) {
         v.Label = CutBytes(AsUtf8(varLabel), MaxLabelBytes);
         return SPSS_OK;
@@ -1083,9 +640,13 @@ std::int32_t spssSetValueChar(std::int32_t handle, double varHandle, const std::
     if (const std::int32_t r = ForValueSet(layer, handle, varHandle, true, f, i); r != SPSS_OK)
         return r;
     std::string text = AsUtf8(value);
-    if (text.size() > static_cast<std::size_t>(f->Vars[i].Type)) {
-        if (f->Failure == SPSS_OK) f->Failure = SPSS_EXC_STRVALUE;
-        return SPSS_EXC_STRVALUE;
+    // A zero byte would end the value in the file without a word.
+    std::int32_t refused = SPSS_OK;
+    if (value.find('\0') != std::string::npos) refused = SPSS_TEXT_NUL;
+    else if (text.size() > static_cast<std::size_t>(f->Vars[i].Type)) refused = SPSS_EXC_STRVALUE;
+    if (refused != SPSS_OK) {
+        if (f->Failure == SPSS_OK) f->Failure = refused;
+        return refused;
     }
     f->Record[i].Text = std::move(text);
     return SPSS_OK;
@@ -1117,10 +678,12 @@ std::int32_t spssSeekNextCase(std::int32_t handle, std::int32_t caseNumber)
     return WithFile(handle, [&](TOpenFile* f) -> std::int32_t {
         if (f->Mode != TIoMode::Read) return SPSS_OPEN_WRMODE;
         if (caseNumber < 0) return SPSS_FILE_RERROR;
-        if (static_cast<std::size_t>(caseNumber) >= f->Cases.size()) {
-            f->Position = static_cast<std::int64_t>(f->Cases.size());
+        if (caseNumber >= f->CaseCount) {
+            f->Position = f->CaseCount;
             return SPSS_FILE_END;
         }
+        // A case beyond those kept cannot be served.
+        if (static_cast<std::size_t>(caseNumber) >= f->Cases.size()) return SPSS_FILE_RERROR;
         f->Position = caseNumber;
         return SPSS_OK;
     });
@@ -1130,7 +693,8 @@ std::int32_t spssReadCaseRecord(std::int32_t handle)
 {
     return WithFile(handle, [&](TOpenFile* f) -> std::int32_t {
         if (f->Mode != TIoMode::Read) return SPSS_OPEN_WRMODE;
-        if (f->Position >= static_cast<std::int64_t>(f->Cases.size())) return SPSS_FILE_END;
+        if (f->Position >= f->CaseCount) return SPSS_FILE_END;
+        if (f->Position >= static_cast<std::int64_t>(f->Cases.size())) return SPSS_FILE_RERROR;
         f->Current = f->Position++;
         return SPSS_OK;
     });

@@ -2,7 +2,11 @@
 // makes, implemented over ReadStat.
 //
 // Every call returns a result code: 0 success, above 0 an error, below 0 a warning. Reading
-// parses the whole file once when it is opened and serves its cases from memory. Writing
+// parses the whole file once when it is opened and serves its cases from memory; the parse runs
+// in a process of its own (a child of the reader program kv_sav_reader, spss_reader.h), so that a
+// damaged file that trips ReadStat up ends that process and not ours. At most the first 5000 cases are kept (no caller
+// uses more); the case count is the file's. Variables whose names are empty or repeat an earlier
+// one regardless of case are read under generated names (VAR001, ...). Writing
 // collects the dictionary and the cases in memory and writes the whole file when it is closed,
 // into a temporary file in the target folder that is renamed over the target on success: a
 // failure never leaves a half-written file behind. Appending reads the file and rewrites it in the
@@ -44,6 +48,13 @@ inline constexpr std::int32_t SPSS_DICT_NOTCOMMIT = 31;
 inline constexpr std::int32_t SPSS_EXC_STRVALUE = 47;
 inline constexpr std::int32_t SPSS_CANNOT_OPEN_TEMP = 54;
 inline constexpr std::int32_t SPSS_FILE_END = -5;  // warning: the end of the cases was reached
+// The layer's own results beyond those of the vendor's library.
+inline constexpr std::int32_t SPSS_FILE_DAMAGED = 60;  // the parse failed or the reader died
+inline constexpr std::int32_t SPSS_TEXT_NUL = 61;      // a text holds a zero byte
+inline constexpr std::int32_t SPSS_NO_READER = 62;     // the reader program could not be started
+
+// The number of cases a file opened for reading keeps.
+inline constexpr std::int32_t SPSS_KEPT_CASES = 5000;
 
 // The value of a system-missing numeric cell.
 double spssSysmisVal();
@@ -59,6 +70,12 @@ std::int32_t spssCloseAppend(std::int32_t handle);
 std::int32_t spssCloseDiscard(std::int32_t handle);
 // Number of files open in the layer (for tests of the error paths).
 std::int32_t spssOpenFileCount();
+// The reader program: kv_sav_reader beside the running executable, or the one named here
+// (tests and benchmarks, whose executables sit elsewhere); an empty path restores the default.
+void spssSetReaderPath(const std::string& path);
+// A note naming the variables of a file read that got generated names (their names were empty
+// or repeated an earlier one), for the caller's log; empty when none did.
+std::int32_t spssGetRenameNote(std::int32_t handle, std::string& note);
 
 std::int32_t spssSetCompression(std::int32_t handle, std::int32_t compSwitch);
 std::int32_t spssGetCompression(std::int32_t handle, std::int32_t& compSwitch);
@@ -82,7 +99,7 @@ std::int32_t spssGetVarWriteFormat(std::int32_t handle, const std::string& varNa
 
 // Names: a letter or "@" first, then letters, digits and . _ $ # @; at most 64 bytes; not one of
 // the reserved words ALL AND BY EQ GE GT LE LT NE NOT OR TO WITH; unique regardless of case.
-// Letters are those of ASCII and of Latin-1.
+// Letters are those of ASCII and of Latin-1. Labels and string values must hold no zero byte.
 std::int32_t spssSetVarName(std::int32_t handle, const std::string& varName, std::int32_t varType);
 std::int32_t spssSetVarLabel(std::int32_t handle, const std::string& varName, const std::string& varLabel);
 std::int32_t spssSetVarColumnWidth(std::int32_t handle, const std::string& varName,

@@ -1,6 +1,8 @@
 #include "kv_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +68,34 @@ std::string TempName(const std::string& target, unsigned attempt)
                   attempt, ticks & 0xffffffULL);
     return FolderOf(target) + "/." + base + suffix;
 }
+
+// A write beyond the process's file-size limit raises SIGXFSZ, which ends the process unless it
+// is handled. While a file is written the signal is held back in this thread and then taken
+// away, so that such a write fails like any other (EFBIG) and the program goes on.
+class TFileSizeSignalHold {
+public:
+    TFileSizeSignalHold()
+    {
+        sigemptyset(&signal_);
+        sigaddset(&signal_, SIGXFSZ);
+        ::pthread_sigmask(SIG_BLOCK, &signal_, &before_);
+    }
+    ~TFileSizeSignalHold()
+    {
+        if (!sigismember(&before_, SIGXFSZ)) {
+            const timespec none{0, 0};
+            while (::sigtimedwait(&signal_, nullptr, &none) == SIGXFSZ) {
+            }
+        }
+        ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    TFileSizeSignalHold(const TFileSizeSignalHold&) = delete;
+    TFileSizeSignalHold& operator=(const TFileSizeSignalHold&) = delete;
+
+private:
+    sigset_t signal_{};
+    sigset_t before_{};
+};
 
 }  // namespace
 
@@ -161,6 +191,7 @@ bool TAtomicFile::FlushBuffer()
     if (failed_) return false;
     if (ActiveFault != nullptr && ActiveFault->Applies(TWriteStep::Write, target_))
         return Fail(TWriteStep::Write, ActiveFault->error_);
+    const TFileSizeSignalHold hold;
     std::size_t done = 0;
     while (done < buffer_.size()) {
         const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
@@ -171,6 +202,7 @@ bool TAtomicFile::FlushBuffer()
         if (n == 0) return Fail(TWriteStep::Write, EIO);
         done += static_cast<std::size_t>(n);
     }
+    written_ += buffer_.size();
     buffer_.clear();
     return true;
 }
@@ -192,6 +224,10 @@ bool TAtomicFile::Commit()
 {
     if (failed_ || committed_) return false;
     if (!FlushBuffer()) return false;
+    // The file must hold every byte written, whatever a write may have claimed.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return Fail(TWriteStep::Write, errno);
+    if (static_cast<std::uint64_t>(st.st_size) != written_) return Fail(TWriteStep::Write, EIO);
     if (ActiveFault != nullptr && ActiveFault->Applies(TWriteStep::Sync, target_))
         return Fail(TWriteStep::Sync, ActiveFault->error_);
     if (::fsync(fd_) != 0) return Fail(TWriteStep::Sync, errno);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -52,6 +53,7 @@ private:
     std::string target_;
     std::string temp_;
     std::string buffer_;
+    std::uint64_t written_ = 0;  // bytes the system took: the temporary file's size at the end
     int fd_ = -1;
     bool committed_ = false;
     bool failed_ = false;

@@ -22,19 +22,10 @@ using spsstest::Lowest;
 using spsstest::OpenToRead;
 using spsstest::OpenToWrite;
 using spsstest::TempDir;
-
-template <class E, class F>
-std::string MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    } catch (const std::exception& e) {
-        return std::string("wrong exception: ") + e.what();
-    }
-    return "no exception";
-}
+using spsstest::MessageOf;
+using spsstest::NotASavText;
+using spsstest::ReadErrorText;
+using spsstest::DamagedText;
 
 // A file written by PSPP with a numeric (labelled), a string and a date variable and the given
 // cases.
@@ -687,8 +678,6 @@ TEST(SpssDataLarge, FiveThousandCasesOfSeventyVariables)
 
 // ---- Bad input -------------------------------------------------------------------------------
 
-const char* const NotASavText = "SPSS File Mode Error: File is not a valid SPSS data file";
-const char* const ReadErrorText = "SPSS File Mode Error: Error reading file";
 
 // The bytes of a file of ours: an uncompressed numeric and string variable, 20 cases.
 std::string OwnFileBytes(const TempDir& dir)
@@ -988,7 +977,8 @@ TEST(SpssDataDamage, CorruptedFilesFailCleanly)
             f.FileName = path;
             f.Mode = fmOpenRead;
             const std::string message = MessageOf<EspssBadFileMode>([&] { f.Open(); });
-            ASSERT_TRUE(message == NotASavText || message == ReadErrorText) << len << ": " << message;
+            ASSERT_TRUE(message == NotASavText || message == ReadErrorText || message == DamagedText)
+                << len << ": " << message;
             ++variants;
         }
         // Single flipped bits, then bursts of flips and of 0xFF bytes.

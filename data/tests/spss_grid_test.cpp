@@ -131,6 +131,12 @@ TEST(SpssGridSave, AnInvalidNameIsShownAndNothingWritten)
         // Column 0 is checked even when it is not written.
         {{"row no.", "b"}, false, "ERROR: Invalid variable name: row no. (var. no. 1)"},
         {{"", "b"}, true, "ERROR: Invalid variable name:  (var. no. 1)"},
+        // Names SPSS readers refuse: reserved words in any case, and one name in two cases.
+        {{"a", "With", "b"}, true, "ERROR: Invalid variable name: With (var. no. 2)"},
+        {{"all"}, true, "ERROR: Invalid variable name: all (var. no. 1)"},
+        {{"x", "y", "X "}, true, "ERROR: Invalid variable name: X  (var. no. 3)"},
+        // Only written columns must differ.
+        {{"x", "X", "x"}, false, "ERROR: Invalid variable name: x (var. no. 3)"},
     };
     for (const TCase& c : cases) {
         MemoryGrid grid = MakeGrid({c.Header, std::vector<std::string>(c.Header.size(), "1")});
@@ -150,8 +156,6 @@ TEST(SpssGridSave, OtherFailuresAreSilentAndLeaveTheOldFile)
     spsstest::WriteBytes(path, "old");
     const std::vector<std::vector<std::string>> headers{
         {"a", "ninechars"},  // longer than the component allows
-        {"x", "X"},          // the same name twice
-        {"a", "and"},        // a reserved word
     };
     for (const auto& header : headers) {
         MemoryGrid grid = MakeGrid({header, std::vector<std::string>(header.size(), "1")});

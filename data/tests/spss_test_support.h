@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "SPSSData.h"
+#include "spssio.h"
 
 namespace kv::spsstest {
 
@@ -39,6 +40,86 @@ inline void OpenToWrite(TSPSSDataFile& f, const std::string& path)
 {
     f.FileName = path;
     f.OpenInMode(fmOpenWrite);
+}
+
+// The text of the exception of class E that f raises, or what else happened.
+template <class E, class F>
+std::string MessageOf(F&& f)
+{
+    try {
+        f();
+    } catch (const E& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        return std::string("wrong exception: ") + e.what();
+    }
+    return "no exception";
+}
+
+// The refusals of files that cannot be read.
+inline constexpr const char* NotASavText = "SPSS File Mode Error: File is not a valid SPSS data file";
+inline constexpr const char* ReadErrorText = "SPSS File Mode Error: Error reading file";
+inline constexpr const char* DamagedText = "SPSS File Mode Error: The file is damaged or unreadable";
+
+// What the component made of a file read the way the loader reads it (the dictionary, then the
+// cases one after the other up to those the layer keeps), or its refusal.
+struct TComponentRead {
+    bool Refused = false;
+    std::string Message;  // the text of the refusal
+    std::vector<std::string> Names;
+    std::vector<int> FormatTypes;  // print formats
+    std::vector<bool> IsString;
+    std::vector<std::int32_t> Widths;  // VarType: 0 numeric, else the string length
+    std::int32_t Count = 0;  // RecordCount
+    std::vector<std::vector<double>> Numbers;
+    std::vector<std::vector<std::string>> Texts;  // ValueString
+    std::vector<std::vector<double>> Dates;       // DateValue
+    std::string RenameNote;
+};
+
+// Only the component's own exceptions may come out of a damaged file; any other fails the test.
+inline TComponentRead ReadThroughComponent(const std::string& path)
+{
+    TComponentRead r;
+    TSPSSDataFile f;
+    auto refused = [&](const std::exception& e) {
+        r.Refused = true;
+        r.Message = e.what();
+        f.Abandon();
+    };
+    try {
+        OpenToRead(f, path);
+        r.RenameNote = f.RenameNote();
+        for (std::int32_t i = 0; i < f.Variables.Count(); ++i) {
+            r.Names.push_back(f.Variables[i].Name);
+            r.FormatTypes.push_back(f.Variables[i].PrintFormat.FormatType);
+            r.IsString.push_back(f.Variables[i].IsString);
+            r.Widths.push_back(f.Variables[i].VarType);
+        }
+        r.Count = f.RecordCount();
+        for (std::int32_t c = 0; c < std::min(r.Count, SPSS_KEPT_CASES); ++c) {
+            if (c == 0) f.GotoCase(0);
+            else f.Next();
+            std::vector<double> numbers, dates;
+            std::vector<std::string> texts;
+            for (std::int32_t i = 0; i < f.Variables.Count(); ++i) {
+                numbers.push_back(f.Variables[i].ValueNumeric);
+                texts.push_back(f.Variables[i].ValueString);
+                dates.push_back(f.Variables[i].DateValue);
+            }
+            r.Numbers.push_back(numbers);
+            r.Texts.push_back(texts);
+            r.Dates.push_back(dates);
+        }
+        f.Close();
+    } catch (const EspssDataError& e) {
+        refused(e);
+    } catch (const EspssBadFileMode& e) {
+        refused(e);
+    } catch (const EspssFileExistError& e) {
+        refused(e);
+    }
+    return r;
 }
 
 // A fresh folder that is removed with everything in it at the end of the test.

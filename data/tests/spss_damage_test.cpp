@@ -1,0 +1,412 @@
+// Damaged and hostile files: each reproducer of a fault is read as PSPP reads it or refused with
+// a message that says so, names are never shared, cases never half-read, memory stays small; and
+// the smaller faults of writing: messages that say something, zero bytes, the extreme numbers,
+// links as targets, formats set before the commit.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SPSSData.h"
+#include "kv_core.h"
+#include "spss_calendar.h"
+#include "spss_reader.h"
+#include "spss_test_support.h"
+#include "spss_text.h"
+#include "spssio.h"
+
+namespace kv {
+namespace {
+
+using spsstest::Lowest;
+using spsstest::TComponentRead;
+using spsstest::TempDir;
+using spsstest::MessageOf;
+using spsstest::ReadErrorText;
+using spsstest::DamagedText;
+
+std::string Reproducer(const std::string& name) { return std::string(KV_DAMAGED_SAV_DIR) + "/" + name; }
+
+// A date as pspp-convert writes it (mm/dd/yyyy) from one of our date-time values.
+std::string PsppDateText(double dateTime)
+{
+    const auto d = spsscal::CivilFromDays(static_cast<std::int64_t>(dateTime) + spsscal::DateTimeEpochDays);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", static_cast<int>(d.Month), static_cast<int>(d.Day),
+                  static_cast<int>(d.Year));
+    return buf;
+}
+
+double NumberOfText(const std::string& text)
+{
+    double v = 0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+    EXPECT_EQ(res.ptr, text.data() + text.size()) << text;
+    return v;
+}
+
+// Whether we read what PSPP reads: the names regardless of case (PSPP applies long names that
+// ReadStat leaves), numbers by value with a blank for system-missing, texts as they stand, and
+// dates by the day, where a blank is a date PSPP cannot show and we give 0.
+void ExpectAsPsppReads(const TComponentRead& ours, const spsstest::TPsppCases& pspp)
+{
+    ASSERT_FALSE(ours.Refused) << ours.Message;
+    ASSERT_FALSE(pspp.Rows.empty());
+    ASSERT_EQ(pspp.Rows[0].size(), ours.Names.size());
+    for (std::size_t i = 0; i < ours.Names.size(); ++i)
+        EXPECT_EQ(sav::FoldName(ours.Names[i]), sav::FoldName(pspp.Rows[0][i])) << i;
+    ASSERT_EQ(static_cast<std::int32_t>(pspp.Rows.size()) - 1, ours.Count);
+    for (std::size_t c = 0; c + 1 < pspp.Rows.size(); ++c) {
+        const auto& row = pspp.Rows[c + 1];
+        ASSERT_EQ(row.size(), ours.Names.size());
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            SCOPED_TRACE("case " + std::to_string(c) + ", variable " + ours.Names[i]);
+            if (ours.IsString[i]) {
+                EXPECT_EQ(ours.Texts[c][i], row[i]);
+            } else if (ours.FormatTypes[i] == 20) {
+                if (row[i] == " ") EXPECT_EQ(ours.Dates[c][i], 0.0);
+                else EXPECT_EQ(PsppDateText(ours.Dates[c][i]), row[i]);
+            } else {
+                EXPECT_EQ(ours.Numbers[c][i], row[i] == " " ? Lowest : NumberOfText(row[i]));
+            }
+        }
+    }
+}
+
+// ---- The reproducers -------------------------------------------------------------------------
+
+enum class TOutcome {
+    AsPspp,          // read with the values PSPP reads
+    AsPsppOrDamaged, // the same, or refused as damaged: ReadStat's memory faults decide
+    Refused,         // refused with the message given
+    Read,            // read (PSPP itself refuses it)
+};
+
+TEST(SpssReproducers, EachIsReadAsPsppReadsItOrRefused)
+{
+    KV_REQUIRE_PSPP();
+    TempDir dir;
+    struct TCase {
+        const char* File;
+        TOutcome Outcome;
+        const char* Message;
+        // The reader answers and ends well; ReadStat's own memory faults may end it on the
+        // others.
+        bool ReaderEnds;
+    };
+    const TCase cases[] = {
+        {"duplicate_names.sav", TOutcome::AsPspp, "", true},
+        {"empty_name.sav", TOutcome::AsPspp, "", true},
+        {"two_empty_names.sav", TOutcome::AsPspp, "", true},
+        {"negative_date.sav", TOutcome::AsPspp, "", true},
+        {"vls_nul_segment.sav", TOutcome::AsPsppOrDamaged, DamagedText, false},
+        {"vls_nul_iconv.sav", TOutcome::AsPsppOrDamaged, DamagedText, false},
+        {"vls_record_wider_than_data.sav", TOutcome::Refused, DamagedText, true},
+        {"label_length_huge.sav", TOutcome::Refused, DamagedText, true},
+        {"ext13_no_variables.sav", TOutcome::Refused, DamagedText, true},
+        {"missing_count_int_min.sav", TOutcome::Refused, ReadErrorText, true},
+        {"zlib_bomb_17k.sav", TOutcome::Read, "", true},
+    };
+    const std::size_t fdsBefore = spsstest::OpenDescriptorCount();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        const std::string path = Reproducer(c.File);
+        const TComponentRead ours = spsstest::ReadThroughComponent(path);
+        switch (c.Outcome) {
+        case TOutcome::AsPspp: ExpectAsPsppReads(ours, spsstest::PsppCases(dir, path)); break;
+        case TOutcome::AsPsppOrDamaged:
+            if (ours.Refused) EXPECT_EQ(ours.Message, c.Message);
+            else ExpectAsPsppReads(ours, spsstest::PsppCases(dir, path));
+            break;
+        case TOutcome::Refused:
+            EXPECT_TRUE(ours.Refused);
+            EXPECT_EQ(ours.Message, c.Message);
+            break;
+        case TOutcome::Read: EXPECT_FALSE(ours.Refused) << ours.Message; break;
+        }
+        // A reader that got to its end kept to a small memory and ended well.
+        sav::TSavContent content;
+        sav::TReaderRun run;
+        sav::ParseInReader(path, SPSS_KEPT_CASES, content, &run);
+        EXPECT_LT(run.PeakKilobytes, 64u * 1024u);
+        if (c.ReaderEnds) {
+            EXPECT_TRUE(WIFEXITED(run.WaitStatus) && WEXITSTATUS(run.WaitStatus) == 0) << run.WaitStatus;
+            EXPECT_GT(run.PeakKilobytes, 0u);
+        }
+        EXPECT_EQ(spssOpenFileCount(), 0);
+    }
+    EXPECT_EQ(spsstest::OpenDescriptorCount(), fdsBefore);
+}
+
+TEST(SpssReproducers, RepeatedAndEmptyNamesGetNamesNoVariableHas)
+{
+    TempDir dir;
+    // The third variable of the file with A, A, C renamed VAR001 in its record: the generated
+    // name must pass it by.
+    std::string bytes = spsstest::ReadBytes(Reproducer("duplicate_names.sav"));
+    ASSERT_EQ(bytes.substr(264, 8), "C       ");
+    bytes.replace(264, 8, "VAR001  ");
+    const std::string taken = dir.File("taken.sav");
+    spsstest::WriteBytes(taken, bytes);
+    struct TCase {
+        std::string Path;
+        std::vector<std::string> Names;
+        std::string Note;
+    };
+    const TCase cases[] = {
+        {Reproducer("duplicate_names.sav"), {"A", "VAR001", "C"},
+         "Variables read under new names because their names were empty or repeated: no. 2 (A) as VAR001."},
+        {taken, {"A", "VAR002", "VAR001"},
+         "Variables read under new names because their names were empty or repeated: no. 2 (A) as VAR002."},
+        {Reproducer("two_empty_names.sav"), {"a", "VAR001", "VAR002"},
+         "Variables read under new names because their names were empty or repeated: no. 2 (no name) as "
+         "VAR001, no. 3 (no name) as VAR002."},
+    };
+    for (const TCase& c : cases) {
+        const TComponentRead r = spsstest::ReadThroughComponent(c.Path);
+        ASSERT_FALSE(r.Refused) << r.Message;
+        EXPECT_EQ(r.Names, c.Names);
+        EXPECT_EQ(r.RenameNote, c.Note);
+        // Each name gives its own column, also through the layer's lookup by name.
+        TSPSSDataFile f;
+        spsstest::OpenToRead(f, c.Path);
+        for (std::int32_t i = 0; i < f.Variables.Count(); ++i) {
+            double handle = 0;
+            ASSERT_EQ(spssGetVarHandle(f.Handle(), r.Names[static_cast<std::size_t>(i)], handle), 0);
+            EXPECT_EQ(handle, f.Variables[i].VarHandle);
+        }
+        f.Close();
+    }
+    // The second A holds 0 0 1, as PSPP reads it; never the first A's 1 1 0.
+    const TComponentRead r = spsstest::ReadThroughComponent(Reproducer("duplicate_names.sav"));
+    EXPECT_EQ(r.Numbers, (std::vector<std::vector<double>>{{1, 0, 0}, {1, 0, 1}, {0, 1, 1}}));
+    // A file whose names are all its own has no note.
+    TSPSSDataFile own;
+    spsstest::OpenToWrite(own, dir.File("own.sav"));
+    own.CreateVariable("x", "", false, 8);
+    own.CommitHeader();
+    own.Close();
+    EXPECT_EQ(spsstest::ReadThroughComponent(dir.File("own.sav")).RenameNote, "");
+}
+
+TEST(SpssReproducers, AFileOfMillionsOfCasesKeepsTheFirstAndCountsThemAll)
+{
+    const std::string path = Reproducer("zlib_bomb_17k.sav");
+    sav::TSavContent content;
+    sav::TReaderRun run;
+    ASSERT_EQ(sav::ParseInReader(path, SPSS_KEPT_CASES, content, &run), 0);
+    EXPECT_EQ(content.CaseCount, 2793472);
+    EXPECT_EQ(content.Cases.size(), static_cast<std::size_t>(SPSS_KEPT_CASES));
+    EXPECT_GT(run.PeakKilobytes, 0u);
+    EXPECT_LT(run.PeakKilobytes, 64u * 1024u);
+
+    TSPSSDataFile f;
+    spsstest::OpenToRead(f, path);
+    EXPECT_EQ(f.RecordCount(), 2793472);
+    f.GotoCase(SPSS_KEPT_CASES - 1);
+    EXPECT_EQ(f.CurrentCase(), SPSS_KEPT_CASES - 1);
+    // A case beyond those kept is refused, never served with another case's values.
+    EXPECT_EQ(MessageOf<EspssDataError>([&] { f.GotoCase(SPSS_KEPT_CASES); }), "Error reading file");
+    EXPECT_EQ(MessageOf<EspssDataError>([&] { f.GotoCase(3000000); }), "Error reading file");
+    f.Close();
+}
+
+TEST(SpssReproducers, ADateBefore1582ReadsAsNoDateAndLeavesTheFileReadable)
+{
+    const TComponentRead r = spsstest::ReadThroughComponent(Reproducer("negative_date.sav"));
+    ASSERT_FALSE(r.Refused) << r.Message;
+    ASSERT_EQ(r.Names, (std::vector<std::string>{"x", "d"}));
+    EXPECT_EQ(r.Numbers, (std::vector<std::vector<double>>{{1, 13166064000.0}, {0, -86400.0}}));
+    EXPECT_EQ(r.Dates[0][1], 36526.0);  // 1 January 2000
+    EXPECT_EQ(r.Dates[1][1], 0.0);      // a day before the first day of SPSS dates
+    EXPECT_EQ(r.Texts[1][1], "-86400");
+}
+
+// ---- Messages --------------------------------------------------------------------------------
+
+TEST(SpssMessages, EveryResultHasAText)
+{
+    for (std::int32_t result = -10; result <= 200; ++result) EXPECT_NE(SpssResultText(result), "") << result;
+    EXPECT_EQ(SpssResultText(24), "result code 24");
+    EXPECT_EQ(SpssResultText(3), "Error reading file");
+    EXPECT_EQ(MessageOf<EspssDataError>([] { CheckSpssResult(17); }), "SPSS Data Error: result code 17");
+
+    TempDir dir;
+    struct TCase {
+        const char* What;
+        bool IsString;
+        std::int32_t Length;  // -1: no variable at all
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"no variable", false, -1, "result code 24"},
+        {"a string of 32768", true, 32768, "SPSS Data Error: result code 17"},
+        {"a string of -5", true, -5, "SPSS Data Error: result code 17"},
+    };
+    for (const TCase& c : cases) {
+        TSPSSDataFile f;
+        spsstest::OpenToWrite(f, dir.File("x.sav"));
+        if (c.Length >= 0 || c.IsString) f.CreateVariable("s", "", c.IsString, c.Length);
+        EXPECT_EQ(MessageOf<EspssDataError>([&] { f.CommitHeader(); }), c.Message) << c.What;
+        f.Abandon();
+    }
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
+}
+
+// ---- Writing details -------------------------------------------------------------------------
+
+TEST(SpssWriteDetails, AZeroByteInATextIsRefusedAndNothingWritten)
+{
+    TempDir dir;
+    const std::string path = dir.File("keep.sav");
+    spsstest::WriteBytes(path, "old");
+    const std::string withNul("a\0b", 3);
+    const char* const Message =
+        "SPSS Data Error: A string value or label holds a zero byte, which an SPSS file cannot store";
+    {
+        TSPSSDataFile f;
+        spsstest::OpenToWrite(f, path);
+        f.CreateVariable("s", "", true, 8);
+        f.CommitHeader();
+        f.Variables[0].ValueString = withNul;
+        EXPECT_EQ(MessageOf<EspssDataError>([&] { f.Post(); }), Message);
+        EXPECT_THROW(f.Close(), EspssBadFileMode);  // the file is spoilt
+        f.Abandon();
+    }
+    {
+        TSPSSDataFile f;
+        spsstest::OpenToWrite(f, path);
+        f.CreateVariable("x", withNul, false, 8);
+        EXPECT_EQ(MessageOf<EspssDataError>([&] { f.CommitHeader(); }), Message);
+        f.Abandon();
+    }
+    EXPECT_EQ(spsstest::ReadBytes(path), "old");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.sav"});
+}
+
+TEST(SpssWriteDetails, OnlyTheMarkerAndSystemMissingComeBackMissing)
+{
+    KV_REQUIRE_PSPP();
+    TempDir dir;
+    const std::string path = dir.File("extremes.sav");
+    const double secondLowest = std::nextafter(-DBL_MAX, 0.0);  // SPSS's bound of missing ranges
+    struct TCase {
+        double Written;
+        double Read;
+        const char* Pspp;
+    };
+    const TCase cases[] = {
+        {DBL_MAX, DBL_MAX, "1.7976931348623157e+308"},
+        {secondLowest, secondLowest, "-1.7976931348623155e+308"},
+        {-DBL_MAX / 2, -DBL_MAX / 2, "-8.988465674311579e+307"},
+        {DBL_TRUE_MIN, DBL_TRUE_MIN, "5e-324"},
+        {-DBL_MAX, Lowest, " "},
+        {static_cast<double>(MissingValue), Lowest, " "},
+        {-2147483647.5, -2147483647.5, "-2147483647.5"},
+    };
+    {
+        TSPSSDataFile f;
+        spsstest::OpenToWrite(f, path);
+        f.CreateVariable("x", "", false, 8);
+        f.CommitHeader();
+        for (const TCase& c : cases) {
+            f.Variables[0].ValueNumeric = c.Written;
+            f.Post();
+        }
+        f.Close();
+    }
+    const TComponentRead ours = spsstest::ReadThroughComponent(path);
+    const auto pspp = spsstest::PsppCases(dir, path);
+    ASSERT_EQ(ours.Numbers.size(), std::size(cases));
+    ASSERT_EQ(pspp.Rows.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(ours.Numbers[i][0], cases[i].Read) << i;
+        EXPECT_EQ(pspp.Rows[i + 1][0], cases[i].Pspp) << i;
+    }
+}
+
+TEST(SpssWriteDetails, ALinkAsTargetStaysALinkToTheNewFile)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_directory(dir.File("data"));
+    const std::string real = dir.File("data/real.sav");
+    spsstest::WriteBytes(real, "old");
+    struct TCase {
+        std::string Link;
+        std::string To;
+    };
+    const TCase cases[] = {
+        {dir.File("relative.sav"), "data/real.sav"},
+        {dir.File("absolute.sav"), real},
+        {dir.File("chain.sav"), "relative.sav"},
+    };
+    for (const TCase& c : cases) fs::create_symlink(c.To, c.Link);
+    double value = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Link);
+        TSPSSDataFile f;
+        spsstest::OpenToWrite(f, c.Link);
+        f.CreateVariable("x", "", false, 8);
+        f.CommitHeader();
+        f.Variables[0].ValueNumeric = ++value;
+        f.Post();
+        f.Close();
+        EXPECT_TRUE(fs::is_symlink(c.Link));
+        EXPECT_EQ(fs::read_symlink(c.Link).string(), c.To);
+        const TComponentRead r = spsstest::ReadThroughComponent(real);
+        EXPECT_EQ(r.Numbers, (std::vector<std::vector<double>>{{value}}));
+    }
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"absolute.sav", "chain.sav", "data", "relative.sav"}));
+    EXPECT_EQ(fs::directory_iterator(dir.File("data"))->path().filename(), "real.sav");
+}
+
+TEST(SpssWriteDetails, FormatsCanBeSetOnCreatedVariablesBeforeTheCommit)
+{
+    KV_REQUIRE_PSPP();
+    TempDir dir;
+    const std::string path = dir.File("formats.sav");
+    {
+        TSPSSDataFile f;
+        spsstest::OpenToWrite(f, path);
+        f.CreateVariable("day", "", false, 8);
+        f.CreateVariable("x", "", false, 8);
+        f.SetPrintFormat("day", 20, 11, 0);
+        f.SetWriteFormat("DAY", 20, 11, 0);  // names regardless of case, as the layer finds them
+        f.SetPrintFormat("x", 5, 10, 4);
+        EXPECT_EQ(f.Variables[0].PrintFormat.FormatType, 20);
+        EXPECT_EQ(MessageOf<EspssDataError>([&] { f.SetPrintFormat("nosuch", 5, 8, 2); }),
+                  "SPSS Data Error: A variable with the given name does not exist");
+        f.CommitHeader();
+        f.Variables[0].DateValue = 36526;  // 1 January 2000
+        f.Variables[1].ValueNumeric = 1.25;
+        f.Post();
+        f.Close();
+    }
+    const auto dict = spsstest::PsppDictionary(dir, path);
+    ASSERT_EQ(dict.Rows.size(), 2u);
+    EXPECT_EQ(dict.Field(0, "Print Format"), "DATE11");
+    EXPECT_EQ(dict.Field(0, "Write Format"), "DATE11");
+    EXPECT_EQ(dict.Field(1, "Print Format"), "F10.4");
+    const TComponentRead r = spsstest::ReadThroughComponent(path);
+    EXPECT_EQ(r.Dates[0][0], 36526.0);
+
+    // A format that does not fit its variable is refused when the commit sends it.
+    TSPSSDataFile f;
+    spsstest::OpenToWrite(f, dir.File("bad.sav"));
+    f.CreateVariable("x", "", false, 8);
+    f.SetPrintFormat("x", 1, 8, 0);
+    EXPECT_EQ(MessageOf<EspssDataError>([&] { f.CommitHeader(); }),
+              "SPSS Data Error: The print format specification is invalid or is incompatible with the variable type");
+    f.Abandon();
+}
+
+}  // namespace
+}  // namespace kv
