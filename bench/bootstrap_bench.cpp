@@ -4,8 +4,12 @@
 // Arguments of BM_Bootstrap: samples, threads (0 = one per core).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "tests/cml_testdata.h"
 #include "kv_random.h"
@@ -91,6 +95,74 @@ void BM_GenerateFixedTables(benchmark::State& state) { Generate(state, kv::TBoot
 void BM_GenerateFixedPerRow(benchmark::State& state) { Generate(state, kv::TBootMethod::Fixed, true); }
 void BM_GenerateFree(benchmark::State& state) { Generate(state, kv::TBootMethod::Free, false); }
 void BM_GenerateNormal(benchmark::State& state) { Generate(state, kv::TBootMethod::Normal, false); }
+
+// The speed-up of a bootstrap on several threads against the machine's own ceiling: the same
+// sample work (generate and estimate six data sets) run by every thread on its own, with nothing
+// shared and nothing committed. Arguments: samples of the bootstrap, threads. Counters: the two
+// speed-ups over one thread and their ratio ("efficiency", 1 = as good as the ceiling).
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double TimeBootstrap(TBench& b, std::int32_t samples, std::int32_t threads)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "kv_bootstrap_bench";
+    std::filesystem::create_directories(folder);
+    kv::TBootstrapEnvironment env;
+    env.Folder = folder.string();
+    env.Threads = threads;
+    b.settings.Samples = samples;
+    kv::SetRandSeed(1u);
+    kv::TBootResult R{};
+    const auto t0 = std::chrono::steady_clock::now();
+    kv::BootstrapLRT(*b.data, 1, b.settings, b.data->LrtChiSquare, R, env);
+    const auto t1 = std::chrono::steady_clock::now();
+    std::filesystem::remove_all(folder);
+    return Seconds(t1 - t0);
+}
+
+// Every thread generates and estimates `perThread` samples of the six sets on its own.
+double TimeReference(TBench& b, std::int32_t perThread, std::int32_t threads)
+{
+    const kv::TBootGenerator generator(*b.data, b.settings);
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        std::vector<std::jthread> pool;
+        for (std::int32_t w = 0; w < threads; ++w)
+            pool.emplace_back([&b, &generator, perThread, w]() {
+                auto work = std::make_unique<kv::TGammaTable>();
+                auto set = std::make_unique<kv::TBootSet>();
+                kv::TBootRandom random{static_cast<std::uint32_t>(1000 + w)};
+                for (std::int32_t s = 0; s < perThread; ++s)
+                    for (const kv::TBootMethod method : {kv::TBootMethod::Fixed, kv::TBootMethod::Free, kv::TBootMethod::Normal})
+                        for (const bool h1 : {false, true}) {
+                            generator.Generate(method, h1, random, *set, *work);
+                            benchmark::DoNotOptimize(kv::BootstrapSampleLRT(*b.data, *work, set->T, set->X));
+                        }
+            });
+    }
+    return Seconds(std::chrono::steady_clock::now() - t0);
+}
+
+void BM_BootstrapAgainstParallelReference(benchmark::State& state)
+{
+    TBench& b = Bench();
+    const auto samples = static_cast<std::int32_t>(state.range(0));
+    const auto threads = static_cast<std::int32_t>(state.range(1));
+    const std::int32_t perThread = std::max(1, samples / threads);
+    for (auto _ : state) {
+        const double boot1 = TimeBootstrap(b, samples, 1);
+        const double bootN = TimeBootstrap(b, samples, threads);
+        const double ref1 = TimeReference(b, perThread, 1);
+        const double refN = TimeReference(b, perThread, threads);
+        const double bootSpeedup = boot1 / bootN;
+        const double refSpeedup = threads * ref1 / refN;
+        state.counters["boot_1_s"] = boot1;
+        state.counters["boot_n_s"] = bootN;
+        state.counters["boot_speedup"] = bootSpeedup;
+        state.counters["ref_speedup"] = refSpeedup;
+        state.counters["efficiency"] = bootSpeedup / refSpeedup;
+    }
+}
+BENCHMARK(BM_BootstrapAgainstParallelReference)->Args({32, 8})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK(BM_GenerateFixedTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateFixedPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -65,6 +67,69 @@ long double FreeProbability(long double sigma, long double ability)
     return LogisticProbability(sigma, ability);
 }
 
+// The values of one item (in one slot) that the normal-abilities method reads, also in double
+// precision.
+struct TNormalItem {
+    long double Sigma = 0;
+    double SigmaD = 0;
+    double Margin = 0;  // the part of the decision margin that does not depend on the ability
+};
+
+// The seeds of one response of the normal-abilities method: the pair that the polar method
+// accepted and the one of the uniform number.
+struct TNormalDraw {
+    std::uint32_t a;
+    std::uint32_t b;
+    std::uint32_t c;
+};
+
+TNormalDraw DrawNormalResponse(std::uint32_t& seed)
+{
+    TNormalDraw draw{};
+    do {
+        draw.a = seed = StepRandSeed(seed);
+        draw.b = seed = StepRandSeed(seed);
+    } while (!PolarAccepts(draw.a, draw.b));
+    draw.c = seed = StepRandSeed(seed);
+    return draw;
+}
+
+// The answer of a drawn response: 1 when the logistic probability at the drawn ability is at least
+// the uniform number, else 0, or 2 where the double-precision formulas cannot tell. The 80-bit
+// logarithm, root and exponential of every response cost twenty times the table-based methods'
+// draws; the same formulas in double precision decide the answer wherever their result lies
+// clearly off the uniform number (their error is some 1e-15 of the magnitudes involved, the margin
+// 1e-13), and ExactNormalAnswer decides the rest, so that every answer is the one it gives.
+std::uint8_t QuickNormalAnswer(const TNormalDraw& draw, double meanD, double sdD, const TNormalItem& item)
+{
+    // u = m / 2^32 with m = 2 seed - 2^32, so s = (m1^2 + m2^2) / 2^64 is an exact integer ratio
+    // (see PolarAccepts), rounded once to double.
+    const std::int64_t m1 = 2 * static_cast<std::int64_t>(draw.a) - 4294967296LL;
+    const std::int64_t m2 = 2 * static_cast<std::int64_t>(draw.b) - 4294967296LL;
+    const std::uint64_t squares =
+        static_cast<std::uint64_t>(m1) * static_cast<std::uint64_t>(m1) + static_cast<std::uint64_t>(m2) * static_cast<std::uint64_t>(m2);
+    const double s = static_cast<double>(squares) / 18446744073709551616.0;
+    const double f = std::sqrt(-2 * std::log(s) / s);
+    const double scale = sdD * std::fabs(static_cast<double>(m1) / 4294967296.0);
+    const double spread = std::copysign(scale * f, static_cast<double>(m1));
+    const double p = 1 / (1 + std::exp(item.SigmaD - (meanD + spread)));
+    const double u = static_cast<double>(draw.c) / 4294967296.0;
+    // Beside the relative errors, ln s carries an absolute one of about 2e-16 from the rounding of
+    // s, which moves f by that over s f: near the circle (ln s about 0) this dominates, and where s
+    // rounded to 1 (f = 0) nothing is decided here. The test is multiplied out by s f so that it
+    // needs no division.
+    const double room = std::fabs(p - u) - item.Margin - 1e-13 * scale * f;
+    const bool clear = room * (s * f) > 1e-15 * scale;
+    return clear ? static_cast<std::uint8_t>(p > u) : 2;
+}
+
+// The answer by the 80-bit formulas of RandomNormal and of the logistic probability.
+std::uint8_t ExactNormalAnswer(const TNormalDraw& draw, long double mean, long double sd, const TNormalItem& item)
+{
+    const long double p = LogisticProbability(item.Sigma, PolarDeviate(draw.a, draw.b, mean, sd));
+    return p >= static_cast<long double>(draw.c) / 4294967296.0L ? 1 : 0;
+}
+
 long double Usable(long double p)
 {
     if (std::isnan(p)) RaiseInvalidOp();
@@ -108,23 +173,6 @@ long double TBootRandom::Uniform() { return UniformFrom(Seed); }
 
 long double TBootRandom::Normal(long double mean, long double sd) { return NormalFrom(Seed, mean, sd); }
 
-// With u = (2a - 2^32) / 2^32 for a seed a, u is exact in 80 bits and so is u^2 (at most 64
-// significant bits); the sum of two squares is below 1 exactly when the integer sum of the
-// (2a - 2^32)^2 is below 2^64, since a sum of 2^64 or more cannot round below it.
-bool BootPolarAccepts(std::uint32_t a, std::uint32_t b)
-{
-    auto magnitude = [](std::uint32_t seed) {
-        const std::int64_t m = 2 * static_cast<std::int64_t>(seed) - 4294967296LL;
-        return static_cast<std::uint64_t>(m < 0 ? -m : m);
-    };
-    const std::uint64_t m1 = magnitude(a);
-    const std::uint64_t m2 = magnitude(b);
-    constexpr std::uint64_t full = 4294967296ULL;  // squares to 2^64 itself
-    if (m1 == full || m2 == full) return false;
-    std::uint64_t sum = 0;
-    return !__builtin_add_overflow(m1 * m1, m2 * m2, &sum) && sum != 0;
-}
-
 struct TBootGenerator::TModel {
     std::int32_t k = 0;
     std::int32_t n = 0;
@@ -138,6 +186,9 @@ struct TBootGenerator::TModel {
     // Abilities by score with the scores 0 and k at -15 and +15; the record keeps its estimates.
     CheckedArray<TParamVector, 0, 2> ability{};
     TSlotTable fixedP{};  // [slot][i][r], r = 1..k-i
+    std::array<std::array<TNormalItem, 51>, 3> normal{};  // [slot][i]
+    double meanD = 0;
+    double sdD = 0;
     TSlotTable freeP{};   // [slot][i][r], r = 0..k
 
     std::int32_t Slot(bool h1, std::int32_t v) const { return h1 ? group[static_cast<std::size_t>(v)] : 0; }
@@ -153,6 +204,8 @@ TBootGenerator::TBootGenerator(const TRMData& Data, const TLrtSettings& Settings
     m.perRow = PerRow;
     m.mean = Settings.Mean;
     m.sd = CheckedSqrt(Settings.Variance);
+    m.meanD = static_cast<double>(m.mean);
+    m.sdD = static_cast<double>(m.sd);
     m.group.assign(static_cast<std::size_t>(m.n) + 1, 0);
     m.score.assign(static_cast<std::size_t>(m.n) + 1, 0);
     for (std::int32_t v = 1; v <= m.n; ++v) {
@@ -176,6 +229,12 @@ TBootGenerator::TBootGenerator(const TRMData& Data, const TLrtSettings& Settings
         for (std::int32_t i = 1; i <= m.k; ++i)
             for (std::int32_t r = 0; r <= m.k; ++r)
                 m.freeP[g][i][r] = FreeProbability(m.sigma[g][i], m.ability[g][r]);
+        for (std::int32_t i = 1; i <= m.k; ++i) {
+            TNormalItem& item = m.normal[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)];
+            item.Sigma = m.sigma[g][i];
+            item.SigmaD = static_cast<double>(item.Sigma);
+            item.Margin = 1e-13 * (1 + std::fabs(item.SigmaD) + std::fabs(static_cast<double>(m.mean)));
+        }
         // Slots without estimates (a group that was never fitted) are never asked for.
         bool fitted = true;
         for (std::int32_t i = 1; i <= m.k; ++i) fitted = fitted && m.eps[g][i] > 0 && std::isfinite(m.eps[g][i]);
@@ -235,14 +294,39 @@ void TBootGenerator::Generate(TBootMethod Method, bool H1, TBootRandom& Random, 
                 if (p >= Random.Uniform()) add(m.group[static_cast<std::size_t>(v)], i, v);
             }
         break;
-    case TBootMethod::Normal:
-        for (std::int32_t i = 1; i <= m.k; ++i)
+    case TBootMethod::Normal: {
+        if (m.perRow) {
+            for (std::int32_t i = 1; i <= m.k; ++i)
+                for (std::int32_t v = 1; v <= m.n; ++v) {
+                    const long double theta = Random.Normal(m.mean, m.sd);
+                    const long double p = LogisticProbability(m.sigma[m.Slot(H1, v)][i], theta);
+                    if (p >= Random.Uniform()) add(m.group[static_cast<std::size_t>(v)], i, v);
+                }
+            break;
+        }
+        // One item at a time: its draws first (the sequence is sequential), then the answers,
+        // which do not depend on each other, then the counts without a branch on the answer.
+        std::vector<TNormalDraw> draws(static_cast<std::size_t>(m.n) + 1);
+        std::vector<std::uint8_t> answers(static_cast<std::size_t>(m.n) + 1);
+        for (std::int32_t i = 1; i <= m.k; ++i) {
+            for (std::int32_t v = 1; v <= m.n; ++v) draws[static_cast<std::size_t>(v)] = DrawNormalResponse(Random.Seed);
             for (std::int32_t v = 1; v <= m.n; ++v) {
-                const long double theta = Random.Normal(m.mean, m.sd);
-                const long double p = LogisticProbability(m.sigma[m.Slot(H1, v)][i], theta);
-                if (p >= Random.Uniform()) add(m.group[static_cast<std::size_t>(v)], i, v);
+                const TNormalItem& item = m.normal[static_cast<std::size_t>(m.Slot(H1, v))][static_cast<std::size_t>(i)];
+                answers[static_cast<std::size_t>(v)] = QuickNormalAnswer(draws[static_cast<std::size_t>(v)], m.meanD, m.sdD, item);
             }
+            for (std::int32_t v = 1; v <= m.n; ++v) {
+                std::uint8_t& answer = answers[static_cast<std::size_t>(v)];
+                if (answer == 2) {
+                    const TNormalItem& item = m.normal[static_cast<std::size_t>(m.Slot(H1, v))][static_cast<std::size_t>(i)];
+                    answer = ExactNormalAnswer(draws[static_cast<std::size_t>(v)], m.mean, m.sd, item);
+                }
+                const std::int32_t g = m.group[static_cast<std::size_t>(v)];
+                Set.T[g][i] += answer;
+                Set.X[g][v] += answer;
+            }
+        }
         break;
+    }
     }
 }
 
@@ -267,7 +351,7 @@ void TBootGenerator::Skip(TBootMethod Method, TBootRandom& Random) const
         for (;;) {
             const std::uint32_t a = Random.Seed = StepRandSeed(Random.Seed);
             const std::uint32_t b = Random.Seed = StepRandSeed(Random.Seed);
-            if (BootPolarAccepts(a, b)) break;
+            if (PolarAccepts(a, b)) break;
         }
         Random.Seed = StepRandSeed(Random.Seed);
     }
@@ -275,26 +359,51 @@ void TBootGenerator::Skip(TBootMethod Method, TBootRandom& Random) const
 
 // ---- estimation on sufficient statistics ------------------------------------------------------
 
-long double BootstrapLogL(const TRMData& Data, TGammaTable& Work, const TBootCounts& s, const TBootCounts& f)
+namespace {
+
+// What the estimation of a generated set reads from the record, copied once so that the samples
+// that run on worker threads never read the record while the window may touch it.
+struct TBootFit {
+    std::int32_t k = 0;
+    std::int32_t n = 0;
+    std::int32_t maxIterations = 0;
+    long double criterion = 0;
+    long double precision = 0;
+};
+
+TBootFit FitOf(const TRMData& Data)
 {
-    const std::int32_t k = Data.ItemCount;
-    if (k < 1 || k > 50) RaiseRangeError();
+    TBootFit fit;
+    fit.k = Data.ItemCount;
+    fit.n = Data.ObservationCount;
+    if (fit.k < 1 || fit.k > 50 || fit.n < 0 || fit.n > 5000) RaiseRangeError();
+    fit.maxIterations = Data.MaxIterations;
+    fit.criterion = Data.ConvergenceCriterion;
+    fit.precision = Data.GammaPrecision;
+    return fit;
+}
+
+long double FitLogL(const TBootFit& fit, TGammaTable& Work, const TBootCounts& s, const TBootCounts& f)
+{
+    const std::int32_t k = fit.k;
     // Without one iteration there are no symmetric functions to form the likelihood from.
-    if (Data.MaxIterations < 1) return MissingValue;
+    if (fit.maxIterations < 1) return MissingValue;
     TParamVector eps{};
     TParamVector e{};
     eps[0] = k;
     e[0] = k;
     for (std::int32_t i = 1; i <= k; ++i) eps[i] = 1.0L;
     const TGammaMatrix& gx = Work.GX;
+    TParamVector counts{};
+    for (std::int32_t r = 1; r <= k; ++r) counts[r] = f[r];
+    TParamVector d{};
 
-    for (std::int32_t it = 1; it <= Data.MaxIterations; ++it) {
-        if (!ComputeGamma(Work, eps, GammaSummationCode, Data.GammaPrecision)) return MissingValue;
+    for (std::int32_t it = 1; it <= fit.maxIterations; ++it) {
+        if (!ComputeGamma(Work, eps, GammaSummationCode, fit.precision)) return MissingValue;
+        ScoreWeightedSums(Work, counts, d);
         for (std::int32_t i = 1; i <= k; ++i) {
-            long double d = 0;
-            for (std::int32_t r = 1; r <= k; ++r) d += f[r] * gx[r - 1][i] / gx[r][0];
-            if (!(d > 0)) return MissingValue;
-            e[i] = s[i] / d;
+            if (!(d[i] > 0)) return MissingValue;
+            e[i] = s[i] / d[i];
         }
         long double logSum = 0;
         for (std::int32_t i = 1; i <= k; ++i) {
@@ -306,7 +415,7 @@ long double BootstrapLogL(const TRMData& Data, TGammaTable& Work, const TBootCou
         std::int32_t changed = 0;
         for (std::int32_t i = 1; i <= k; ++i) {
             e[i] /= mean;
-            if (std::fabs(e[i] - eps[i]) > Data.ConvergenceCriterion) ++changed;
+            if (std::fabs(e[i] - eps[i]) > fit.criterion) ++changed;
         }
         eps = e;
         if (changed == 0) break;
@@ -318,10 +427,10 @@ long double BootstrapLogL(const TRMData& Data, TGammaTable& Work, const TBootCou
     return std::isfinite(L) ? L : MissingValue;
 }
 
-long double BootstrapSampleLRT(const TRMData& Data, TGammaTable& Work, const TBootTotals& T, const TBootScores& X)
+long double FitSampleLRT(const TBootFit& fit, TGammaTable& Work, const TBootTotals& T, const TBootScores& X)
 {
-    const std::int32_t k = Data.ItemCount;
-    const std::int32_t n = Data.ObservationCount;
+    const std::int32_t k = fit.k;
+    const std::int32_t n = fit.n;
     TBootCounts s0{}, s1{}, s2{}, f0{}, f1{}, f2{};
     // Rows in neither group are left out of the total as they are out of the groups: the observed
     // statistic compares the groups with the rows of both groups only.
@@ -336,14 +445,26 @@ long double BootstrapSampleLRT(const TRMData& Data, TGammaTable& Work, const TBo
     }
     for (std::int32_t r = 0; r <= k; ++r) f0[r] = AddInt32(f1[r], f2[r]);
 
-    const long double L0 = BootstrapLogL(Data, Work, s0, f0);
+    const long double L0 = FitLogL(fit, Work, s0, f0);
     if (L0 == MissingValue) return MissingValue;
-    const long double L1 = BootstrapLogL(Data, Work, s1, f1);
+    const long double L1 = FitLogL(fit, Work, s1, f1);
     if (L1 == MissingValue) return MissingValue;
-    const long double L2 = BootstrapLogL(Data, Work, s2, f2);
+    const long double L2 = FitLogL(fit, Work, s2, f2);
     if (L2 == MissingValue) return MissingValue;
     const long double LR = 2 * ((L1 + L2) - L0);
     return std::isfinite(LR) ? LR : MissingValue;
+}
+
+}  // namespace
+
+long double BootstrapLogL(const TRMData& Data, TGammaTable& Work, const TBootCounts& s, const TBootCounts& f)
+{
+    return FitLogL(FitOf(Data), Work, s, f);
+}
+
+long double BootstrapSampleLRT(const TRMData& Data, TGammaTable& Work, const TBootTotals& T, const TBootScores& X)
+{
+    return FitSampleLRT(FitOf(Data), Work, T, X);
 }
 
 long double BootstrapLogL(TRMData& Data, const TBootCounts& s, const TBootCounts& f)
@@ -425,7 +546,7 @@ struct TWorkArea {
     TBootSet set{};
 };
 
-TSampleStats SampleStatistics(const TRMData& Data, const TBootGenerator& generator, const TLrtSettings& settings,
+TSampleStats SampleStatistics(const TBootFit& fit, const TBootGenerator& generator, const TLrtSettings& settings,
                               TBootRandom& random, TWorkArea& work)
 {
     TSampleStats stats{};
@@ -433,7 +554,7 @@ TSampleStats SampleStatistics(const TRMData& Data, const TBootGenerator& generat
         stats[static_cast<std::size_t>(j)] = MissingValue;
         if (!(SetH1[j] ? settings.H1 : settings.H0)) continue;
         generator.Generate(SetMethod[j], SetH1[j], random, work.set, work.gamma);
-        stats[static_cast<std::size_t>(j)] = BootstrapSampleLRT(Data, work.gamma, work.set.T, work.set.X);
+        stats[static_cast<std::size_t>(j)] = FitSampleLRT(fit, work.gamma, work.set.T, work.set.X);
     }
     return stats;
 }
@@ -442,6 +563,106 @@ void SkipSample(const TBootGenerator& generator, const TLrtSettings& settings, T
 {
     for (std::int32_t j = 0; j < SetCount; ++j)
         if (SetH1[j] ? settings.H1 : settings.H0) generator.Skip(SetMethod[j], random);
+}
+
+// The samples 1..m on worker threads that stay busy from the first sample to the last. The calling
+// thread finds, in order, where in the sequence each sample starts, a window of samples ahead of
+// the results it has taken, and hands the results to Take in sample order; a worker takes the next
+// sample whose start is known. Workers read only their own work area and the copies passed here,
+// so that Take may let the window handle events while they run. A fault of a sample is raised when
+// its turn comes, after the workers have stopped.
+void RunSamplesInParallel(const TBootFit& fit, const TBootGenerator& generator, const TLrtSettings& settings,
+                          std::int32_t m, std::vector<std::unique_ptr<TWorkArea>>& areas, TBootRandom& random,
+                          const std::function<void(std::int32_t, const TSampleStats&)>& Take)
+{
+    const auto threads = static_cast<std::int32_t>(areas.size());
+    const std::int32_t window = 4 * threads;
+    struct TSlot {
+        std::uint32_t start = 0;
+        bool done = false;
+        TSampleStats stats{};
+        std::exception_ptr fault;
+    };
+    std::vector<TSlot> slots(static_cast<std::size_t>(window));
+    auto slotOf = [&slots, window](std::int32_t j) -> TSlot& { return slots[static_cast<std::size_t>(j % window)]; };
+    std::mutex mutex;
+    std::condition_variable startKnown;  // workers wait for the start of their sample
+    std::condition_variable resultDone;  // the calling thread waits for the next result
+    std::int32_t known = 0;              // samples 1..known have their start in their slot
+    std::int32_t taken = 0;              // samples 1..taken went to Take
+    std::int32_t claimed = 0;            // samples 1..claimed belong to a worker
+    bool stop = false;
+
+    auto work = [&](TWorkArea& area) {
+        std::unique_lock lock(mutex);
+        while (!stop && claimed < m) {
+            const std::int32_t j = ++claimed;
+            startKnown.wait(lock, [&] { return stop || j <= known; });
+            if (stop) return;
+            TBootRandom own{slotOf(j).start};
+            lock.unlock();
+            TSampleStats stats{};
+            std::exception_ptr fault;
+            try {
+                stats = SampleStatistics(fit, generator, settings, own, area);
+            } catch (...) {
+                fault = std::current_exception();
+            }
+            lock.lock();
+            TSlot& slot = slotOf(j);
+            slot.stats = stats;
+            slot.fault = fault;
+            slot.done = true;
+            resultDone.notify_one();
+        }
+    };
+
+    std::vector<std::jthread> pool;
+    // Declared after the pool, so that on every way out the workers are told to stop first and then
+    // joined by the pool's destruction.
+    struct TStopWorkers {
+        std::mutex& mutex;
+        bool& stop;
+        std::condition_variable& startKnown;
+        std::vector<std::jthread>& pool;
+        ~TStopWorkers()
+        {
+            {
+                const std::lock_guard lock(mutex);
+                stop = true;
+            }
+            startKnown.notify_all();
+            pool.clear();
+        }
+    } stopWorkers{mutex, stop, startKnown, pool};
+    for (std::int32_t w = 0; w < threads; ++w)
+        pool.emplace_back([&work, &areas, w]() { work(*areas[static_cast<std::size_t>(w)]); });
+
+    while (taken < m) {
+        std::unique_lock lock(mutex);
+        if (known < m && known < taken + window) {
+            // The slot of sample known + 1 is free: its sample of the previous round was taken.
+            lock.unlock();
+            const std::uint32_t start = random.Seed;
+            SkipSample(generator, settings, random);
+            lock.lock();
+            TSlot& slot = slotOf(known + 1);
+            slot.start = start;
+            slot.done = false;
+            ++known;
+            startKnown.notify_all();
+            continue;
+        }
+        resultDone.wait(lock, [&] { return slotOf(taken + 1).done; });
+        TSlot& slot = slotOf(taken + 1);
+        const TSampleStats stats = slot.stats;
+        const std::exception_ptr fault = slot.fault;
+        slot.done = false;
+        ++taken;
+        lock.unlock();
+        if (fault) std::rethrow_exception(fault);
+        Take(taken, stats);
+    }
 }
 
 std::string ContentTitle(const std::string& title)
@@ -517,7 +738,8 @@ void BootstrapLRT(TRMData& Data, std::int32_t TestNo, TLrtSettings Settings, lon
         }
         file.Write(line);
     };
-    // Called between samples only when no worker runs: a handler may touch the record.
+    // Called once per sample, before its line; the workers read nothing of the record, so a handler
+    // may touch it.
     auto processMessages = [&Environment]() {
         if (Environment.ProcessMessages) Environment.ProcessMessages();
     };
@@ -534,55 +756,17 @@ void BootstrapLRT(TRMData& Data, std::int32_t TestNo, TLrtSettings Settings, lon
     std::vector<std::unique_ptr<TWorkArea>> areas;
     for (std::int32_t w = 0; w < threads; ++w) areas.push_back(std::make_unique<TWorkArea>());
 
+    const TBootFit fit = FitOf(Data);
     if (threads == 1) {
         for (std::int32_t s = 1; s <= m; ++s) {
             processMessages();
-            commit(s, SampleStatistics(Data, generator, Settings, random, *areas[0]));
+            commit(s, SampleStatistics(fit, generator, Settings, random, *areas[0]));
         }
     } else {
-        // Each batch: the samples on all threads while the main thread finds, in order, where in
-        // the sequence the samples of the next batch start; then the lines of the batch in order.
-        const std::int32_t batch = 4 * threads;
-        std::vector<std::uint32_t> starts(static_cast<std::size_t>(batch));
-        std::vector<std::uint32_t> nextStarts(static_cast<std::size_t>(batch));
-        std::vector<TSampleStats> results(static_cast<std::size_t>(batch));
-        std::vector<std::exception_ptr> faults(static_cast<std::size_t>(batch));
-        auto findStarts = [&](std::int32_t first, std::vector<std::uint32_t>& into) {
-            const std::int32_t count = std::min(batch, m - first + 1);
-            for (std::int32_t j = 0; j < count; ++j) {
-                into[static_cast<std::size_t>(j)] = random.Seed;
-                SkipSample(generator, Settings, random);
-            }
-        };
-        findStarts(1, starts);
-        for (std::int32_t first = 1; first <= m; first += batch) {
-            const std::int32_t count = std::min(batch, m - first + 1);
-            for (auto& fault : faults) fault = nullptr;
-            std::atomic<std::int32_t> next{0};
-            auto work = [&](TWorkArea& area) {
-                for (std::int32_t j = next++; j < count; j = next++) {
-                    const auto idx = static_cast<std::size_t>(j);
-                    try {
-                        TBootRandom own{starts[idx]};
-                        results[idx] = SampleStatistics(Data, generator, Settings, own, area);
-                    } catch (...) {
-                        faults[idx] = std::current_exception();
-                    }
-                }
-            };
-            {
-                std::vector<std::jthread> pool;
-                for (std::int32_t w = 0; w < threads; ++w)
-                    pool.emplace_back([&work, &areas, w]() { work(*areas[static_cast<std::size_t>(w)]); });
-                if (first + batch <= m) findStarts(first + batch, nextStarts);
-            }
-            for (std::int32_t j = 0; j < count; ++j) {
-                if (faults[static_cast<std::size_t>(j)]) std::rethrow_exception(faults[static_cast<std::size_t>(j)]);
-                processMessages();
-                commit(first + j, results[static_cast<std::size_t>(j)]);
-            }
-            std::swap(starts, nextStarts);
-        }
+        RunSamplesInParallel(fit, generator, Settings, m, areas, random, [&](std::int32_t s, const TSampleStats& stats) {
+            processMessages();
+            commit(s, stats);
+        });
     }
 
     // A missing observed statistic is exceeded by everything: no proportion can be given.

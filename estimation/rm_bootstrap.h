@@ -79,14 +79,12 @@ struct TBootRandom {
     long double Normal(long double mean, long double sd);
 };
 
-// Whether the polar method accepts the pair of uniforms of the seeds a and b (0 < s < 1), decided
-// in integers without the floating-point work; the same answer as the method's own test.
-bool BootPolarAccepts(std::uint32_t a, std::uint32_t b);
-
 // The model that one bootstrap generates from, taken from the record before the first sample.
 // PerRow recomputes the fixed-marginal probabilities from the symmetric functions for every row
 // and item and the free-marginal ones for every response, instead of looking them up in the
-// tables built once per group slot; both give the same numbers.
+// tables built once per group slot, and decides every normal-abilities response by the 80-bit
+// formulas, where the tables' generator decides nearly all in double precision; both give the same
+// numbers.
 class TBootGenerator {
 public:
     TBootGenerator(const TRMData& Data, const TLrtSettings& Settings, bool PerRow = false);

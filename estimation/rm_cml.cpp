@@ -22,7 +22,7 @@ bool Fail(TRMData& Data, const std::string& line)
 std::string CMLTraceLine(std::int32_t Iteration, long double L, const TParamVector& next, std::int32_t k)
 {
     std::string line = "       CML" + FormatInt(5, Iteration) + ":  logL=" + FormatExt(L, 25, 15) + "   EPS: ";
-    for (std::int32_t i = 1; i <= k; ++i) line += FormatExt(next[i], 8, 2);
+    for (std::int32_t i = 1; i <= k; ++i) AppendFields(line, {FormatExt(next[i], 8, 2)});
     return line;
 }
 
@@ -93,12 +93,18 @@ bool EstimateCML(TRMData& Data, std::int32_t Group, std::int32_t GammaCode, bool
 
     if (!AutoCorrect && !CheckDegenerateItems(Data, g, k, ng)) return false;
     CorrectDegenerateItems(Data, g, k, ng);
+    // Only the scores 1..k-1 carry information on the items: without them every item total is the
+    // number of perfect scorers, the first iteration "converges" on equal parameters and the
+    // person stages divide by nothing.
+    std::int32_t inner = 0;
+    for (std::int32_t r = 1; r <= k - 1; ++r) inner = AddInt32(inner, Data.ScoreFrequency[r][g]);
+    if (inner == 0) return Fail(Data, "       *** ERROR: Every observation has a raw score of 0 or " + IntText(k) + ".");
 
     for (std::int32_t i = 1; i <= k; ++i) Data.CmlSigma[i][g] = MissingValue;
 
     // Work copies of the counts, read many times per iteration.
     CheckedArray<long double, 0, 50> t{};
-    CheckedArray<long double, 0, 50> nr{};
+    TParamVector nr{};
     for (std::int32_t i = 1; i <= k; ++i) t[i] = Data.ItemTotal[i][g];
     for (std::int32_t r = 0; r <= k; ++r) nr[r] = Data.ScoreFrequency[r][g];
 
@@ -134,16 +140,8 @@ bool EstimateCML(TRMData& Data, std::int32_t Group, std::int32_t GammaCode, bool
                     return Fail(Data, "       *** ERROR: Invalid value for gamma " + IntText(r) + ": " +
                                           FormatExt(gx[r][0], 10, 5) + ".");
 
-            // The sums of all items are built side by side, score by score: each still adds its
-            // terms in the order of the scores, but the table is read along its rows and no sum
-            // waits for its own previous term.
-            CheckedArray<long double, 0, 50> s{};
-            for (std::int32_t r = 1; r <= k; ++r) {
-                const long double scale = gx[r][0];
-                const long double count = nr[r];
-                const auto& without = gx[r - 1];
-                for (std::int32_t i = 1; i <= k; ++i) s[i] += count * without[i] / scale;
-            }
+            TParamVector s{};
+            ScoreWeightedSums(Data.Gamma, nr, s);
             for (std::int32_t i = 1; i <= k; ++i) {
                 if (!(s[i] > 0))
                     return Fail(Data, "     *** ERROR: Invalid value for epsilon " + IntText(i) + ": " +

@@ -1,6 +1,8 @@
 #include "rm_itemfit.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +44,9 @@ std::string ItemCells(std::int32_t k, const auto& cell)
 
 std::string StatRow(const std::string& label, std::int32_t k, const TItemVector& x)
 {
-    return Indent + label + ItemCells(k, [&](std::int32_t i) { return FormatExt(x[i], 8, 3); });
+    std::string s = Indent + label;
+    for (std::int32_t i = 1; i <= k; ++i) AppendFields(s, {FormatExt(x[i], 8, 3)});
+    return s;
 }
 
 void AddPRows(std::vector<std::string>& lines, const std::string& label, std::int32_t k,
@@ -88,19 +92,19 @@ void WriteResiduals(TLineBlock& listing, const TRMData& Data, const TItemFitWork
     for (std::int32_t v = 1; v <= Data.ObservationCount; ++v) {
         const std::int32_t r = Data.RawScore[v][0];
         const long double xi = IsUsedScore(r, k) ? Data.CmlKsi[r][0] : MissingValue;
-        std::string x = Indent + FormatInt(5, v) + FormatExt(xi, 8, 2) + "   x ";
+        std::string x = JoinFields({Indent, FormatInt(5, v), FormatExt(xi, 8, 2), "   x "});
         std::string p = lead + "   p ";
         std::string z = lead + "   z ";
         for (std::int32_t i = 1; i <= k; ++i) {
-            x += FormatExt(Data.Data[v][i], 6, 2);
-            p += FormatExt(w.P[v][i], 6, 2);
-            z += FormatExt(w.Z[v][i], 6, 2);
+            AppendFields(x, {FormatExt(Data.Data[v][i], 6, 2)});
+            AppendFields(p, {FormatExt(w.P[v][i], 6, 2)});
+            AppendFields(z, {FormatExt(w.Z[v][i], 6, 2)});
         }
-        x += FormatInt(3, r);
+        AppendFields(x, {FormatInt(3, r)});
         z += "   ";
         for (const long double s : {w.Z[v][0], w.PersonSW[v], w.PersonOutfitMsq[v], w.PersonOutfitT[v],
                                     w.PersonInfitMsq[v], w.PersonInfitT[v]})
-            z += FormatExt(s, 8, 2);
+            AppendFields(z, {FormatExt(s, 8, 2)});
         listing.Add(x);
         listing.Add(p);
         listing.Add(z);
@@ -110,50 +114,158 @@ void WriteResiduals(TLineBlock& listing, const TRMData& Data, const TItemFitWork
 
 }  // namespace
 
-void ComputeItemFit(TRMData& Data, TItemFitWork& w)
+namespace {
+
+// The model values of one raw score r and item i, which every used observation with score r shares:
+// the probability, the squared standardized residual and its product with the variance for the
+// answers 0 and 1, the variance and the terms of the variance sums. Each is formed by the same
+// operations as for a single cell.
+struct TPairValues {
+    long double P;
+    long double W;
+    long double SD;  // M4 - W^2
+    long double SQ;  // M4 / W^2
+    long double Z[2];
+    long double WZ[2];
+};
+
+using TPairTable = std::array<std::array<TPairValues, 51>, 51>;  // [r][i]
+using TAnswerCounts = std::array<std::array<std::array<std::int32_t, 51>, 51>, 3>;  // [0, 1, other][r][i]
+
+// The residual of a response other than 0 and 1, which only hand-made data hold.
+long double OddResidual(long double x, long double P) { return CheckedDiv((x - P) * (x - P), (1 - P) * P); }
+
+void PairValues(TPairValues& v, long double ksi, long double sigma)
+{
+    const long double P = RaschProbability(ksi, sigma);
+    v.P = P;
+    for (const std::int32_t x : {0, 1}) {
+        const long double d = x - P;
+        v.Z[x] = CheckedDiv(d * d, (1 - P) * P);
+    }
+    const long double W = P * (1 - P);
+    const long double M4 = P - 4 * std::pow(P, 2.0L) + 6 * std::pow(P, 3.0L) - 3 * std::pow(P, 4.0L);
+    v.W = W;
+    v.SD = M4 - W * W;
+    v.SQ = CheckedDiv(M4, W * W);
+    for (const std::int32_t x : {0, 1}) v.WZ[x] = W * v.Z[x];
+}
+
+void ClearSums(TItemFitSums& w, std::int32_t k, std::int32_t N)
+{
+    w.Used = 0;
+    for (std::int32_t i = 0; i <= k; ++i) {
+        w.Chi1[i] = w.Chi2[i] = 0;
+        w.OutfitMsq[i] = w.OutfitT[i] = w.InfitMsq[i] = w.InfitT[i] = MissingValue;
+        w.ItemSW[i] = w.ItemSD[i] = w.ItemSQ[i] = w.ItemZ[i] = 0;
+    }
+    for (std::int32_t v = 0; v <= N; ++v) {
+        w.PersonZ[v] = w.PersonSW[v] = 0;
+        w.PersonOutfitMsq[v] = w.PersonOutfitT[v] = w.PersonInfitMsq[v] = w.PersonInfitT[v] = MissingValue;
+    }
+    w.PersonOutfitMsq[0] = w.PersonOutfitT[0] = w.PersonInfitMsq[0] = w.PersonInfitT[0] = N;
+}
+
+// Everything but the cells; Cells, when given, receives P and Z of every used cell.
+void ComputeSums(TRMData& Data, TItemFitSums& w, TItemFitWork* Cells)
 {
     FloatFaultScope faults;
     const std::int32_t k = Data.ItemCount;
     const std::int32_t N = Data.ObservationCount;
     if (k < 1 || k > 50 || N < 0 || N > 5000) RaiseRangeError();
+    ClearSums(w, k, N);
 
-    w.Used = 0;
-    for (std::int32_t v = 0; v <= N; ++v) {
-        for (std::int32_t i = 0; i <= k; ++i) {
-            w.P[v][i] = MissingValue;
-            w.Z[v][i] = MissingValue;
-        }
-        w.Z[v][0] = 0;
-    }
-    for (std::int32_t i = 0; i <= k; ++i) w.Z[0][i] = 0;
-    for (std::int32_t i = 0; i <= k; ++i) {
-        w.Chi1[i] = w.Chi2[i] = 0;
-        w.OutfitMsq[i] = w.OutfitT[i] = w.InfitMsq[i] = w.InfitT[i] = MissingValue;
-        w.ItemSW[i] = w.ItemSD[i] = w.ItemSQ[i] = 0;
-    }
-    for (std::int32_t v = 0; v <= N; ++v) {
-        w.PersonSW[v] = 0;
-        w.PersonOutfitMsq[v] = w.PersonOutfitT[v] = w.PersonInfitMsq[v] = w.PersonInfitT[v] = MissingValue;
-    }
-    w.PersonOutfitMsq[0] = w.PersonOutfitT[0] = w.PersonInfitMsq[0] = w.PersonInfitT[0] = N;
-
-    auto used = [&](std::int32_t v) { return IsUsedScore(Data.RawScore[v][0], k); };
-
+    // The scores that used observations have: only their model values are formed.
+    CheckedArray<bool, 0, 50> present{};
     for (std::int32_t v = 1; v <= N; ++v) {
-        if (!used(v)) continue;
+        const std::int32_t r = Data.RawScore[v][0];
+        if (!IsUsedScore(r, k)) continue;
+        present[r] = true;
         w.Used = AddInt32(w.Used, 1);
-        const long double xi = Data.CmlKsi[Data.RawScore[v][0]][0];
+    }
+    auto table = std::make_unique_for_overwrite<TPairTable>();  // rows of absent scores stay unread
+    CheckedArray<long double, 0, 50> scoreSW{};  // sum of W over the items of score r, in item order
+    for (std::int32_t r = 1; r <= k - 1; ++r) {
+        if (!present[r]) continue;
+        const long double ksi = Data.CmlKsi[r][0];
+        long double sw = 0;
         for (std::int32_t i = 1; i <= k; ++i) {
-            const long double P = RaschProbability(xi, Data.CmlSigma[i][0]);
-            const long double d = Data.Data[v][i] - P;
-            w.P[v][i] = P;
-            w.Z[v][i] = CheckedDiv(d * d, (1 - P) * P);
+            TPairValues& pair = (*table)[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
+            PairValues(pair, ksi, Data.CmlSigma[i][0]);
+            sw += pair.W;
         }
+        scoreSW[r] = sw;
+    }
+
+    // The person sums follow each observation's answers item by item; the item sums only count them.
+    auto counts = std::make_unique<TAnswerCounts>();
+    TItemVector oddZ{};
+    TItemVector oddWZ{};
+    TItemVector itemNum{};
+    for (std::int32_t v = 1; v <= N; ++v) {
+        const std::int32_t r = Data.RawScore[v][0];
+        if (!IsUsedScore(r, k)) continue;
+        const TPairValues* pairs = (*table)[static_cast<std::size_t>(r)].data();
+        const long double* x = Data.Data[v].data();
+        long double zSum = 0;
+        long double personNum = 0;
         for (std::int32_t i = 1; i <= k; ++i) {
-            w.Z[v][0] += w.Z[v][i];
-            w.Z[0][i] += w.Z[v][i];
-            w.Z[0][0] += w.Z[v][i];
+            const TPairValues& pair = pairs[i];
+            const std::int32_t answer = ZeroOneOf(x[i]);
+            long double z;
+            long double wz;
+            if (answer >= 0) {
+                z = pair.Z[answer];
+                wz = pair.WZ[answer];
+                ++(*counts)[static_cast<std::size_t>(answer)][static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
+            } else {
+                z = OddResidual(x[i], pair.P);
+                wz = pair.W * z;
+                ++(*counts)[2][static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
+                oddZ[i] += z;
+                oddWZ[i] += wz;
+            }
+            zSum += z;
+            personNum += wz;
+            if (Cells != nullptr) {
+                std::memcpy(&Cells->P[v][i], &pair.P, sizeof(long double));
+                std::memcpy(&Cells->Z[v][i], &z, sizeof(long double));
+            }
         }
+        w.PersonZ[v] = zSum;
+        w.PersonSW[v] = scoreSW[r];
+        const long double outfit = zSum / k;
+        w.PersonOutfitMsq[v] = outfit;
+        w.PersonOutfitT[v] = LogT(outfit, k - 1);
+        const long double infit = CheckedDiv(personNum, scoreSW[r]);
+        w.PersonInfitMsq[v] = infit;
+        w.PersonInfitT[v] = LogT(infit, k);
+    }
+
+    for (std::int32_t i = 1; i <= k; ++i) {
+        long double z = 0;
+        long double num = 0;
+        long double sw = 0;
+        long double sd = 0;
+        long double sq = 0;
+        for (std::int32_t r = 1; r <= k - 1; ++r) {
+            if (!present[r]) continue;
+            const TPairValues& pair = (*table)[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
+            const long double n0 = (*counts)[0][static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
+            const long double n1 = (*counts)[1][static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
+            const long double all = n0 + n1 + (*counts)[2][static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
+            z += n0 * pair.Z[0] + n1 * pair.Z[1];
+            num += n0 * pair.WZ[0] + n1 * pair.WZ[1];
+            sw += all * pair.W;
+            sd += all * pair.SD;
+            sq += all * pair.SQ;
+        }
+        w.ItemZ[i] = z + oddZ[i];
+        itemNum[i] = num + oddWZ[i];
+        w.ItemSW[i] = sw;
+        w.ItemSD[i] = sd;
+        w.ItemSQ[i] = sq;
+        w.ItemZ[0] += w.ItemZ[i];
     }
     const long double n = w.Used;
 
@@ -168,36 +280,8 @@ void ComputeItemFit(TRMData& Data, TItemFitWork& w)
             chi += nr * CheckedDiv(d * d, (1 - E) * E);
         }
         w.Chi1[i] = CheckFinite(chi);
-        w.Chi2[i] = CheckFinite(w.Z[0][i]);
-    }
-
-    for (std::int32_t v = 1; v <= N; ++v) {
-        if (!used(v)) continue;
-        const long double u = w.Z[v][0] / k;
-        w.PersonOutfitMsq[v] = u;
-        w.PersonOutfitT[v] = LogT(u, k - 1);
-    }
-    for (std::int32_t i = 1; i <= k; ++i)
-        if (w.Z[0][i] > 0) w.OutfitMsq[i] = CheckedDiv(w.Z[0][i], n);
-
-    TItemVector itemNum{};
-    for (std::int32_t v = 1; v <= N; ++v) {
-        if (!used(v)) continue;
-        long double personNum = 0;
-        for (std::int32_t i = 1; i <= k; ++i) {
-            const long double P = w.P[v][i];
-            const long double W = P * (1 - P);
-            const long double M4 = P - 4 * std::pow(P, 2.0L) + 6 * std::pow(P, 3.0L) - 3 * std::pow(P, 4.0L);
-            personNum += W * w.Z[v][i];
-            itemNum[i] += W * w.Z[v][i];
-            w.PersonSW[v] += W;
-            w.ItemSW[i] += W;
-            w.ItemSD[i] += M4 - W * W;
-            w.ItemSQ[i] += CheckedDiv(M4, W * W);
-        }
-        const long double u = CheckedDiv(personNum, w.PersonSW[v]);
-        w.PersonInfitMsq[v] = u;
-        w.PersonInfitT[v] = LogT(u, k);
+        w.Chi2[i] = CheckFinite(w.ItemZ[i]);
+        if (w.ItemZ[i] > 0) w.OutfitMsq[i] = CheckedDiv(w.ItemZ[i], n);
     }
 
     for (std::int32_t i = 1; i <= k; ++i) {
@@ -210,7 +294,29 @@ void ComputeItemFit(TRMData& Data, TItemFitWork& w)
     faults.Check();
 }
 
-std::vector<std::string> ItemFitTable(const TRMData& Data, const TItemFitWork& w)
+}  // namespace
+
+void ComputeItemFit(TRMData& Data, TItemFitSums& Sums) { ComputeSums(Data, Sums, nullptr); }
+
+void ComputeItemFit(TRMData& Data, TItemFitWork& w)
+{
+    const std::int32_t k = Data.ItemCount;
+    const std::int32_t N = Data.ObservationCount;
+    if (k < 1 || k > 50 || N < 0 || N > 5000) RaiseRangeError();
+    for (std::int32_t v = 0; v <= N; ++v) {
+        for (std::int32_t i = 0; i <= k; ++i) {
+            w.P[v][i] = MissingValue;
+            w.Z[v][i] = MissingValue;
+        }
+        w.Z[v][0] = 0;
+    }
+    for (std::int32_t i = 0; i <= k; ++i) w.Z[0][i] = 0;
+    ComputeSums(Data, w, &w);
+    for (std::int32_t v = 1; v <= N; ++v) w.Z[v][0] = w.PersonZ[v];
+    for (std::int32_t i = 0; i <= k; ++i) w.Z[0][i] = w.ItemZ[i];
+}
+
+std::vector<std::string> ItemFitTable(const TRMData& Data, const TItemFitSums& w)
 {
     const std::int32_t k = Data.ItemCount;
     const std::string rule = Indent + "--------------" + ItemCells(k, [](std::int32_t) { return std::string(8, '-'); });
@@ -262,16 +368,26 @@ bool ItemFitStatistics(TRMData& Data, bool PrintResiduals, bool Flag2, bool Flag
 
     bool result = true;
     try {
-        auto work = std::make_unique<TItemFitWork>();
-        ComputeItemFit(Data, *work);
-        if (Data.EditionNumber == 0) {
+        // The cells are kept only for the outputs that show them.
+        const bool developer = Data.EditionNumber == 0;
+        std::unique_ptr<TItemFitWork> work;
+        std::unique_ptr<TItemFitSums> sums;
+        if (developer || PrintResiduals) {
+            work = std::make_unique<TItemFitWork>();
+            ComputeItemFit(Data, *work);
+        } else {
+            sums = std::make_unique<TItemFitSums>();
+            ComputeItemFit(Data, *sums);
+        }
+        if (developer) {
             TLineBlock log(&LogOf(Data));
             WriteRMatrix(log, "pvi", Data, work->P);
             WriteRMatrix(log, "zvi", Data, work->Z);
         }
         TLineBlock listing(&ListingOf(Data));
         if (PrintResiduals) WriteResiduals(listing, Data, *work);
-        for (auto& line : ItemFitTable(Data, *work)) listing.Add(std::move(line));
+        for (auto& line : ItemFitTable(Data, work ? static_cast<const TItemFitSums&>(*work) : *sums))
+            listing.Add(std::move(line));
     } catch (const ERunError&) {
         result = false;
     }

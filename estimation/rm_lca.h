@@ -32,8 +32,8 @@ struct TLcaPatternView {
 };
 
 // Everything one latent class run shares between its routines. RunLCA owns one per call; the
-// routines below read and write it. The matrix copy and the working set are on the heap (together
-// about 7 MB).
+// routines below read and write it. The working set is on the heap (about 1.6 MB); the matrix is
+// the caller's, which must outlive the run.
 struct TLcaRun {
     TLcaRun(TRMData& data, const TDataMatrix& matrix, const TLcaParameterSet& reference);
 
@@ -45,7 +45,7 @@ struct TLcaRun {
     TLcaOptions Options{};
     std::int32_t ParamCount = 0;  // G (k + 1) - 1
 
-    std::unique_ptr<TDataMatrix> Matrix;      // the run's private copy of the analysed matrix
+    const TDataMatrix* Matrix;                // the analysed matrix of the call, read only
     std::unique_ptr<TLcaParameterSet> Work;   // the working set
 
     CheckedArray<std::int32_t, 0, 500> StartSeed{};
@@ -78,12 +78,32 @@ void DrawStartingValuesFrom(std::uint32_t& Seed, std::int32_t Classes, std::int3
 // the working set then holds what the failure left and no statistics.
 bool RunEmIterations(TLcaRun& Run, std::int32_t MaxIterations);
 
+// Where an EM run can be taken up again: the parameters at the start of iteration Iteration and
+// the number of trace lines written before it. A run that is given one records it at the start of
+// each of its iterations up to Upto, so that it ends at the start of iteration min(Upto, last).
+struct TLcaResumePoint {
+    std::int32_t Upto = 0;
+    std::int32_t Iteration = 0;
+    std::size_t TraceLines = 0;
+    TLcaParamTable Param{};
+};
+
 // The iterations alone on a bare parameter table: what each starting set needs. Iterations and
 // LogLik receive what RunEmIterations leaves in the working set; trace lines go to Trace when it
-// is given, and the pattern probabilities of the last E-step to PatternProbability.
+// is given, and the pattern probabilities of the last E-step to PatternProbability. A run resumed
+// at FirstIteration from the parameters that an earlier run had at the start of that iteration
+// goes on exactly as that run went; Resume, when given, is recorded as described above.
 bool IterateEm(const TLcaPatternView& Patterns, std::int32_t Classes, long double N, long double Criterion,
                std::int32_t MaxIterations, TLcaParamTable& Param, std::int32_t& Iterations, long double& LogLik,
-               std::vector<std::string>* Trace, std::vector<long double>* PatternProbability);
+               std::vector<std::string>* Trace, std::vector<long double>* PatternProbability,
+               std::int32_t FirstIteration = 1, TLcaResumePoint* Resume = nullptr);
+
+// RunEmIterations taken up at the resume point of an earlier run from the same starting values,
+// whose trace lines before that point are Trace: the same working set, statistics and lines as
+// RunEmIterations(Run, MaxIterations) from those starting values, without repeating the iterations
+// before the point. Resume must have been recorded with Upto = MaxIterations.
+bool ResumeEmIterations(TLcaRun& Run, std::int32_t MaxIterations, const TLcaResumePoint& Resume,
+                        const std::vector<std::string>& Trace);
 
 // Posterior class probabilities, modal class and pmax of every observation of the matrix copy;
 // returns the log-likelihood, or the missing marker (with an error line) after a failure.

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kv_random.h"
@@ -130,7 +132,7 @@ void ComputeFitStatistics(TLcaParameterSet& Set, const TLcaPatternView& View, lo
 
 TLcaRun::TLcaRun(TRMData& data, const TDataMatrix& matrix, const TLcaParameterSet& reference)
     : Data(data),
-      Matrix(std::make_unique<TDataMatrix>(matrix)),
+      Matrix(&matrix),
       Work(std::make_unique<TLcaParameterSet>(reference))
 {
 }
@@ -184,13 +186,13 @@ void DrawStartingValuesFrom(std::uint32_t& Seed, std::int32_t Classes, std::int3
 
 bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long double Criterion,
                std::int32_t MaxIterations, TLcaParamTable& Param, std::int32_t& Iterations, long double& LogLik,
-               std::vector<std::string>* Trace, std::vector<long double>* PatternProbability)
+               std::vector<std::string>* Trace, std::vector<long double>* PatternProbability,
+               std::int32_t FirstIteration, TLcaResumePoint* Resume)
 {
     const std::int32_t P = View.Patterns;
     const std::int32_t k = View.Items;
     const auto Gs = static_cast<std::size_t>(G);
     LogLik = MissingValue;
-    if (PatternProbability != nullptr) PatternProbability->assign(static_cast<std::size_t>(P), 0.0L);
 
     TResponseTable table;
     std::vector<long double> prior(Gs);
@@ -198,13 +200,30 @@ bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long 
     std::vector<long double> itemSum(static_cast<std::size_t>(k) * Gs);        // A[g][i] at [(i - 1) G + g - 1]
     std::vector<long double> share(static_cast<std::size_t>(P) * Gs);         // n_jg at [j G + g - 1]
     TLcaParamTable previous{};
+    // The pattern probabilities of the current E-step. The log-likelihood is a sum over them in
+    // pattern order; only the last iteration's (and, for the trace, every iteration's) is wanted,
+    // so it is summed when it is needed, with the same terms in the same order.
+    std::vector<long double> local;
+    std::vector<long double>& probability = PatternProbability != nullptr ? *PatternProbability : local;
+    probability.assign(static_cast<std::size_t>(P), 0.0L);
+    std::int32_t stored = 0;  // patterns of the current E-step whose probability is in place
+    auto logLikelihood = [&] {
+        long double ll = 0;
+        for (std::int32_t j = 0; j < stored; ++j)
+            ll += View.Freq[static_cast<std::size_t>(j)] * std::log(probability[static_cast<std::size_t>(j)]);
+        return ll;
+    };
 
     try {
-        for (std::int32_t t = 1; t <= MaxIterations; ++t) {
+        for (std::int32_t t = FirstIteration; t <= MaxIterations; ++t) {
+            if (Resume != nullptr && t <= Resume->Upto) {
+                Resume->Iteration = t;
+                Resume->TraceLines = Trace != nullptr ? Trace->size() : 0;
+                Resume->Param = Param;
+            }
             for (std::int32_t g = 1; g <= G; ++g) previous[g] = Param[g];
             Iterations = t;
-            long double ll = 0;
-            LogLik = 0;
+            stored = 0;
             std::fill(classSum.begin(), classSum.end(), 0.0L);
             table.Fill(Param, G, k);
             for (std::size_t g = 0; g < Gs; ++g) prior[g] = Param[static_cast<std::int64_t>(g) + 1][0];
@@ -216,13 +235,12 @@ bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long 
                 long double pj = 0;
                 for (std::size_t g = 0; g < Gs; ++g) pj += n[g];
                 if (!Positive(pj)) {
-                    LogLik = ll;
+                    LogLik = logLikelihood();
                     return false;
                 }
                 const long double f = View.Freq[static_cast<std::size_t>(j)];
-                ll += f * std::log(pj);
-                LogLik = ll;
-                if (PatternProbability != nullptr) (*PatternProbability)[static_cast<std::size_t>(j)] = pj;
+                probability[static_cast<std::size_t>(j)] = pj;
+                stored = j + 1;
                 for (std::size_t g = 0; g < Gs; ++g) {
                     n[g] = f * n[g] / pj;
                     classSum[g] += n[g];
@@ -258,9 +276,15 @@ bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long 
             // M-step; an empty class ends the run with the classes before it updated.
             for (std::int32_t g = 1; g <= G; ++g) {
                 const long double a = classSum[static_cast<std::size_t>(g - 1)];
-                if (!(N > 0)) return false;
-                Param[g][0] = a / N;
-                if (!Positive(a)) return false;
+                bool usable = N > 0;
+                if (usable) {
+                    Param[g][0] = a / N;
+                    usable = Positive(a);
+                }
+                if (!usable) {
+                    LogLik = logLikelihood();
+                    return false;
+                }
                 for (std::int32_t i = 1; i <= k; ++i)
                     Param[g][i] = itemSum[static_cast<std::size_t>(i - 1) * Gs + static_cast<std::size_t>(g - 1)] / a;
             }
@@ -270,29 +294,50 @@ bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long 
                 for (std::int32_t i = 0; i <= k; ++i)
                     if (std::fabs(Param[g][i] - previous[g][i]) > Criterion) ++changed;
             if (changed == 0) break;
-            if (Trace != nullptr) Trace->push_back(TraceLine(t, ll, Param, G, k));
+            if (Trace != nullptr) Trace->push_back(TraceLine(t, logLikelihood(), Param, G, k));
         }
+        LogLik = logLikelihood();
     } catch (const ERunError&) {
+        LogLik = logLikelihood();
         return false;
     }
     return true;
 }
 
-bool RunEmIterations(TLcaRun& Run, std::int32_t MaxIterations)
+namespace {
+
+bool EmIterationsFrom(TLcaRun& Run, std::int32_t FirstIteration, std::int32_t MaxIterations, std::vector<std::string> trace)
 {
     TRMData& d = Run.Data;
     TLcaParameterSet& set = *Run.Work;
     if (!Run.Patterns) Run.Patterns = MakeLcaPatternView(d);
     const long double N = d.ObservationCount;
 
-    std::vector<std::string> trace;
     std::vector<long double> probability;
     const bool ok = IterateEm(*Run.Patterns, Run.Classes, N, Run.Criterion, MaxIterations, set.Param, set.Iterations,
-                              set.Criteria[0], Run.Options.PrintIterations ? &trace : nullptr, &probability);
+                              set.Criteria[0], Run.Options.PrintIterations ? &trace : nullptr, &probability,
+                              FirstIteration);
     if (!trace.empty()) AppendLines(ListingOf(d), trace);
     if (!ok) return false;
     ComputeFitStatistics(set, *Run.Patterns, N, probability);
     return true;
+}
+
+}  // namespace
+
+bool RunEmIterations(TLcaRun& Run, std::int32_t MaxIterations) { return EmIterationsFrom(Run, 1, MaxIterations, {}); }
+
+bool ResumeEmIterations(TLcaRun& Run, std::int32_t MaxIterations, const TLcaResumePoint& Resume,
+                        const std::vector<std::string>& Trace)
+{
+    if (Resume.Upto != MaxIterations || Resume.Iteration < 1 || Resume.Iteration > MaxIterations ||
+        Resume.TraceLines > Trace.size())
+        RaiseInternalError("LCA: resume point does not fit the run");
+    Run.Work->Param = Resume.Param;
+    std::vector<std::string> before;
+    if (Run.Options.PrintIterations)
+        before.assign(Trace.begin(), Trace.begin() + static_cast<std::ptrdiff_t>(Resume.TraceLines));
+    return EmIterationsFrom(Run, Resume.Iteration, MaxIterations, std::move(before));
 }
 
 long double AllocateExPost(TLcaRun& Run)

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kv_random.h"
@@ -23,6 +24,9 @@ struct TStartOutcome {
     long double logLik = 0;
     TLcaParamTable param{};
     std::vector<std::string> trace;
+    // The refit of the best set starts from the same values with the final iteration limit: it
+    // repeats this run up to its resume point and is taken up there.
+    TLcaResumePoint resume{};
 };
 
 void Report(TRMData& Data, const std::string& line, bool error)
@@ -48,13 +52,16 @@ std::uint32_t SeedChain(TLcaRun& Run, std::int32_t Sets, std::uint32_t state)
 }
 
 void RunStartingSets(TLcaRun& Run, const std::vector<std::int32_t>& seeds, std::int32_t StartIterations,
-                     std::int32_t Threads, std::vector<TStartOutcome>& outcomes)
+                     std::int32_t MaxIterations, std::int32_t Threads, std::vector<TStartOutcome>& outcomes)
 {
     const TLcaPatternView& view = *Run.Patterns;
     const long double N = Run.Data.ObservationCount;
     const bool trace = Run.Options.PrintIterations;
     outcomes.assign(seeds.size(), TStartOutcome{});
-    for (auto& o : outcomes) o.param = Run.Work->Param;
+    for (auto& o : outcomes) {
+        o.param = Run.Work->Param;
+        o.resume.Upto = MaxIterations;
+    }
 
     std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
@@ -66,7 +73,7 @@ void RunStartingSets(TLcaRun& Run, const std::vector<std::int32_t>& seeds, std::
                 std::uint32_t seed = static_cast<std::uint32_t>(seeds[n]);
                 DrawStartingValuesFrom(seed, Run.Classes, view.Items, o.param);
                 o.ok = IterateEm(view, Run.Classes, N, Run.Criterion, StartIterations, o.param, o.iterations, o.logLik,
-                                 trace ? &o.trace : nullptr, nullptr);
+                                 trace ? &o.trace : nullptr, nullptr, 1, &o.resume);
             }
         } catch (...) {
             if (!failed.exchange(true)) failure = std::current_exception();
@@ -86,8 +93,9 @@ void RunStartingSets(TLcaRun& Run, const std::vector<std::int32_t>& seeds, std::
 
 // The starting-set loop: outcomes computed once per distinct seed (in parallel), then written in
 // set order exactly as one set after the other would write them. Returns the best set, 0 when
-// every set failed.
-std::int32_t ProbeStartingSets(TLcaRun& Run, std::int32_t Sets, std::int32_t StartIterations, std::int32_t Threads)
+// every set failed, and its outcome in bestOutcome.
+std::int32_t ProbeStartingSets(TLcaRun& Run, std::int32_t Sets, std::int32_t StartIterations, std::int32_t MaxIterations,
+                               std::int32_t Threads, TStartOutcome& bestOutcome)
 {
     TRMData& d = Run.Data;
     const std::uint32_t endState = SeedChain(Run, Sets, GetRandSeed());
@@ -97,7 +105,7 @@ std::int32_t ProbeStartingSets(TLcaRun& Run, std::int32_t Sets, std::int32_t Sta
     for (std::int32_t s = 1; s <= Sets; ++s)
         if (slot.try_emplace(Run.StartSeed[s], seeds.size()).second) seeds.push_back(Run.StartSeed[s]);
     std::vector<TStartOutcome> outcomes;
-    RunStartingSets(Run, seeds, StartIterations, Threads, outcomes);
+    RunStartingSets(Run, seeds, StartIterations, MaxIterations, Threads, outcomes);
 
     TLcaParameterSet& set = *Run.Work;
     const std::int32_t G = Run.Classes, k = d.ItemCount;
@@ -125,6 +133,7 @@ std::int32_t ProbeStartingSets(TLcaRun& Run, std::int32_t Sets, std::int32_t Sta
     }
     AppendLines(ListingOf(d), lines);
     SetRandSeed(endState);
+    if (best > 0) bestOutcome = std::move(outcomes[slot.at(Run.StartSeed[best])]);
     return best;
 }
 
@@ -201,14 +210,21 @@ bool RunLCA(TRMData& Data, const TDataMatrix& Matrix, std::int32_t AllocationTar
     run.Patterns = MakeLcaPatternView(Data);
     for (std::int32_t s = 1; s <= StartSets; ++s) run.StartLogLik[s] = MissingValue;
 
-    run.BestStartSet = ProbeStartingSets(run, StartSets, StartIterations, Threads);
+    TStartOutcome best;
+    run.BestStartSet = ProbeStartingSets(run, StartSets, StartIterations, MaxIterations, Threads, best);
+    bool fitted = false;
     if (run.BestStartSet > 0) {
+        // The refit from the best set's starting values repeats that set's run up to its resume
+        // point; the generator is left where the draws of those values leave it.
         DrawStartingValues(run, run.StartSeed[run.BestStartSet]);
+        fitted = ResumeEmIterations(run, MaxIterations, best.resume, best.trace);
     } else if (StartSets > 0) {
         Report(Data, "   *** ERROR: EM-Algorithm failed at every starting set.", true);
         return stop();
+    } else {
+        fitted = RunEmIterations(run, MaxIterations);
     }
-    if (!RunEmIterations(run, MaxIterations)) {
+    if (!fitted) {
         Report(Data, "   *** ERROR: EM-Algorithm failed.", true);
         return stop();
     }

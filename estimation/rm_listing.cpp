@@ -71,18 +71,19 @@ std::string ItemRule(const TColumns& c)
 
 std::string ItemRow(const TRMData& Data, const TColumns& c, std::int32_t i)
 {
-    std::string s = "         " + FormatInt(8, i) + FormatInt(8, Data.ItemTotal[i][0]) +
-                    FormatExt(100.0L * Data.ItemProportion[i][0], 8, 1);
-    if (c.cml) s += Estimate(Data.CmlSigma[i][0]) + Estimate(Data.CmlSigmaSE[i][0]);
+    std::string s = JoinFields({"         ", FormatInt(8, i), FormatInt(8, Data.ItemTotal[i][0]),
+                                FormatExt(100.0L * Data.ItemProportion[i][0], 8, 1)});
+    if (c.cml) AppendFields(s, {Estimate(Data.CmlSigma[i][0]), Estimate(Data.CmlSigmaSE[i][0])});
     if (c.wle) s += "        ";
-    if (c.uml1) s += Estimate(Data.Uml1Sigma[i]);
-    if (c.uml2) s += Estimate(Data.Uml2Sigma[i]);
-    if (c.pair) s += Estimate(Data.PairSigma[i]);
-    if (c.pairCorr) s += Estimate(Data.PairCorrSigma[i]);
-    if (c.minchi) s += Estimate(Data.MinchiSigma[i]);
-    if (c.prox) s += Estimate(Data.ProxSigma[i]) + Estimate(Data.ProxSigmaSE[i]);
+    if (c.uml1) AppendFields(s, {Estimate(Data.Uml1Sigma[i])});
+    if (c.uml2) AppendFields(s, {Estimate(Data.Uml2Sigma[i])});
+    if (c.pair) AppendFields(s, {Estimate(Data.PairSigma[i])});
+    if (c.pairCorr) AppendFields(s, {Estimate(Data.PairCorrSigma[i])});
+    if (c.minchi) AppendFields(s, {Estimate(Data.MinchiSigma[i])});
+    if (c.prox) AppendFields(s, {Estimate(Data.ProxSigma[i]), Estimate(Data.ProxSigmaSE[i])});
     if (c.nplm)
-        s += FormatExt(Data.NplmBeta[i], 8, 2) + FormatExt(Data.NplmDelta[i], 8, 2) + FormatExt(Data.NplmGamma[i], 8, 2);
+        AppendFields(s, {FormatExt(Data.NplmBeta[i], 8, 2), FormatExt(Data.NplmDelta[i], 8, 2),
+                         FormatExt(Data.NplmGamma[i], 8, 2)});
     if (c.simulated) {
         s += "  " + Estimate(Data.SimItemParams[i][0]);
         s += "  " + FormatExt(Difference(Data.CmlSigma[i][0], Data.SimItemParams[i][0]), 8, 2);
@@ -120,16 +121,16 @@ std::string ScoreRule(const TColumns& c)
 
 std::string ScoreRow(const TRMData& Data, const TColumns& c, std::int32_t r)
 {
-    std::string s = "         " + FormatInt(8, r) + FormatInt(8, Data.ScoreFrequency[r][0]) +
-                    FormatExt(100.0L * Data.ScoreProportion[r][0], 8, 1);
-    if (c.cml) s += Estimate(Data.CmlKsi[r][0]) + Estimate(Data.CmlKsiSE[r][0]);
-    if (c.wle) s += Estimate(Data.WleKsi[r][0]);
-    if (c.uml1) s += Estimate(Data.Uml1Ksi[r]);
-    if (c.uml2) s += Estimate(Data.Uml2Ksi[r]);
-    if (c.pair) s += Estimate(Data.PairKsi[r]);
-    if (c.pairCorr) s += Estimate(Data.PairCorrKsi[r]);
-    if (c.minchi) s += Estimate(Data.MinchiKsi[r]);
-    if (c.prox) s += Estimate(Data.ProxKsi[r]) + Estimate(Data.ProxKsiSE[r]);
+    std::string s = JoinFields({"         ", FormatInt(8, r), FormatInt(8, Data.ScoreFrequency[r][0]),
+                                FormatExt(100.0L * Data.ScoreProportion[r][0], 8, 1)});
+    if (c.cml) AppendFields(s, {Estimate(Data.CmlKsi[r][0]), Estimate(Data.CmlKsiSE[r][0])});
+    if (c.wle) AppendFields(s, {Estimate(Data.WleKsi[r][0])});
+    if (c.uml1) AppendFields(s, {Estimate(Data.Uml1Ksi[r])});
+    if (c.uml2) AppendFields(s, {Estimate(Data.Uml2Ksi[r])});
+    if (c.pair) AppendFields(s, {Estimate(Data.PairKsi[r])});
+    if (c.pairCorr) AppendFields(s, {Estimate(Data.PairCorrKsi[r])});
+    if (c.minchi) AppendFields(s, {Estimate(Data.MinchiKsi[r])});
+    if (c.prox) AppendFields(s, {Estimate(Data.ProxKsi[r]), Estimate(Data.ProxKsiSE[r])});
     // The true person values are not summarised by score: both columns stay empty.
     if (c.simulated) s += "  " + Estimate(MissingValue) + "  " + Estimate(MissingValue);
     return s;
@@ -176,7 +177,7 @@ void ListResults(TRMData& Data)
         proportions += Data.ScoreProportion[r][0];
     }
     lines.push_back(scoreRule);
-    lines.push_back("            Total" + FormatExt(frequencies, 8, 0) + FormatExt(100.0L * proportions, 8, 1));
+    lines.push_back(JoinFields({"            Total", FormatExt(frequencies, 8, 0), FormatExt(100.0L * proportions, 8, 1)}));
     lines.emplace_back();
     lines.emplace_back();
 
@@ -189,7 +190,7 @@ void ListInformationMatrix(TRMData& Data)
     std::vector<std::string> lines = {"", "     > Information matrix", ""};
     for (std::int32_t r = 0; r <= k; ++r) {
         std::string line = "       ";
-        for (std::int32_t i = 1; i <= k; ++i) line += FormatExt(Data.InformationMatrix[r][i], 8, 3);
+        for (std::int32_t i = 1; i <= k; ++i) AppendFields(line, {FormatExt(Data.InformationMatrix[r][i], 8, 3)});
         lines.push_back(line);
     }
     lines.emplace_back();

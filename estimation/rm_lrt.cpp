@@ -288,8 +288,8 @@ bool RunLRT(TRMData& Data, std::int32_t TestNo, std::int32_t GammaCode, bool Wal
     for (std::int32_t i = 1; i <= k; ++i) {
         std::string line = Blanks(10) + FormatInt(2, i);
         for (std::int32_t g = 0; g <= 2; ++g)
-            line += FormatInt(8, Data.ItemTotal[i][g]) + FormatExt(Percent(Data.ItemTotal[i][g], count[g]), 8, 1) +
-                    FormatExt(sigma[i][g], 8, 3);
+            AppendFields(line, {FormatInt(8, Data.ItemTotal[i][g]), FormatExt(Percent(Data.ItemTotal[i][g], count[g]), 8, 1),
+                                FormatExt(sigma[i][g], 8, 3)});
         out.Add(line + Blanks(5) + FormatExt(z[i], 8, 3) + Blanks(5) + Data.ItemNames[i]);
     }
     out.Add(ItemRule);
@@ -301,8 +301,8 @@ bool RunLRT(TRMData& Data, std::int32_t TestNo, std::int32_t GammaCode, bool Wal
     for (std::int32_t r = 0; r <= k; ++r) {
         std::string line = Blanks(10) + FormatInt(2, r);
         for (std::int32_t g = 0; g <= 2; ++g)
-            line += FormatInt(8, Data.ScoreFrequency[r][g]) +
-                    FormatExt(Percent(Data.ScoreFrequency[r][g], count[g]), 8, 1) + FormatExt(ksi[r][g], 8, 3);
+            AppendFields(line, {FormatInt(8, Data.ScoreFrequency[r][g]),
+                                FormatExt(Percent(Data.ScoreFrequency[r][g], count[g]), 8, 1), FormatExt(ksi[r][g], 8, 3)});
         out.Add(line + Blanks(5) + FormatExt(Difference(ksi[r][1], ksi[r][2]), 8, 3));
     }
     out.Add(ScoreRule);
@@ -311,7 +311,8 @@ bool RunLRT(TRMData& Data, std::int32_t TestNo, std::int32_t GammaCode, bool Wal
     out.Add(FootRule);
     out.Add("       Iter.   " + Blanks(16) + FormatInt(5, Data.CmlIterations) + Blanks(16) + FormatInt(8, it1) +
             Blanks(16) + FormatInt(8, it2));
-    out.Add("       log.L.  " + FormatExt(Data.CmlLogLikelihood, 21, 10) + FormatExt(L1, 24, 10) + FormatExt(L2, 24, 10));
+    out.Add(JoinFields({"       log.L.  ", FormatExt(Data.CmlLogLikelihood, 21, 10), FormatExt(L1, 24, 10),
+                        FormatExt(L2, 24, 10)}));
     out.Add(FootRule);
 
     long double L0 = Data.CmlLogLikelihood;

@@ -127,10 +127,10 @@ void ListDataMatrix(TRMData& Data, std::int32_t Group, ITextPane& Memo)
     for (std::int32_t v = 1; v <= n; ++v) {
         if (Group != -1 && Data.GroupCode[v] != Group) continue;
         std::string line = FormatInt(11, v) + ": ";
-        if (simulated) line += FormatExt(Data.SimTrueAbility[v], 8, 3) + FormatExt(Data.SimTrueSit[v], 8, 3);
-        for (std::int32_t i = 1; i <= k; ++i) line += FormatExt(Data.Data[v][i], 5, 0);
+        if (simulated) AppendFields(line, {FormatExt(Data.SimTrueAbility[v], 8, 3), FormatExt(Data.SimTrueSit[v], 8, 3)});
+        for (std::int32_t i = 1; i <= k; ++i) AppendFields(line, {FormatExt(Data.Data[v][i], 5, 0)});
         line += "   " + FormatInt(5, Data.RawScore[v][0]);
-        for (std::int32_t j = k + 1; j <= k + c; ++j) line += FormatExt(Data.Data[v][j], 4, 0);
+        for (std::int32_t j = k + 1; j <= k + c; ++j) AppendFields(line, {FormatExt(Data.Data[v][j], 4, 0)});
         lines.push_back(line);
     }
 

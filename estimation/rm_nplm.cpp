@@ -373,11 +373,11 @@ void ListItemTable(TRMData& Data, TLineBlock& listing, const TSettings& s, const
             const bool none = (estimated && ex.item[j]) || failed[j][static_cast<std::int64_t>(p)];
             return none ? MissingValue : ItemValue(Data, p, j);
         };
-        listing.Add("            " + FormatInt(10, j) + FormatExt(shown(TItemParam::Beta, true), 11, 3) +
-                    FormatExt(Data.NplmBetaSE[j], 11, 3) +
-                    FormatExt(shown(TItemParam::Delta, s.deltaEstimated), 11, 3) +
-                    FormatExt(Data.NplmDeltaSE[j], 11, 3) +
-                    FormatExt(shown(TItemParam::Gamma, s.gammaEstimated), 11, 3) +
+        listing.Add(JoinFields({"            ", FormatInt(10, j), FormatExt(shown(TItemParam::Beta, true), 11, 3),
+                                FormatExt(Data.NplmBetaSE[j], 11, 3),
+                                FormatExt(shown(TItemParam::Delta, s.deltaEstimated), 11, 3),
+                                FormatExt(Data.NplmDeltaSE[j], 11, 3),
+                                FormatExt(shown(TItemParam::Gamma, s.gammaEstimated), 11, 3)}) +
                     FormatExt(Data.NplmGammaSE[j], 11, 3));
     }
     listing.Add(TableRule);
@@ -504,9 +504,10 @@ void EstimateNPLM(TRMData& Data)
                 }
             }
             if (Data.NplmPrintIterations)
-                listing.Add("   Iter " + FormatInt(5, t) + ", Item " + FormatInt(5, j) + ":  " +
-                            FormatExt(Data.NplmDelta[j], 10, 4) + FormatExt(Data.NplmBeta[j], 10, 4) +
-                            FormatExt(Data.NplmGamma[j], 10, 4) + "   ndif=" + IntText(ndif));
+                listing.Add(JoinFields({"   Iter " + FormatInt(5, t) + ", Item " + FormatInt(5, j) + ":  ",
+                                        FormatExt(Data.NplmDelta[j], 10, 4), FormatExt(Data.NplmBeta[j], 10, 4),
+                                        FormatExt(Data.NplmGamma[j], 10, 4)}) +
+                            "   ndif=" + IntText(ndif));
         }
 
         if (ndif == 0) {

@@ -79,7 +79,7 @@ void PersonStageML(TRMData& Data, const TParamVector& eps, TScoreValues& u)
             if (trace.Active()) {
                 std::string line = "        ML " + FormatInt(5, it) + ": ";
                 for (std::int32_t r = 1; r <= k - 1; ++r)
-                    line += FormatExt(u[r], 6, 3) + " (" + FormatExt(next[r] - u[r], 6, 3) + ")";
+                    AppendFields(line, {FormatExt(u[r], 6, 3), " (" + FormatExt(next[r] - u[r], 6, 3) + ")"});
                 trace.Add(std::move(line));
             }
 
@@ -101,6 +101,55 @@ void PersonStageML(TRMData& Data, const TParamVector& eps, TScoreValues& u)
                          "                  ksi ");
 }
 
+namespace {
+
+// One step of Warm's equation r + J = sum_i p_i(w) at w, or false when Warm's correction is
+// undefined there. The scores 0..k-1 take w' = (r + J) / S with S = sum_i eps_i / (eps_i w + 1).
+// At r = k that map contracts with a factor near 1 - B / k and needs thousands of steps; score k
+// takes the same step as score 0 of the mirrored test instead (items 1/eps_i, scale 1/w, answers
+// 1 - x), which contracts as fast as score 0 does: with p'_i = 1 - p_i = 1 / (eps_i w + 1) and J'
+// the correction of the p'_i, w' = w sum_i p'_i / J'.
+bool WarmStep(const TParamVector& eps, std::int32_t k, std::int32_t r, long double w, long double& next)
+{
+    long double A = 0;
+    long double B = 0;
+    long double S = 0;
+    const bool mirrored = r == k && k > 0;
+    if (mirrored) {
+        for (std::int32_t i = 1; i <= k; ++i) {
+            const long double p = 1 / (eps[i] * w + 1);
+            const long double q = p * (1 - p);
+            A += q * (1 - 2 * p);
+            B += q;
+            S += p;
+        }
+    } else {
+        for (std::int32_t i = 1; i <= k; ++i) {
+            // One division serves p_i and the term eps_i / (eps_i w + 1) of the score sum. The
+            // score-sum term is formed first, so that eps_i is read once and every value fits the
+            // register stack: a value spilled to memory costs an 80-bit store and load.
+            const long double e = eps[i];
+            const long double ew = e * w;
+            const long double d = 1 / (ew + 1);
+            S += e * d;
+            const long double p = ew * d;
+            const long double q = p * (1 - p);
+            A += q * (1 - 2 * p);
+            B += q;
+        }
+    }
+    // B = 0: every p_i is 0 or 1 at this value and Warm's correction is undefined. An extreme
+    // score's iterate may pass through negative values (where B < 0) and come back; only one that
+    // hits a pole (eps_i w = -1) makes the sums infinite, which is the same division by zero, as is
+    // a mirrored step that divides by a correction of 0.
+    if (B == 0 || !std::isfinite(A) || !std::isfinite(B) || !std::isfinite(S)) return false;
+    const long double J = A / (2 * B);
+    next = mirrored ? w * S / J : (r + J) / S;
+    return std::isfinite(next);
+}
+
+}  // namespace
+
 void PersonStageWLE(TRMData& Data, const TParamVector& eps, std::int32_t ItemIterations, TScoreValues& w)
 {
     const std::int32_t k = Data.ItemCount;
@@ -113,46 +162,31 @@ void PersonStageWLE(TRMData& Data, const TParamVector& eps, std::int32_t ItemIte
         for (std::int32_t it = 1; it <= Data.MaxIterations; ++it) {
             for (std::int32_t r = 0; r <= k; ++r) {
                 if (settled[r]) continue;
-                long double A = 0;
-                long double B = 0;
-                long double S = 0;
-                for (std::int32_t i = 1; i <= k; ++i) {
-                    // One division serves p_i and the term eps_i / (eps_i w + 1) of the score sum.
-                    const long double ew = eps[i] * w[r];
-                    const long double d = 1 / (ew + 1);
-                    const long double p = ew * d;
-                    const long double q = p * (1 - p);
-                    A += q * (1 - 2 * p);
-                    B += q;
-                    S += eps[i] * d;
-                }
-                // B = 0: every p_i is 0 or 1 at this value and Warm's correction is undefined. A
-                // score-0 iterate may pass through negative values (where B < 0) and come back; only
-                // one that hits a pole (eps_i w = -1) makes the sums infinite, which is the same
-                // division by zero.
-                if (B == 0 || !std::isfinite(A) || !std::isfinite(B) || !std::isfinite(S)) {
+                if (!WarmStep(eps, k, r, w[r], next[r])) {
                     ListError(Data, "   *** ERROR: Division by zero detected in WLE-routine (iteration " +
                                     IntText(ItemIterations) + "/" + IntText(it) + " r=" + IntText(r) + ")");
                     return;
                 }
-                const long double J = A / (2 * B);
-                next[r] = (r + J) / S;
                 settled[r] = next[r] == w[r];
             }
 
             if (trace.Active()) {
                 std::string line = "       WLE: iter " + FormatInt(5, it);
                 for (std::int32_t r = 1; r <= k - 1; ++r)
-                    line += FormatExt(next[r], 6, 3) + " (" + FormatExt(next[r] - w[r], 6, 3) + ")";
+                    AppendFields(line, {FormatExt(next[r], 6, 3), " (" + FormatExt(next[r] - w[r], 6, 3) + ")"});
                 trace.Add(std::move(line));
             }
 
-            // The extreme scores are iterated along but do not decide convergence.
+            // The extreme scores must settle as well, but the count and the warning lines are those
+            // of the inner scores.
             Data.ConvergenceTrack[0] = 0;
             for (std::int32_t r = 1; r <= k - 1; ++r) TrackChange(Data, r, std::fabs(next[r] - w[r]), it);
+            bool extremesSettled = true;
+            for (const std::int32_t r : {0, k})
+                if (!(std::fabs(next[r] - w[r]) <= Data.ConvergenceCriterion)) extremesSettled = false;
             for (std::int32_t r = 0; r <= k; ++r) w[r] = next[r];
 
-            if (Data.ConvergenceTrack[0] == 0) {
+            if (Data.ConvergenceTrack[0] == 0 && extremesSettled) {
                 ListingOf(Data).Append("       WLE converged after " + FormatInt(3, it) +
                                        " iterations (abilities weighted).");
                 converged = true;

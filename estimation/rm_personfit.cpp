@@ -1,5 +1,6 @@
 #include "rm_personfit.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -34,18 +35,47 @@ void SortByDifficulty(TParamVector& s, TItemOrder& item, std::int32_t k)
             }
 }
 
-// s and y hold the difficulties and answers of items 1..k sorted by difficulty.
-TGuttmanSums GuttmanIndex(const TParamVector& s, const TParamVector& y, std::int32_t k, std::int32_t r)
+// The sums of the r hardest and the r easiest items for every r = 0..k, each summed in ascending
+// order as GuttmanIndex sums them: they depend on the raw score only.
+struct TScoreSums {
+    TParamVector Anti{};     // B
+    TParamVector Guttman{};  // G
+};
+
+TScoreSums SumsByScore(const TParamVector& s, std::int32_t k)
+{
+    TScoreSums sums;
+    for (std::int32_t r = 0; r <= k; ++r) {
+        // Both sums run in ascending order so that they cancel exactly when they cover the same items.
+        long double hardest = 0;
+        for (std::int32_t j = k - r + 1; j <= k; ++j) hardest += s[j];
+        sums.Anti[r] = -hardest;
+        long double easiest = 0;
+        for (std::int32_t j = 1; j <= r; ++j) easiest += s[j];
+        sums.Guttman[r] = easiest;
+    }
+    return sums;
+}
+
+// s and y hold the difficulties and answers of items 1..k sorted by difficulty; an answer 1 adds
+// its difficulty, an answer 0 nothing (its product 0 cannot change the sum), any other value its
+// product.
+TGuttmanSums GuttmanIndex(const TParamVector& s, const TParamVector& y, const TScoreSums& sums, std::int32_t k,
+                          std::int32_t r)
 {
     TGuttmanSums g;
     long double solved = 0;
-    for (std::int32_t j = 1; j <= k; ++j) solved += y[j] * s[j];
+    for (std::int32_t j = 1; j <= k; ++j) {
+        const std::int32_t answer = ZeroOneOf(y[j]);
+        if (answer == 1)
+            solved += s[j];
+        else if (answer < 0)
+            solved += y[j] * s[j];
+    }
     g.Observed = -solved;
-    // Both sums run in ascending order so that they cancel exactly when they cover the same items.
-    long double hardest = 0;
-    for (std::int32_t j = k - r + 1; j <= k; ++j) hardest += s[j];
-    g.Anti = -hardest;
-    for (std::int32_t j = 1; j <= r; ++j) g.Guttman += s[j];
+    if (r < 0 || r > k) RaiseRangeError();
+    g.Anti = sums.Anti[r];
+    g.Guttman = sums.Guttman[r];
     const long double range = g.Anti + g.Guttman;
     // + 0 turns the -0 of a Guttman pattern under a negative range into 0.
     if (range != 0) g.Index = CheckFinite((g.Observed + g.Guttman) / range) + 0.0L;
@@ -72,16 +102,19 @@ bool PersonFitIndex(TRMData& Data, bool PrintList)
         TItemOrder item{};
         for (std::int32_t i = 1; i <= k; ++i) s[i] = Data.CmlSigma[i][0];
         SortByDifficulty(s, item, k);
+        const TScoreSums sums = SumsByScore(s, k);
+        TParamVector y;
         for (std::int32_t v = 1; v <= N; ++v) {
             const std::int32_t r = Data.RawScore[v][0];
-            TParamVector y{};
-            for (std::int32_t j = 1; j <= k; ++j) y[j] = Data.Data[v][item[j]];
-            const TGuttmanSums g = GuttmanIndex(s, y, k, r);
+            // Copied as stored bytes: the answers are only tested and, in the list, printed.
+            const TDataRow& row = Data.Data[v];
+            for (std::int32_t j = 1; j <= k; ++j) std::memcpy(&y[j], &row[item[j]], sizeof(long double));
+            const TGuttmanSums g = GuttmanIndex(s, y, sums, k, r);
             Data.PersonFit[v] = g.Index;
             if (PrintList && r > 0 && r < k) {
                 std::string line = Indent + FormatInt(6, v) + FormatExt(r, 8, 0) + FormatExt(g.Index, 11, 3) + " ";
                 for (std::int32_t j = 1; j <= k; ++j) line += FormatExt(y[j], 3, 0);
-                line += FormatExt(g.Observed, 8, 3) + FormatExt(g.Anti, 8, 3) + FormatExt(g.Guttman, 8, 3);
+                AppendFields(line, {FormatExt(g.Observed, 8, 3), FormatExt(g.Anti, 8, 3), FormatExt(g.Guttman, 8, 3)});
                 lines.Add(line);
             }
         }

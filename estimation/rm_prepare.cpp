@@ -1,5 +1,6 @@
 #include "rm_prepare.h"
 
+#include <cmath>
 #include <string>
 
 #include "kv_random.h"
@@ -87,6 +88,12 @@ bool PrepareData(TRMData& Data, std::int32_t MissingTreatment, long double Repla
     }
 
     listing.Append("   Number of observations total: " + FormatExt(cases, 6, 0) + " unweighted");
+
+    // A weight that is not a number or infinite would make the sum and every check after it
+    // meaningless: the first such case is named and the run stops here.
+    for (std::int32_t v = 1; v <= cases; ++v)
+        if (!std::isfinite(Data.RawData[v][0]))
+            return Refuse(Data, "    " + std::string("  *** ERROR: Weight of case ") + IntText(v) + " is not a finite number.");
 
     long double weightSum = 0.0L;
     for (std::int32_t v = 1; v <= cases; ++v) weightSum += Data.RawData[v][0];

@@ -70,8 +70,8 @@ void ListFrequencies(ITextPane& listing, const std::string& title, bool items, s
     for (std::int32_t j = 1; j <= count; ++j) {
         heads += items ? PadLeft("i" + IntText(j), 6) : FormatInt(6, j);
         rule += "------";
-        counts += FormatInt(6, freq[j]);
-        values += FormatExt(logits[j], 6, 2);
+        AppendFields(counts, {FormatInt(6, freq[j])});
+        AppendFields(values, {FormatExt(logits[j], 6, 2)});
     }
     AppendLines(listing, {"", title, heads, rule, counts, values, ""});
 }
@@ -230,10 +230,11 @@ void EstimatePROX(TRMData& Data, bool Details)
 
     const std::string bar = Indent + RepeatChar('-', 53);
     AppendLines(listing, {"                          Mean       Var      Expansion Factor", bar,
-                          "         Difficulty " + FormatExt(itemMean, 10, 3) + FormatExt(itemVar, 10, 3) +
-                              FormatExt(testWidth, 10, 3),
-                          "         Ability    " + FormatExt(WeightedMean(Data.ProxKsi, freq), 10, 3) +
-                              FormatExt(WeightedVariance(Data.ProxKsi, freq), 10, 3) + FormatExt(sampleSpread, 10, 3),
+                          JoinFields({"         Difficulty ", FormatExt(itemMean, 10, 3), FormatExt(itemVar, 10, 3),
+                                      FormatExt(testWidth, 10, 3)}),
+                          JoinFields({"         Ability    ", FormatExt(WeightedMean(Data.ProxKsi, freq), 10, 3),
+                                      FormatExt(WeightedVariance(Data.ProxKsi, freq), 10, 3),
+                                      FormatExt(sampleSpread, 10, 3)}),
                           bar, ""});
     if (Data.Annotate) ListExpansionAnnotation(listing);
 
@@ -245,9 +246,9 @@ void EstimatePROX(TRMData& Data, bool Details)
         itemRule += " ------";
         plus += FormatInt(7, itemScore[i]);
         minus += FormatInt(7, n - itemScore[i]);
-        sigma += FormatExt(Data.ProxSigma[i], 7, 2);
-        se += FormatExt(Data.ProxSigmaSE[i], 7, 2);
-        disc += FormatExt(Data.ProxDisc[i], 7, 2);
+        AppendFields(sigma, {FormatExt(Data.ProxSigma[i], 7, 2)});
+        AppendFields(se, {FormatExt(Data.ProxSigmaSE[i], 7, 2)});
+        AppendFields(disc, {FormatExt(Data.ProxDisc[i], 7, 2)});
     }
     AppendLines(listing, {itemHead, itemRule, plus, minus, itemRule, sigma, se, disc, itemRule, ""});
 
@@ -257,8 +258,8 @@ void EstimatePROX(TRMData& Data, bool Details)
         scoreHead += FormatInt(7, r);
         scoreRule += " ------";
         freqLine += FormatInt(7, freq[r]);
-        ksi += FormatExt(Data.ProxKsi[r], 7, 2);
-        ksiSe += FormatExt(Data.ProxKsiSE[r], 7, 2);
+        AppendFields(ksi, {FormatExt(Data.ProxKsi[r], 7, 2)});
+        AppendFields(ksiSe, {FormatExt(Data.ProxKsiSE[r], 7, 2)});
     }
     AppendLines(listing, {scoreHead, scoreRule, freqLine, scoreRule, ksi, ksiSe, scoreRule, ""});
 

@@ -6,6 +6,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -190,6 +191,23 @@ std::int32_t RoundToInt32(long double x);
 std::int32_t TruncToInt32(long double x);
 std::int64_t RoundToInt64(long double x);
 std::int64_t TruncToInt64(long double x);
+
+// ---- Responses ---------------------------------------------------------------------------------
+
+// What a stored response is, read from its bytes without loading it into the 80-bit unit: 1 for
+// exactly 1.0, 0 for 0.0 (of either sign), -1 for any other value. The analysed matrix is read cell
+// by cell in several places, and an 80-bit load costs several times as much as these two integer
+// loads; every value that compares equal to 0 or 1 is stored in one of these encodings.
+inline std::int32_t ZeroOneOf(const long double& x)
+{
+    std::uint64_t mantissa = 0;
+    std::uint16_t top = 0;
+    std::memcpy(&mantissa, &x, sizeof mantissa);
+    std::memcpy(&top, reinterpret_cast<const unsigned char*>(&x) + sizeof mantissa, sizeof top);
+    if (mantissa == 0x8000000000000000ULL && top == 0x3FFF) return 1;
+    if (mantissa == 0 && (top & 0x7FFF) == 0) return 0;
+    return -1;
+}
 
 // ---- Floating-point faults ---------------------------------------------------------------------
 

@@ -90,11 +90,21 @@ long double Chi2UpperTailSeries(std::int32_t df, long double x)
     if (df <= 0) return MissingValue;
     if (x < 1e-9L) return 1;
 
-    // ln(df * (df-2) * ...), summed as logarithms so that large df cannot overflow.
+    // ln(df * (df-2) * ...), summed as logarithms so that large df cannot overflow. A table of
+    // p-values shares its degrees of freedom, and the sum costs df/2 logarithms: the last one is
+    // kept (per thread) and reused.
+    thread_local std::int32_t lastDf = 0;
+    thread_local long double lastLnProduct = 0;
     long double lnProduct = 0;
-    std::int64_t factors = 0;
-    for (std::int64_t f = df; f >= 2 && factors < 1000000; f -= 2, ++factors)
-        lnProduct += std::log(static_cast<long double>(f));
+    if (df == lastDf) {
+        lnProduct = lastLnProduct;
+    } else {
+        std::int64_t factors = 0;
+        for (std::int64_t f = df; f >= 2 && factors < 1000000; f -= 2, ++factors)
+            lnProduct += std::log(static_cast<long double>(f));
+        lastDf = df;
+        lastLnProduct = lnProduct;
+    }
 
     const std::int64_t halfDf = (static_cast<std::int64_t>(df) + 1) / 2;
     const long double b =

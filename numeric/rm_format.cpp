@@ -342,6 +342,21 @@ std::string FormatInt(std::int32_t width, std::int64_t value)
     return width > 0 ? PadLeft(text, width) : text;
 }
 
+std::string& AppendFields(std::string& line, std::initializer_list<std::string_view> fields)
+{
+    for (const std::string_view field : fields) {
+        if (!line.empty() && !field.empty() && line.back() != ' ' && field.front() != ' ') line += ' ';
+        line += field;
+    }
+    return line;
+}
+
+std::string JoinFields(std::initializer_list<std::string_view> fields)
+{
+    std::string line;
+    return AppendFields(line, fields);
+}
+
 std::string FormatIntZeroPad(std::int32_t value, std::int32_t width)
 {
     if (value == MissingInt) return PadLeft("(-)", width);

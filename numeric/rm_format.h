@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "kv_core.h"
 
@@ -25,6 +27,12 @@ std::string FormatExt(long double x, std::int32_t width, std::int32_t decimals);
 // at least decimals + 2, otherwise a range error.
 std::string FormatExtNoLeadZero(long double x, std::int32_t width, std::int32_t decimals);
 std::string FormatInt(std::int32_t width, std::int64_t value);
+
+// Appends the fields of a fixed-width table line in turn. A field whose text fills or overflows its
+// width would touch the one before it ("t-value15562.406"); one blank then keeps the two apart.
+// Lines whose fields all fit come out exactly as plain concatenation gives them.
+std::string& AppendFields(std::string& line, std::initializer_list<std::string_view> fields);
+std::string JoinFields(std::initializer_list<std::string_view> fields);
 // An integer without padding ("(-)" for the missing marker).
 inline std::string IntText(std::int64_t value) { return FormatInt(0, value); }
 std::string FormatIntZeroPad(std::int32_t value, std::int32_t width);

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,77 +44,109 @@ std::int32_t CheckedItemCount(std::int32_t k)
 using TGammaRow = TScratch<long double, 50>;
 using TScratchMatrix = TScratch<TGammaRow, 50>;
 
-// One step of the triangular summation scheme: from gamma_0..gamma_(n-1) of the first n-1 items
-// (prev) to gamma_0..gamma_n of the first n items (cur), item n having the parameter e.
-void SummationStep(const TGammaRow& prev, TGammaRow& cur, std::int32_t n, long double e)
+// ---- The steps of the triangular summation scheme -------------------------------------------------
+//
+// Row n of the scheme holds gamma_0..gamma_n of the first n items; every entry of row n is
+// e_n * (entry r-1 of row n-1) + (entry r of row n-1), its top entry e_n * (entry n-1 of row n-1),
+// and entry 0 is 1. The kernels below compute exactly these operations on every entry. They take
+// plain pointers and check nothing: their callers have checked the item count (at most 50), which
+// bounds every index, since the rows have 51 entries. The 80-bit loads and stores of the rows, not
+// the arithmetic, set the pace; the kernels that advance several rows at once keep the rows in
+// between in registers.
+
+// Row n (cur) from row n-1 (prev), item n having the parameter e.
+void StepRow(const long double* prev, long double* cur, std::int32_t n, long double e)
 {
-    if (n < 1 || n > 50) RaiseRangeError();
     cur[0] = 1;
-    if (n >= 2) cur[1] = prev[1] + e;
-    // prev and cur are different rows; carrying prev[r-1] over saves one extended load per entry.
-    long double below = prev[1];
-    for (std::int32_t r = 2; r <= n - 1; ++r) {
+    long double below = prev[0];
+    for (std::int32_t r = 1; r <= n - 1; ++r) {
         const long double here = prev[r];
         cur[r] = e * below + here;
         below = here;
     }
-    cur[n] = prev[n - 1] * e;
+    cur[n] = below * e;
 }
 
-// Two steps at once, from row n-1 (prev) over row n (parameter e1) to row n+1 (parameter e2), with
-// row n held in registers only. Every entry gets the operands of the single steps, so the results
-// are the same; the extended stores and loads of the skipped row, which dominate the cost of the
-// scheme, are saved.
-void SummationStep2(const TGammaRow& prev, TGammaRow& out, std::int32_t n, long double e1, long double e2)
+// Rows n and n+1 at once from row n-1, only row n+1 stored.
+void StepTwoRows(const long double* prev, long double* out, std::int32_t n, long double e1, long double e2)
 {
-    if (n < 1 || n > 49) RaiseRangeError();
-    const long double a1 = n >= 2 ? prev[1] + e1 : prev[0] * e1;
     out[0] = 1;
-    out[1] = a1 + e2;
-    if (n == 1) {
-        out[2] = a1 * e2;
-        return;
-    }
-    long double aBelow = a1;       // row n, entry r-1
-    long double pBelow = prev[1];  // row n-1, entry r-1
-    for (std::int32_t r = 2; r <= n - 1; ++r) {
+    long double pBelow = prev[0];  // row n-1, entry r-1
+    long double aBelow = 1;        // row n, entry r-1
+    for (std::int32_t r = 1; r <= n - 1; ++r) {
         const long double p = prev[r];
         const long double a = e1 * pBelow + p;
         out[r] = e2 * aBelow + a;
         pBelow = p;
         aBelow = a;
     }
-    const long double an = prev[n - 1] * e1;
+    const long double an = pBelow * e1;
     out[n] = e2 * aBelow + an;
     out[n + 1] = an * e2;
+}
+
+// Rows n, n+1 and n+2 at once from row n-1, only row n+2 stored: three parameters, three carried
+// entries and the one being built fill the register stack of the 80-bit unit.
+void StepThreeRows(const long double* prev, long double* out, std::int32_t n, long double e1, long double e2,
+                   long double e3)
+{
+    out[0] = 1;
+    long double pBelow = prev[0];  // row n-1, entry r-1
+    long double aBelow = 1;        // row n
+    long double bBelow = 1;        // row n+1
+    for (std::int32_t r = 1; r <= n - 1; ++r) {
+        const long double p = prev[r];
+        const long double a = e1 * pBelow + p;
+        const long double b = e2 * aBelow + a;
+        out[r] = e3 * bBelow + b;
+        pBelow = p;
+        aBelow = a;
+        bBelow = b;
+    }
+    const long double an = pBelow * e1;
+    const long double bn = e2 * aBelow + an;
+    out[n] = e3 * bBelow + bn;
+    const long double bn1 = an * e2;
+    out[n + 1] = e3 * bn + bn1;
+    out[n + 2] = bn1 * e3;
 }
 
 // The rows of the scheme for all items: rows[n] = gamma_0..gamma_n of the first n items.
 void SummationRows(TScratchMatrix& rows, const TParamVector& eps, std::int32_t K)
 {
     rows[0][0] = 1;
-    for (std::int32_t n = 1; n <= K; ++n) SummationStep(rows[n - 1], rows[n], n, eps[n]);
+    for (std::int32_t n = 1; n <= K; ++n) StepRow(&rows[n - 1][0], &rows[n][0], n, eps[n]);
 }
 
 // Continues the scheme from the row of the first `from`-1 items up to all K items, with the items
-// `zero` and `zero2` (0 = none) counted as 0, and leaves gamma_0..gamma_K in result. Rows below
-// the first zeroed item are the same with and without it, so every run starts there.
-void SummationTail(const TGammaRow& start, std::int32_t from, std::int32_t K, const TParamVector& eps,
-                   std::int32_t zero, std::int32_t zero2, TGammaRow& result, TGammaRow& spare)
+// `zero` and `zero2` (0 = none) counted as 0, and returns gamma_0..gamma_K, which lies in one of
+// the two buffers. Rows below the first zeroed item are the same with and without it, so every run
+// starts there. K is checked by the caller; from lies in 1..K+1.
+const long double* SummationTail(const TGammaRow& start, std::int32_t from, std::int32_t K, const TParamVector& eps,
+                                 std::int32_t zero, std::int32_t zero2, TGammaRow& one, TGammaRow& two)
 {
-    auto par = [&](std::int32_t n) { return (n == zero || n == zero2) ? 0.0L : eps[n]; };
-    // The rows written alternate between the two buffers so that the last one lands in `result`.
-    const std::int32_t writes = (K - from + 2) / 2;
-    TGammaRow* out = writes % 2 == 1 ? &result : &spare;
-    TGammaRow* other = writes % 2 == 1 ? &spare : &result;
-    const TGammaRow* in = &start;
+    if (from < 1 || from > K + 1) RaiseRangeError();
+    TParamVector par = eps;
+    par[zero] = 0;
+    par[zero2] = 0;
+    const long double* e = par.data();
+    const long double* in = &start[0];
+    long double* out = &one[0];
+    long double* spare = &two[0];
     std::int32_t n = from;
-    for (; n + 1 <= K; n += 2) {
-        SummationStep2(*in, *out, n, par(n), par(n + 1));
+    for (; n + 2 <= K; n += 3) {
+        StepThreeRows(in, out, n, e[n], e[n + 1], e[n + 2]);
         in = out;
-        std::swap(out, other);
+        std::swap(out, spare);
     }
-    if (n <= K) SummationStep(*in, *out, n, par(n));
+    if (n + 1 == K) {
+        StepTwoRows(in, out, n, e[n], e[n + 1]);
+        in = out;
+    } else if (n == K) {
+        StepRow(in, out, n, e[n]);
+        in = out;
+    }
+    return in;
 }
 
 // Adds to sum the products of every increasing index sequence that continues with item j at depth
@@ -150,6 +183,19 @@ std::string GammaRuleLine(std::int32_t K)
     std::string line(11, ' ');
     for (std::int32_t j = 0; j <= K; ++j) line += "---------- ";
     return line;
+}
+
+// GX[0..K][v] := gamma_0..gamma_K, each checked to be finite. The values are tested on their bits
+// and copied as stored bytes: loading and storing them through the 80-bit unit costs as much as a
+// step of the scheme.
+void StoreColumn(TGammaMatrix& gx, std::int32_t v, const long double* gamma, std::int32_t K)
+{
+    for (std::int32_t r = 0; r <= K; ++r) {
+        std::uint16_t exponent = 0;
+        std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(&gamma[r]) + 8, sizeof exponent);
+        if ((exponent & 0x7FFF) == 0x7FFF) CheckFinite(gamma[r]);
+        std::memcpy(&gx[r][v], &gamma[r], 10);
+    }
 }
 
 void ClearFirstOrder(TGammaTable& table)
@@ -272,13 +318,10 @@ void GammaSummation(TGammaTable& table, const TParamVector& eps)
     const std::int32_t K = CheckedItemCount(table.K);
     TScratchMatrix rows;
     SummationRows(rows, eps, K);
-    for (std::int32_t r = 0; r <= K; ++r) table.GX[r][0] = CheckFinite(rows[K][r]);
-    TGammaRow result;
-    TGammaRow spare;
-    for (std::int32_t v = 1; v <= K; ++v) {
-        SummationTail(rows[v - 1], v, K, eps, v, 0, result, spare);
-        for (std::int32_t r = 0; r <= K; ++r) table.GX[r][v] = CheckFinite(result[r]);
-    }
+    StoreColumn(table.GX, 0, &rows[K][0], K);
+    TGammaRow one;
+    TGammaRow two;
+    for (std::int32_t v = 1; v <= K; ++v) StoreColumn(table.GX, v, SummationTail(rows[v - 1], v, K, eps, v, 0, one, two), K);
 }
 
 void GammaSummation2(TGammaTable& table, const TParamVector& eps)
@@ -297,13 +340,13 @@ void GammaSummation2(TGammaTable& table, const TParamVector& eps)
     TScratchMatrix rows;
     SummationRows(rows, eps, K);
     TScratchMatrix withoutU;  // rows of the scheme with item u counted as 0, from row u on
-    TGammaRow result;
-    TGammaRow spare;
+    TGammaRow one;
+    TGammaRow two;
     for (std::int32_t u = 1; u <= K; ++u) {
-        SummationStep(rows[u - 1], withoutU[u], u, 0);
-        for (std::int32_t n = u + 1; n <= K; ++n) SummationStep(withoutU[n - 1], withoutU[n], n, eps[n]);
+        StepRow(&rows[u - 1][0], &withoutU[u][0], u, 0);
+        for (std::int32_t n = u + 1; n <= K; ++n) StepRow(&withoutU[n - 1][0], &withoutU[n][0], n, eps[n]);
         for (std::int32_t v = u + 1; v <= K; ++v) {
-            SummationTail(withoutU[v - 1], v, K, eps, v, u, result, spare);
+            const long double* result = SummationTail(withoutU[v - 1], v, K, eps, v, u, one, two);
             for (std::int32_t r = 0; r <= K; ++r) {
                 table.GX2[r][u][v] = CheckFinite(result[r]);
                 table.GX2[r][v][u] = result[r];
@@ -373,6 +416,37 @@ bool ComputeGamma(TGammaTable& table, const TParamVector& eps, std::int32_t code
         return true;
     default:
         return false;
+    }
+}
+
+void ScoreWeightedSums(const TGammaTable& table, const TParamVector& counts, TParamVector& sums)
+{
+    const std::int32_t K = CheckedItemCount(table.K);
+    const TGammaMatrix& gx = table.GX;
+    // Four items at a time keep their sums in registers over all r: each row of the table and each
+    // count and divisor is read once per four items, and no sum goes through memory. The rows are
+    // read through plain pointers within the checked K.
+    std::int32_t i = 1;
+    for (; i + 3 <= K; i += 4) {
+        long double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+        for (std::int32_t r = 1; r <= K; ++r) {
+            const long double count = counts[r];
+            const long double scale = gx[r][0];
+            const long double* without = gx[r - 1].data() + i;
+            a0 += count * without[0] / scale;
+            a1 += count * without[1] / scale;
+            a2 += count * without[2] / scale;
+            a3 += count * without[3] / scale;
+        }
+        sums[i] = a0;
+        sums[i + 1] = a1;
+        sums[i + 2] = a2;
+        sums[i + 3] = a3;
+    }
+    for (; i <= K; ++i) {
+        long double a = 0;
+        for (std::int32_t r = 1; r <= K; ++r) a += counts[r] * gx[r - 1][i] / gx[r][0];
+        sums[i] = a;
     }
 }
 

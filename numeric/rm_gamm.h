@@ -62,6 +62,11 @@ void GammaSummation2(TGammaTable& table, const TParamVector& eps);
 // Fills GX[1..K][0] and GX[0..K-1][1..K] by enumerating every subset of the items.
 void GammaRecursion(TGammaTable& table, const TParamVector& eps);
 
+// sums[i] := the sum over r = 1..K of counts[r] * GX[r-1][i] / GX[r][0], for i = 1..K: the
+// denominators of the conditional estimating equations. Each term is formed as written and the
+// terms are added in the order of r, starting from 0.
+void ScoreWeightedSums(const TGammaTable& table, const TParamVector& counts, TParamVector& sums);
+
 // Appends the first- and second-order tables to the memo.
 void ListGammaTable(const TGammaTable& table, ITextPane& memo);
 

@@ -108,18 +108,18 @@ TEST(BootRandom, IntegerPolarTestAgreesWithTheFloatingPointOne)
     for (const std::uint32_t a : {0u, 1u, 2u, 3u, 5u, 0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFDu, 0x80000000u, 0x5A827999u,
                                   0xA57D8667u})
         for (const std::uint32_t b : seeds) {
-            ASSERT_EQ(BootPolarAccepts(a, b), floatAccepts(a, b)) << a << " " << b;
-            ASSERT_EQ(BootPolarAccepts(b, a), floatAccepts(b, a)) << b << " " << a;
+            ASSERT_EQ(PolarAccepts(a, b), floatAccepts(a, b)) << a << " " << b;
+            ASSERT_EQ(PolarAccepts(b, a), floatAccepts(b, a)) << b << " " << a;
         }
     // Near the circle through the diagonal, where both squares are about 2^63.
     for (std::uint32_t a = 0x5A827990u; a < 0x5A8279A0u; ++a)
-        for (std::uint32_t b = 0x5A827990u; b < 0x5A8279A0u; ++b) ASSERT_EQ(BootPolarAccepts(a, b), floatAccepts(a, b));
+        for (std::uint32_t b = 0x5A827990u; b < 0x5A8279A0u; ++b) ASSERT_EQ(PolarAccepts(a, b), floatAccepts(a, b));
     // Random pairs.
     TBootRandom r{314u};
     for (int j = 0; j < 200000; ++j) {
         const std::uint32_t a = (r.Uniform(), r.Seed);
         const std::uint32_t b = (r.Uniform(), r.Seed);
-        ASSERT_EQ(BootPolarAccepts(a, b), floatAccepts(a, b)) << a << " " << b;
+        ASSERT_EQ(PolarAccepts(a, b), floatAccepts(a, b)) << a << " " << b;
     }
 }
 
@@ -217,6 +217,41 @@ TEST_F(BootData_, TablesGiveTheSetsOfThePerRowRecomputation)
                 for (int v = 0; v <= 5000; ++v) ASSERT_EQ(a->X[g][v], b->X[g][v]) << what << " X " << g << " " << v;
             }
         }
+}
+
+// The normal-abilities responses decided in double precision are those of the 80-bit formulas,
+// also where the abilities spread far (answers near 0 and 1, wide margins) or lie close together.
+TEST_F(BootData_, NormalAbilitiesGiveTheAnswersOfTheExtendedFormulas)
+{
+    Prepare(6, 90, 34u);
+    auto work = std::make_unique<TGammaTable>();
+    auto a = std::make_unique<TBootSet>();
+    auto b = std::make_unique<TBootSet>();
+    const struct {
+        long double mean;
+        long double variance;
+    } spreads[] = {{0, 1}, {1.5L, 0.0004L}, {-2, 400}, {0.25L, 1e10L}, {0, 0}};
+    for (const auto& spread : spreads) {
+        settings.Mean = spread.mean;
+        settings.Variance = spread.variance;
+        const TBootGenerator fast(*d, settings);
+        const TBootGenerator exact(*d, settings, true);
+        for (const bool h1 : {false, true}) {
+            TBootRandom r1{2024u + (h1 ? 1u : 0u)};
+            TBootRandom r2 = r1;
+            for (int rep = 0; rep < 25; ++rep) {
+                fast.Generate(TBootMethod::Normal, h1, r1, *a, *work);
+                exact.Generate(TBootMethod::Normal, h1, r2, *b, *work);
+                ASSERT_EQ(r1.Seed, r2.Seed);
+                for (int g = 0; g <= 2; ++g) {
+                    for (int i = 1; i <= 6; ++i)
+                        ASSERT_EQ(a->T[g][i], b->T[g][i]) << spread.mean << " " << spread.variance << " T " << g << " " << i;
+                    for (int v = 1; v <= 90; ++v)
+                        ASSERT_EQ(a->X[g][v], b->X[g][v]) << spread.mean << " " << spread.variance << " X " << g << " " << v;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(BootData_, FixedMarginalRowsKeepTheirObservedScoreInTheirGroup)
@@ -580,6 +615,32 @@ TEST_F(Boot_, ThreadCountDoesNotChangeAnyResult)
 // The proportions are the exceeding samples among the valid ones, read back from the file; an
 // observed statistic of 0 is exceeded by every valid sample, a huge one by none, a missing one
 // gives no proportion.
+// A sample that faults (here a group without the person estimate of a score that the free
+// marginals need) ends the bootstrap with its run error after the samples before it, whatever the
+// thread count; no worker is left behind.
+TEST_F(Boot_, FaultOfASampleEndsTheBootstrapOnEveryThreadCount)
+{
+    Prepare(5, 90, 23u);
+    settings.Samples = 40;
+    std::int32_t score = 1;
+    while (d->ScoreFrequency[score][1] == 0) ++score;
+    d->CmlKsi[score][1] = MissingValue;
+    for (const std::int32_t threads : {1, 2, 8}) {
+        env.Threads = threads;
+        for (const auto& f : Files()) fs::remove(f);
+        RunErrorKind kind = RunErrorKind::Internal;
+        try {
+            Boot(99u);
+            ADD_FAILURE() << "no fault on " << threads << " threads";
+        } catch (const ERunError& e) {
+            kind = e.Kind();
+        }
+        EXPECT_EQ(kind, RunErrorKind::InvalidOp) << threads;
+        ASSERT_EQ(Files().size(), 1u);
+        EXPECT_EQ(FileLines(Files()[0]).size(), 2u) << threads;  // header and observed line
+    }
+}
+
 TEST_F(Boot_, ProportionsCountExceedingAmongValidSamples)
 {
     Prepare(5, 100, 24u);

@@ -8,6 +8,8 @@
 #include "cml_fixture.h"
 #include "rm_format.h"
 #include "rm_gamm.h"
+#include "rm_marginals.h"
+#include "rm_person.h"
 
 using namespace kv;
 using kvtest::CmlFixture;
@@ -75,9 +77,8 @@ TEST_P(CmlOracle, TightCriterionReachesTheConditionalMaximum)
         EXPECT_NEAR(d->CmlKsi[r][0], set.mlPersonpar[r - 1], 1e-6L) << "score " << r;
     }
     for (std::int32_t r = 1; r <= k - 1; ++r) EXPECT_NEAR(d->WleKsi[r][0], set.wle[r], 1e-9L) << "score " << r;
-    // The extreme scores are iterated along without a convergence test of their own.
-    EXPECT_NEAR(d->WleKsi[0][0], set.wle[0], 1e-3L);
-    EXPECT_NEAR(d->WleKsi[k][0], set.wle[k], 1e-3L);
+    EXPECT_NEAR(d->WleKsi[0][0], set.wle[0], 1e-8L);
+    EXPECT_NEAR(d->WleKsi[k][0], set.wle[k], 1e-8L);
     EXPECT_EQ(d->CmlKsi[0][0], MissingValue);
     EXPECT_EQ(d->CmlKsi[k][0], MissingValue);
 }
@@ -524,15 +525,63 @@ TEST_F(Cml, FailureKeepsEarlierPersonResults)
     EXPECT_EQ(d->CmlSigmaSE[2][0], se2);
 }
 
-// A group without inner scores has no item information: no standard error, no fault.
+// Scores 0 and k carry no information on the items: a group without inner scores is refused with
+// one counted line before anything is estimated, whether or not its items were corrected.
+struct NoInnerCase {
+    const char* name;
+    std::vector<std::string> rows;
+    std::int32_t group;
+    bool autoCorrect;
+    std::string header;
+    std::string line;
+};
+
+class CmlNoInnerScore : public CmlFixture, public ::testing::WithParamInterface<NoInnerCase> {};
+
+TEST_P(CmlNoInnerScore, IsRefusedWithOneCountedLine)
+{
+    const NoInnerCase& c = GetParam();
+    LoadRows(c.rows);
+    // Rows 1 and 2 form group 1; the whole sample has inner scores in every case with a group.
+    if (c.group == 1)
+        for (const int v : {1, 2}) d->GroupCode[v] = 1;
+    for (std::int32_t i = 1; i <= d->ItemCount; ++i) d->CmlSigma[i][c.group] = 7;
+    for (std::int32_t r = 0; r <= d->ItemCount; ++r) d->WleKsi[r][c.group] = 9;
+    d->ErrorCount = 2;
+    EXPECT_FALSE(Run(c.group, GammaSummationCode, c.autoCorrect));
+    const std::vector<std::string> expected = {"", c.header, "", c.line};
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(d->ErrorCount, 3);
+    EXPECT_EQ(d->WarningCount, 0);
+    for (std::int32_t i = 1; i <= d->ItemCount; ++i) EXPECT_EQ(d->CmlSigma[i][c.group], 7);
+    for (std::int32_t r = 0; r <= d->ItemCount; ++r) EXPECT_EQ(d->WleKsi[r][c.group], 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, CmlNoInnerScore,
+    ::testing::Values(
+        NoInnerCase{"ZeroAndPerfect", {"0000", "1111", "1111", "0000", "1111"}, 0, false,
+                    "     > CML (total sample): n=5", "       *** ERROR: Every observation has a raw score of 0 or 4."},
+        NoInnerCase{"OneItem", {"1", "0", "1"}, 0, false, "     > CML (total sample): n=3",
+                    "       *** ERROR: Every observation has a raw score of 0 or 1."},
+        // Corrected totals do not make a score inner.
+        NoInnerCase{"AllZeroCorrected", {"000", "000", "000"}, 0, true, "     > CML (total sample): n=3",
+                    "       *** ERROR: Every observation has a raw score of 0 or 3."},
+        NoInnerCase{"SplitGroup", {"111", "000", "110", "100", "010"}, 1, true, "     > CML (split group 1): n=2",
+                    "       *** ERROR: Every observation has a raw score of 0 or 3."}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A slot without inner scores has no item information: no standard error, no fault.
 TEST_F(Cml, ItemStandardErrorWithoutInformationIsMissing)
 {
     LoadRows({"0000", "1111", "1111", "0000", "1111"});
-    ASSERT_TRUE(Run());
+    ASSERT_TRUE(ComputeMarginals(*d, 0));
+    for (std::int32_t i = 1; i <= 4; ++i) d->CmlSigma[i][0] = 0;
+    for (std::int32_t r = 1; r <= 3; ++r) d->CmlKsi[r][0] = r - 2;
+    ComputeInformation(*d, 0);
     for (std::int32_t i = 1; i <= 4; ++i) {
         EXPECT_EQ(d->CmlItemInformation[i][0], 0.0L);
         EXPECT_EQ(d->CmlSigmaSE[i][0], MissingValue);
-        EXPECT_EQ(d->CmlSigma[i][0], 0.0L);
     }
     for (std::int32_t r = 1; r <= 3; ++r) EXPECT_GT(d->CmlKsiSE[r][0], 0.0L);
 }

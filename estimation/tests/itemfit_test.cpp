@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -111,6 +112,34 @@ TEST_F(ItemFit, RowAndColumnSumsAddUpToTheTotal)
     for (std::int32_t i = 1; i <= d->ItemCount; ++i) cols += w->Z[0][i];
     EXPECT_NEAR(rows, w->Z[0][0], 1e-12L * w->Z[0][0]);
     EXPECT_NEAR(cols, w->Z[0][0], 1e-12L * w->Z[0][0]);
+}
+
+// The item sums are formed from the answer counts of each score; they equal the sums of the cells,
+// also where a response other than 0 and 1 has a residual of its own.
+TEST_F(ItemFit, ItemSumsEqualTheSumsOfTheirCells)
+{
+    for (const bool odd : {false, true}) {
+        SetupErm();
+        if (odd)
+            for (const std::int32_t v : {3, 40, 41})
+                if (d->RawScore[v][0] > 0 && d->RawScore[v][0] < d->ItemCount) d->Data[v][2] = 2;
+        ComputeItemFit(*d, *w);
+        for (std::int32_t i = 1; i <= d->ItemCount; ++i) {
+            long double z = 0;
+            long double sw = 0;
+            long double num = 0;
+            for (std::int32_t v = 1; v <= d->ObservationCount; ++v) {
+                if (w->P[v][i] == MissingValue) continue;
+                const long double p = w->P[v][i];
+                z += w->Z[v][i];
+                sw += p * (1 - p);
+                num += p * (1 - p) * w->Z[v][i];
+            }
+            EXPECT_NEAR(w->Chi2[i], z, 1e-15L * z) << "item " << i << (odd ? " with odd responses" : "");
+            EXPECT_NEAR(w->ItemSW[i], sw, 1e-15L * sw) << "item " << i;
+            EXPECT_NEAR(w->InfitMsq[i], num / sw, 1e-15L * num / sw) << "item " << i;
+        }
+    }
 }
 
 TEST_F(ItemFit, TableOfTheErmDataSetMarksTheMisfittingItems)
@@ -263,6 +292,53 @@ TEST_P(ItemFitEdition, DeveloperModeAloneWritesTheResidualsAsRCode)
 
 INSTANTIATE_TEST_SUITE_P(Edition, ItemFitEdition,
                          ::testing::Values(EditionCase{0, true}, EditionCase{1, false}, EditionCase{2, false}));
+
+// ---- values wider than their columns ------------------------------------------------------------
+
+std::vector<std::string> Tokens(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
+        const std::size_t end = text.find(' ', at);
+        out.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return out;
+}
+
+// Guttman patterns judged by widely spread difficulties, with one anti-Guttman row: its residuals
+// and the item statistics run to five digits and more. Every such value keeps a blank before it,
+// so each row still reads as one value per item (the listing once showed "t-value15562.4062660.621").
+TEST_F(ItemFit, ValuesWiderThanTheirColumnsStayApart)
+{
+    const long double sigma[] = {-7.0L, -2.0L, 2.0L, 7.0L};
+    Setup({"1000", "1100", "1110", "1000", "1100", "1110", "1000", "0001", "0011"}, sigma, {-3.5L, 0.0L, 3.5L});
+    ASSERT_TRUE(ItemFitStatistics(*d, true, true, true));
+    const std::vector<std::string> labels = {"Chi-Square (1)", "Chi-Square (2)", "       p-value",
+                                             "    Outfit-MSQ", "     Infit-MSQ", "       t-value"};
+    std::size_t widestCell = 0;
+    std::size_t widestResidual = 0;
+    int rows = 0;
+    for (const std::string& line : lst.Lines()) {
+        if (line.size() > 24 && std::find(labels.begin(), labels.end(), line.substr(10, 14)) != labels.end()) {
+            ++rows;
+            const std::vector<std::string> cells = Tokens(line.substr(24));
+            EXPECT_EQ(cells.size(), 4u) << line;
+            for (const std::string& c : cells) widestCell = std::max(widestCell, c.size());
+        }
+        if (line.rfind(std::string(41, ' ') + "   z ", 0) == 0) {
+            ++rows;
+            const std::vector<std::string> cells = Tokens(line.substr(46));
+            ASSERT_EQ(cells.size(), 4u + 6u) << line;
+            for (std::size_t j = 0; j < 4; ++j) widestResidual = std::max(widestResidual, cells[j].size());
+        }
+    }
+    EXPECT_EQ(rows, 8 + 9);
+    // Cells of 8 and residuals of 6 characters: the fixture does overflow both.
+    EXPECT_GE(widestCell, 9u);
+    EXPECT_GE(widestResidual, 7u);
+}
 
 // ---- the marks at their boundaries -----------------------------------------------------------------
 

@@ -271,12 +271,15 @@ struct TSequential {
     std::uint32_t generatorAfter = 0;
     TLcaParamTable start{};
     TLcaParamTable param{};
+    std::int32_t iterations = 0;
+    decltype(TLcaParameterSet::FitStatistics) fit{};
 };
 
 TSequential RunSequentially(LcaRun& f, std::uint32_t entry, const TRunArgs& a)
 {
     TSequential s;
     auto run = f.MakeRun(a.classes, a.criterion);
+    run->Options = a.options;
     SetRandSeed(entry);
     for (std::int32_t n = 1; n <= a.startSets; ++n) {
         const std::int32_t seed = TruncToInt32(RandomUniform() * 1000000.0L);
@@ -291,7 +294,52 @@ TSequential RunSequentially(LcaRun& f, std::uint32_t entry, const TRunArgs& a)
     s.start = run->Work->Param;
     EXPECT_TRUE(RunEmIterations(*run, a.maxIterations));
     s.param = run->Work->Param;
+    s.iterations = run->Work->Iterations;
+    s.fit = run->Work->FitStatistics;
     return s;
+}
+
+// The refit of the best set takes up that set's run instead of repeating it: the solution, its
+// statistics and every trace line are those of a run from the best set's starting values, whether
+// the final limit lies beyond the starting sets' limit, below it, or the sets converge before it.
+TEST_F(LcaRun, RefitEqualsARunFromTheBestStartingValues)
+{
+    LoadOracle(kThreeClass);
+    const struct {
+        std::int32_t startIterations;
+        std::int32_t maxIterations;
+        long double criterion;
+    } cases[] = {{5, 750, 0.0001L}, {30, 12, 0.0001L}, {30, 30, 0.0001L}, {40, 750, 0.01L}, {1, 1, 0.0001L}};
+    for (const auto& c : cases)
+        for (const bool trace : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.startIterations) + " / " + std::to_string(c.maxIterations) + (trace ? " traced" : ""));
+            TRunArgs a;
+            a.classes = 3;
+            a.startSets = 12;
+            a.startIterations = c.startIterations;
+            a.maxIterations = c.maxIterations;
+            a.criterion = c.criterion;
+            a.options.PrintIterations = trace;
+            lst.Clear();
+            const TSequential s = RunSequentially(*this, 4242u, a);
+            const std::vector<std::string> before = lst.Lines();
+            lst.Clear();
+            SetRandSeed(4242u);
+            ASSERT_TRUE(Run(a));
+            EXPECT_EQ(GetRandSeed(), s.generatorAfter);
+            EXPECT_EQ(result->Iterations, s.iterations);
+            EXPECT_NE(result->Criteria[0], MissingValue);
+            for (std::int32_t g = 1; g <= 3; ++g)
+                for (std::int32_t i = 0; i <= 6; ++i) ASSERT_EQ(result->Param[g][i], s.param[g][i]) << g << " " << i;
+            for (std::int32_t f = 0; f <= 6; ++f) EXPECT_EQ(result->FitStatistics[f], s.fit[f]) << f;
+            // Without listed starting sets the listing begins with the sets' traces and the refit's.
+            ASSERT_GE(lst.Lines().size(), before.size());
+            EXPECT_EQ(std::vector<std::string>(lst.Lines().begin(), lst.Lines().begin() + static_cast<std::ptrdiff_t>(before.size())),
+                      before);
+            if (trace) {
+                EXPECT_GT(before.size(), 12u);
+            }
+        }
 }
 
 TEST_F(LcaRun, DriverFollowsTheSequentialStartingSetProcedure)

@@ -60,8 +60,8 @@ TEST_F(Persons, SymmetricItemsGiveAntisymmetricEstimates)
         EXPECT_NEAR(std::log(u[r]), -std::log(u[k - r]), 1e-12L) << "score " << r;
     for (std::int32_t r = 1; r <= k - 1; ++r)
         EXPECT_NEAR(std::log(w[r]), -std::log(w[k - r]), 1e-9L) << "score " << r;
-    // The extreme scores are iterated along without a convergence test of their own.
-    EXPECT_NEAR(std::log(w[0]), -std::log(w[k]), 1e-3L);
+    // Score k is solved in the form mirrored to score 0, so the two meet as closely as the others.
+    EXPECT_NEAR(std::log(w[0]), -std::log(w[k]), 1e-9L);
     EXPECT_NEAR(std::log(u[3]), 0.0L, 1e-15L);
     EXPECT_TRUE(std::isfinite(std::log(w[0])));
 }
@@ -84,32 +84,86 @@ TEST_F(Persons, MlSolvesTheScoreEquationAndWleStaysWithinHalfAPoint)
     EXPECT_GT(w[k], u[k - 1]);
 }
 
-// ---- small item counts ------------------------------------------------------------------------
+// ---- Warm's equation against a root finder ---------------------------------------------------
 
-// One item: the ML stage has nothing to estimate, the WLE stage updates scores 0 and 1 once, and
-// score 0 ends at 0 on the multiplicative scale, which is stored as missing. No inner score
-// means no item information.
-TEST_F(PersonRun, OneItem)
+// r + J(xi) - sum_i p_i(xi) in terms of the difficulties: positive below the WLE of score r,
+// negative above it.
+long double WarmResidual(const std::vector<long double>& sigma, std::int32_t r, long double xi)
 {
-    LoadRows({"1", "0", "1"});
-    ASSERT_TRUE(Run());
-    const std::vector<std::string> expected = {
-        "",
-        "     > CML (total sample): n=3",
-        "",
-        "       CML converged after   1 iterations (difficulties).",
-        "       MLE converged after   1 iterations (abilities).",
-        "       WLE converged after   1 iterations (abilities weighted).",
-    };
-    EXPECT_EQ(Lines(), expected);
-    EXPECT_EQ(d->CmlSigma[1][0], 0.0L);
-    // p = 1/2 at the start: J = 0 and S = 1/2, so w_0 = 0 and w_1 = 2.
-    EXPECT_EQ(d->WleKsi[0][0], MissingValue);
-    EXPECT_NEAR(d->WleKsi[1][0], std::log(2.0L), 1e-18L);
-    EXPECT_EQ(d->CmlItemInformation[1][0], 0.0L);
-    EXPECT_EQ(d->CmlSigmaSE[1][0], MissingValue);
-    EXPECT_EQ(d->ErrorCount, 0);
+    long double A = 0;
+    long double B = 0;
+    long double S = 0;
+    for (const long double b : sigma) {
+        const long double p = 1 / (1 + std::exp(b - xi));
+        A += p * (1 - p) * (1 - 2 * p);
+        B += p * (1 - p);
+        S += p;
+    }
+    return r + A / (2 * B) - S;
 }
+
+// The root of Warm's equation for score r by bisection on [-40, 40], to the last bit that the
+// residual can tell apart.
+long double WarmRoot(const std::vector<long double>& sigma, std::int32_t r)
+{
+    long double lo = -40;
+    long double hi = 40;
+    for (int step = 0; step < 200; ++step) {
+        const long double mid = (lo + hi) / 2;
+        (WarmResidual(sigma, r, mid) > 0 ? lo : hi) = mid;
+    }
+    return (lo + hi) / 2;
+}
+
+struct WarmCase {
+    const char* name;
+    std::vector<long double> sigma;
+};
+
+class WarmRootCases : public CmlFixture, public ::testing::WithParamInterface<WarmCase> {};
+
+// Every score, 0 and k included, meets the root at a tight criterion, and at the default one without
+// running out of iterations. At k = 50 score k would need about 2800 steps of the inner scores'
+// fixed point for 1e-12; a listing with three decimals showed it off by 0.02 at the default.
+TEST_P(WarmRootCases, EveryScoreMeetsTheRoot)
+{
+    const std::vector<long double>& sigma = GetParam().sigma;
+    const auto k = static_cast<std::int32_t>(sigma.size());
+    for (const long double criterion : {1e-12L, 1e-5L}) {
+        lst.Clear();
+        d->WarningCount = 0;
+        d->ItemCount = k;
+        // The inner scores of 50 items need more than the default 750 steps at 1e-12.
+        d->MaxIterations = criterion < 1e-10L ? 5000 : 750;
+        d->ConvergenceCriterion = criterion;
+        TScoreValues w{};
+        PersonStageWLE(*d, EasinessOf(sigma), 1, w);
+        EXPECT_EQ(ListingCount("       WLE converged after "), 1) << criterion;
+        EXPECT_EQ(d->WarningCount, 0);
+        EXPECT_EQ(d->ErrorCount, 0);
+        // The criterion bounds the change of w = exp(xi); the low scores' small w make it loose
+        // on the logarithmic scale.
+        const long double tolerance = criterion < 1e-10L ? 1e-8L : 2e-3L;
+        for (std::int32_t r = 0; r <= k; ++r)
+            EXPECT_NEAR(std::log(w[r]), WarmRoot(sigma, r), tolerance) << "score " << r << " at " << criterion;
+    }
+}
+
+std::vector<long double> Spread(std::int32_t k, long double lo, long double hi)
+{
+    std::vector<long double> b;
+    for (std::int32_t i = 0; i < k; ++i) b.push_back(lo + (hi - lo) * i / (k - 1));
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ItemSets, WarmRootCases,
+    ::testing::Values(WarmCase{"TwoItems", {-1.0L, 0.5L}}, WarmCase{"SevenUneven", {-2.3L, -1.1L, -0.9L, 0.1L, 0.4L, 1.5L, 2.3L}},
+                      WarmCase{"TwentyEasy", Spread(20, -4.0L, -1.0L)}, WarmCase{"TwentyHard", Spread(20, 1.0L, 4.0L)},
+                      WarmCase{"Fifty", Spread(50, -2.0L, 2.0L)}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// ---- small item counts ------------------------------------------------------------------------
 
 // Two items: one ML parameter; WLE estimates the three scores but only score 1 is tested for
 // convergence, so each trace line shows one pair.

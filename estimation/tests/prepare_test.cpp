@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,6 +262,11 @@ TEST_F(PrepareData_, WeightChecks)
          "      *** ERROR: Sum of rounded weights (5001) exceeds maximum sample size of 5000."},
         {"beyond 32 bits", {1e12L, -1e12L + 100.0L},
          "      *** ERROR: Sum of rounded weights (1000000000000) exceeds maximum sample size of 5000."},
+        // The first weight that is no finite number is named, before any sum is formed.
+        {"not a number", {1.0L, std::numeric_limits<long double>::quiet_NaN(), 1.0L},
+         "      *** ERROR: Weight of case 2 is not a finite number."},
+        {"infinite", {1.0L, 1.0L, -std::numeric_limits<long double>::infinity(), std::numeric_limits<long double>::infinity()},
+         "      *** ERROR: Weight of case 3 is not a finite number."},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "kv_core.h"
@@ -158,4 +159,18 @@ TEST(MemoryGrid, KeepsCellsWhenResizedAndChecksIndexes)
     EXPECT_EQ(grid.Cell(1, 1), "b");
     EXPECT_EQ(grid.Cell(3, 2), "");
     EXPECT_EQ(KindOf([&] { (void)grid.Cell(4, 0); }), RunErrorKind::RangeCheck);
+}
+
+// The byte test of a response agrees with comparing the value, for the values an analysed matrix
+// holds and for those next to them.
+TEST(ZeroOneOf, AgreesWithTheComparisonOfTheValue)
+{
+    using L = std::numeric_limits<long double>;
+    const long double values[] = {1.0L, 0.0L, -0.0L, -1.0L, 2.0L, 0.5L, std::nextafter(1.0L, 2.0L),
+                                  std::nextafter(1.0L, 0.0L), L::denorm_min(), -L::denorm_min(), L::min(),
+                                  L::infinity(), -L::infinity(), L::quiet_NaN(), -2147483647.0L, 3.0L};
+    for (const long double x : values) {
+        const std::int32_t expected = x == 1.0L ? 1 : (x == 0.0L ? 0 : -1);
+        EXPECT_EQ(ZeroOneOf(x), expected) << static_cast<double>(x);
+    }
 }

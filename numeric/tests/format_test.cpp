@@ -246,6 +246,33 @@ TEST(FormatInt, MarkerInfinityAndPadding)
     for (const Case& c : cases) EXPECT_EQ(FormatInt(c.width, c.value), c.text) << c.value;
 }
 
+// ---- Fields of table lines -------------------------------------------------------------------
+
+TEST(JoinFields, OneBlankOnlyWhereTwoFieldsWouldTouch)
+{
+    struct Case { std::vector<std::string> fields; std::string line; };
+    const Case cases[] = {
+        // Fields that fit their width: plain concatenation.
+        {{"       t-value", FormatExt(1.5L, 8, 3), FormatExt(-2.25L, 8, 3)}, "       t-value   1.500  -2.250"},
+        // A value that fills or overflows its width gets its blank, wherever it stands.
+        {{"       t-value", FormatExt(15562.4062L, 8, 3), FormatExt(2660.621L, 8, 3), FormatExt(1.0L, 8, 3)},
+         "       t-value 15562.406 2660.621   1.000"},
+        {{FormatInt(3, 100), FormatInt(3, -100), FormatInt(3, 7)}, "100 -100  7"},
+        // A field that begins or a line that ends with a blank needs none; empty ones change nothing.
+        {{"Item ", "12", "", "x"}, "Item 12 x"},
+        {{"", "ab"}, "ab"},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const std::string& f : c.fields) AppendFields(joined, {f});
+        EXPECT_EQ(joined, c.line);
+    }
+    EXPECT_EQ(JoinFields({"   x", "1234", "-5"}), "   x 1234 -5");
+    std::string line = "ab";
+    EXPECT_EQ(AppendFields(line, {" c", "d", "e "}), "ab c d e ");
+}
+
 TEST(FormatIntZeroPad, NumberedNames)
 {
     EXPECT_EQ(FormatIntZeroPad(7, 2), "07");
