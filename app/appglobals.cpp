@@ -12,6 +12,7 @@ Topenform* openform = nullptr;
 std::int32_t EditionNumber = 100;
 bool LogMcRows = false;
 std::string HistoryFileName;
+TLrtSettings LrtSettings;
 std::bitset<256> AsciiSeparatorChars;
 
 std::bitset<256> AsciiSeparatorSet()

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "rm_record.h"
+
 namespace kv {
 
 class TMainForm;
@@ -23,6 +25,9 @@ extern std::int32_t EditionNumber;
 // Set only by the job language: each run then appends a row to the Monte Carlo grid.
 extern bool LogMcRows;
 extern std::string HistoryFileName;
+// The bootstrap options of the likelihood-ratio tests: written by each run, passed on by its
+// split tests.
+extern TLrtSettings LrtSettings;
 // One bit per 8-bit character: set for the characters that separate values in text data.
 extern std::bitset<256> AsciiSeparatorChars;
 

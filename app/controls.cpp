@@ -239,6 +239,37 @@ std::vector<std::string> ItemsOf(const QComboBox* box)
     return items;
 }
 
+bool IsChecked(const TControlRegistry& registry, std::string_view name)
+{
+    return registry.As<QAbstractButton>(name)->isChecked();
+}
+
+bool IsCheckedAndEnabled(const TControlRegistry& registry, std::string_view name)
+{
+    const auto* button = registry.As<QAbstractButton>(name);
+    return button->isEnabled() && button->isChecked();
+}
+
+std::string TextOf(const TControlRegistry& registry, std::string_view name)
+{
+    QWidget* w = registry.Widget(name);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return Ss(edit->text());
+    if (auto* box = qobject_cast<QComboBox*>(w)) return Ss(box->currentText());
+    RaiseInternalError("no text box: " + std::string(name));
+}
+
+QListWidgetItem* AddCheckItem(QListWidget* list, const std::string& text, bool checked)
+{
+    auto* item = new QListWidgetItem(Qs(text), list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
+bool IsItemChecked(const QListWidgetItem* item) { return item->checkState() == Qt::Checked; }
+
+bool IsItemEnabled(const QListWidgetItem* item) { return (item->flags() & Qt::ItemIsEnabled) != 0; }
+
 // ---- declarations -----------------------------------------------------------------------------
 
 TDecl& TDecl::Hint(const char* text)

@@ -15,6 +15,8 @@
 
 class QBoxLayout;
 class QComboBox;
+class QListWidget;
+class QListWidgetItem;
 class QLabel;
 class QTabWidget;
 
@@ -127,6 +129,18 @@ const char* KindName(TControlKind kind);
 
 // The items of a list box.
 std::vector<std::string> ItemsOf(const QComboBox* box);
+
+// The checked state of a check box or radio button of that name.
+bool IsChecked(const TControlRegistry& registry, std::string_view name);
+// Checked and enabled: an option whose parent option is off counts as not chosen.
+bool IsCheckedAndEnabled(const TControlRegistry& registry, std::string_view name);
+// The text of an edit box, or the text shown in a list box.
+std::string TextOf(const TControlRegistry& registry, std::string_view name);
+
+// Check lists: an entry with a check mark that the user can set; a disabled entry cannot be set.
+QListWidgetItem* AddCheckItem(QListWidget* list, const std::string& text, bool checked);
+bool IsItemChecked(const QListWidgetItem* item);
+bool IsItemEnabled(const QListWidgetItem* item);
 
 class TFormBuilder;
 

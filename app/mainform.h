@@ -2,6 +2,7 @@
 // that the creation needs. The pages are built in the page_*.cpp files, one per page or area.
 #pragma once
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
@@ -170,6 +171,27 @@ private:
 
     // ---- analysis run: driver, listing blocks (app/run_*.cpp) ----
 public:
+    // The values one run reads before its reset and hands to its later steps.
+    struct TRunState {
+        QDateTime Start;
+        bool FromJob = false;              // started by the job language (Go_But)
+        std::int32_t GammaCode = 0;        // opt_gamma: algorithm of the symmetric functions
+        bool LrtAutoCorrect = false;       // opt_lrt_auto
+        long double CutOffValue = 0.0L;    // opt_cutoffvalue
+        std::int32_t BootstrapCount = 0;   // m; 0 without bootstrap
+        std::int32_t RandomSplitCount = 0; // random_count; "none" is 0
+        ITextPane* DataListing = nullptr;  // lst with opt_dat2lst, else log
+        std::int32_t TestNumber = 0;       // shared by the split tests and the Martin-Löf test
+        TRecodeList RecodeToZero{};        // rec0 and rec1, read in the validation
+        TRecodeList RecodeToOne{};
+    };
+    // RUN: one analysis from the selected data to the closing line. Sender is RunBut for a click
+    // and Go_But when the job language runs. The closing line is written on every path; a run
+    // error is raised again after it.
+    void RunButClick(const QObject* Sender);
+    // Copies the selected items, criteria and weight of the loaded data set into the raw matrix
+    // of the record; false after a read failure or for an unknown source code.
+    bool LoadAnalysisData(std::int32_t Source);
     // One run or job at a time. While a run or job processes pending events, a second RUN, GO,
     // Exit or close is refused: this returns true after writing the refusal to status panel 0.
     bool RefuseWhileBusy();
@@ -179,6 +201,32 @@ public:
     bool Busy() const { return busyDepth_ > 0; }
 private:
     void ConnectRunHandlers();
+    void RunSteps(TRunState& Run);
+    void CloseRun(const TRunState& Run);
+    void FollowMethodsInPlotSwitches();
+    bool ValidateRun(TRunState& Run);
+    bool ValidateBootstrap(TRunState& Run);
+    bool ValidateNplmOptions();
+    void CopyRunOptions();
+    void ListRunHeader(const TRunState& Run);
+    void ListDataSteps(TRunState& Run);
+    void SetMethodSwitches();
+    void RunRaschEstimations(const TRunState& Run);
+    void RunNplmEstimation();
+    void ListRunResults();
+    void AddRaschPlotEntries();
+    void ShowRunStatus(const std::string& text);
+    // The blocks after the estimations, one file each (run_modelfit.cpp, run_splits.cpp,
+    // run_martinlof.cpp, run_mcgrid.cpp, run_multitest.cpp, run_lca.cpp, run_ctt.cpp); each file
+    // says what its block receives.
+    void RunModelFitBlock(TRunState& Run);
+    void RunSplitTests(TRunState& Run);
+    void RunMartinLofTest(TRunState& Run);
+    void AddMonteCarloRow(TRunState& Run);
+    void ListMultipleTestNote(TRunState& Run);
+    // False when a class count yields no solution: the run then ends at once.
+    bool RunLatentClassAnalyses(TRunState& Run);
+    void RunClassicalStatistics(TRunState& Run);
     int busyDepth_ = 0;
 
     // ---- option handlers (app/options_*.cpp) ----

@@ -34,6 +34,13 @@ void TMainForm::BuildCttPages(QWidget* cttPage, QWidget* descPage)
         b.Check("CheckBox1", "Perform", false);
         b.End();
         b.Check("opt_printfreq", "Print frequencies", false);
+        b.Group("", "  Data preparation  ");
+        b.Check("opt_dichodata", "Dichotomize values (all selected variables*)", false);
+        b.Edit("rec0", "Recode to 0:", "").Width(200).Hint("Values that become 0, e.g. 1,2,");
+        b.Edit("rec1", "Recode to 1:", "").Width(200).Hint("Values that become 1, e.g. 3,4,");
+        b.Note("Enter single values separated by commas and end the list with a comma.");
+        b.Note("* items selected for analysis");
+        b.End();
         b.Stretch();
     }
 }

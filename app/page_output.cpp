@@ -209,6 +209,7 @@ void TMainForm::BuildPlotPage(QWidget* page)
         p.End();
         p.Check("opt_sigline", "Item location", true);
         colourPanel(p, "ICCsigColor", "Location lines:", colours::Silver);
+        p.CheckList("opt_drawitem", "Select items to draw");
     }
     {
         TFormBuilder p(controls_, b.Page(opts, "opt5", "5"));
@@ -225,7 +226,10 @@ void TMainForm::BuildPlotPage(QWidget* page)
         TFormBuilder p(controls_, b.Page(opts, "opt7", "7"));
         p.Combo("AIC_BarCount", "No. of Intervals", true);
     }
-    b.Page(opts, "opt8", "8");
+    {
+        TFormBuilder p(controls_, b.Page(opts, "opt8", "8"));
+        p.Combo("opt_infoitem", "Item:", false);
+    }
     // Until the first plot is drawn.
     opts->setCurrentWidget(opt4);
     b.End();

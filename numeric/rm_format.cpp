@@ -509,4 +509,22 @@ std::int32_t ParseInt(const std::string& s)
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
+std::int32_t StrToIntChecked(const std::string& s)
+{
+    const std::int32_t value = ParseInt(s);
+    // The marker is also the value of its own text.
+    if (value == MissingInt && Trimmed(s) != "-2147483647")
+        throw ERunError(RunErrorKind::Conversion, "'" + s + "' is not a valid integer value");
+    return value;
+}
+
+std::string Trimmed(const std::string& s)
+{
+    std::size_t b = 0;
+    std::size_t e = s.size();
+    while (b < e && IsBlankOrControl(s[b])) ++b;
+    while (e > b && IsBlankOrControl(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
 }  // namespace kv

@@ -51,5 +51,10 @@ long double ParseFloat(const std::string& s);
 // when s does not convert.
 std::int32_t ParseInt(const std::string& s);
 bool IsDigit(char ch);
+// As ParseInt, for boxes whose text must be an integer: any other text raises the conversion
+// error with the message "'<text>' is not a valid integer value".
+std::int32_t StrToIntChecked(const std::string& s);
+// s without the blanks and control characters at either end.
+std::string Trimmed(const std::string& s);
 
 }  // namespace kv

@@ -29,6 +29,11 @@ TApplicationEnvironment* const Environment =
 
 QApplication& App() { return Environment->Get(); }
 
+std::string EditionName(const ::testing::TestParamInfo<std::int32_t>& edition)
+{
+    return edition.param == 0 ? "Developer" : "Standard";
+}
+
 std::string FileBytes(const std::string& path)
 {
     QFile file(QString::fromStdString(path));

@@ -41,10 +41,15 @@ public:
     std::deque<std::function<void(QDialog&)>> ModalScripts;
     std::vector<std::string> ModalDialogs;  // the objectName of each dialog shown
 
+    // Called with each question before it is answered: a test can do there what a user can do
+    // while a question waits.
+    std::function<void(const std::string&)> OnQuestion;
+
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
     bool AskYesNo(const std::string& text) override
     {
         Questions.push_back(text);
+        if (OnQuestion) OnQuestion(text);
         if (YesNoAnswers.empty()) {
             ADD_FAILURE() << "unexpected question: " << text;
             return false;
@@ -107,7 +112,15 @@ public:
 class TFixedClock : public IClock {
 public:
     QDateTime Moment = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
-    QDateTime Now() const override { return Moment; }
+    // Moments handed out first, one per reading, before Moment.
+    mutable std::deque<QDateTime> Queue;
+    QDateTime Now() const override
+    {
+        if (Queue.empty()) return Moment;
+        const QDateTime next = Queue.front();
+        Queue.pop_front();
+        return next;
+    }
 };
 
 class TFixedScreen : public IScreenInfo {
@@ -156,5 +169,8 @@ struct TWindowRig {
     }
     TControlRegistry& Controls() { return Form->Controls(); }
 };
+
+// The two editions as parameters name them in the test report.
+std::string EditionName(const ::testing::TestParamInfo<std::int32_t>& edition);
 
 }  // namespace kv::test

@@ -160,11 +160,6 @@ TEST_P(ControlTable, DeveloperOnlyControlsAreExactlyTheListedOnes)
     }
 }
 
-std::string EditionName(const ::testing::TestParamInfo<std::int32_t>& edition)
-{
-    return edition.param == 0 ? "Developer" : "Standard";
-}
-
 INSTANTIATE_TEST_SUITE_P(Editions, ControlTable, ::testing::Values(100, 0), EditionName);
 
 // A run reads hidden controls too, so the standard build must leave every control, hidden or

@@ -90,6 +90,30 @@ TEST(Padding, TrimBlanksCutsBlanksAtBothEndsOnly)
     for (const auto& [text, trimmed] : cases) EXPECT_EQ(TrimBlanks(text), trimmed) << text;
 }
 
+TEST(Padding, TrimmedCutsBlanksAndControlCharactersAtBothEnds)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"  Abcd  ", "Abcd"}, {"\t1 2\r\n", "1 2"}, {" \x01 ", ""}, {"", ""}, {"x", "x"}};
+    for (const auto& [text, trimmed] : cases) EXPECT_EQ(Trimmed(text), trimmed) << text;
+}
+
+TEST(Parsing, StrToIntCheckedRaisesTheConversionErrorForNoInteger)
+{
+    EXPECT_EQ(StrToIntChecked("750"), 750);
+    EXPECT_EQ(StrToIntChecked(" -12 "), -12);
+    EXPECT_EQ(StrToIntChecked("$10"), 16);
+    EXPECT_EQ(StrToIntChecked("-2147483647"), MissingInt);
+    for (const char* text : {"x", "", "1.5", "2147483648", "12a"}) {
+        try {
+            StrToIntChecked(text);
+            ADD_FAILURE() << text;
+        } catch (const ERunError& e) {
+            EXPECT_EQ(e.Kind(), RunErrorKind::Conversion) << text;
+            EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' is not a valid integer value");
+        }
+    }
+}
+
 // ---- FormatExt ---------------------------------------------------------------------------------
 
 TEST(FormatExt, EdgeCasesOfTheListings)

@@ -1,0 +1,184 @@
+// A whole run through the window at 5000 observations and 50 items with the default options,
+// beside the estimation calls it makes, called directly on the same record and panes; and the
+// same run from a .sav file of 51 numeric variables beside its text copy in the data store.
+// The run should cost at most 10% (or 5 ms) more than the direct calls, and the run from the
+// .sav file at most 10% more than the run from the store.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "mainform.h"
+#include "rm_chisample.h"
+#include "rm_cml.h"
+#include "rm_listing.h"
+#include "rm_marginals.h"
+#include "rm_prepare.h"
+#include "rm_split.h"
+#include "spssio.h"
+#include "tests/cml_testdata.h"
+
+namespace {
+
+using namespace kv;
+
+constexpr int Items = 50;
+constexpr int Variables = 51;  // the items and one variable that is not analysed
+constexpr int Cases = 5000;
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "run_bench";
+    static char* argv[] = {name, nullptr};
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    kv::spssSetReaderPath(KV_SAV_READER_PATH);
+    return app;
+}
+
+// A benchmark asks nothing: a question or message means the run was refused.
+class TSilentPrompts : public IPromptService {
+public:
+    int Count = 0;
+    void ShowMessage(const std::string&) override { ++Count; }
+    bool AskYesNo(const std::string&) override { return ++Count, false; }
+    bool ChooseFile(TFileDialogKind, TFileDialogSettings&) override { return ++Count, false; }
+    bool ChooseColour(QColor&) override { return ++Count, false; }
+    bool ChooseFont(QFont&) override { return ++Count, false; }
+};
+
+class TBenchScreen : public IScreenInfo {
+public:
+    QSize ScreenSize() const override { return {1280, 1024}; }
+};
+
+class TNoBeep : public IBeeper {
+public:
+    void Beep() override {}
+};
+
+// The window with the simulated data set in the record's store and the first 50 variables
+// checked, as after reading its text copy; "Replace listing" keeps the listing from growing.
+struct TBenchWindow {
+    TSilentPrompts Prompts;
+    TSystemClock Clock;
+    TBenchScreen Screen;
+    TNoBeep Beeper;
+    std::unique_ptr<TMainForm> Form;
+
+    TBenchWindow()
+    {
+        App();
+        Form = std::make_unique<TMainForm>(100, TServices{&Prompts, &Clock, &Screen, &Beeper}, AnalysisData);
+        const kvtest::Responses rows = kvtest::Simulate(kvtest::Bench50());
+        TRMData& d = AnalysisData;
+        d.DataSource = 2;
+        d.DataFileName = "bench.dat";
+        d.VariableCount = Variables;
+        d.CaseCount = Cases;
+        d.DataValues = CheckedVector<CheckedVector<long double>>(Cases + 1, CheckedVector<long double>(Variables + 1));
+        d.VariableNames = CheckedVector<std::string>(Variables + 1);
+        d.VariableLabels = CheckedVector<std::string>(Variables + 1);
+        for (int v = 1; v <= Variables; ++v) d.VariableNames[v] = "v" + std::to_string(v);
+        for (int c = 1; c <= Cases; ++c) {
+            for (int v = 1; v <= Items; ++v)
+                d.DataValues[c][v] = rows[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(v - 1)];
+            d.DataValues[c][Variables] = c % 3;
+        }
+        auto* items = Form->Controls().As<QListWidget>("usevarlist");
+        auto* criteria = Form->Controls().As<QListWidget>("LRCritList");
+        for (int v = 1; v <= Variables; ++v) {
+            AddCheckItem(items, d.VariableNames[v], v <= Items);
+            AddCheckItem(criteria, d.VariableNames[v], false);
+        }
+        Form->Controls().As<QAbstractButton>("opt_lst_rep")->setChecked(true);
+    }
+
+    void Run() { Form->RunButClick(Form->Controls().Widget("RunBut")); }
+};
+
+// The store's data set as a .sav file that the window's SPSS component names.
+void WriteSav(TBenchWindow& w, const std::string& path)
+{
+    TRMData& d = AnalysisData;
+    TSPSSDataFile file;
+    file.FileName = path;
+    file.OpenInMode(fmOpenWrite);
+    for (int v = 1; v <= Variables; ++v) file.CreateVariable(d.VariableNames[v], "", false, 0);
+    file.CommitHeader();
+    for (int c = 1; c <= Cases; ++c) {
+        for (int v = 1; v <= Variables; ++v) file.Variables[v - 1].ValueNumeric = static_cast<double>(d.DataValues[c][v]);
+        file.Post();
+    }
+    file.Close();
+    w.Form->SPSSData.FileName = path;
+    d.DataSource = 1;
+}
+
+void Check(benchmark::State& state, const TBenchWindow& w)
+{
+    if (w.Prompts.Count > 0) state.SkipWithError("the run was refused");
+    if (!AnalysisData.CmlOk[0]) state.SkipWithError("CML failed");
+}
+
+void BM_RunFromStore(benchmark::State& state)
+{
+    TBenchWindow w;
+    for (auto _ : state) w.Run();
+    Check(state, w);
+}
+
+void BM_RunFromSav(benchmark::State& state)
+{
+    TBenchWindow w;
+    QTemporaryDir dir;
+    WriteSav(w, (dir.path() + QStringLiteral("/bench.sav")).toStdString());
+    for (auto _ : state) w.Run();
+    Check(state, w);
+}
+
+// What the run calls of the estimation, with the arguments of a default run.
+void BM_EstimationCallsDirect(benchmark::State& state)
+{
+    TBenchWindow w;
+    w.Run();
+    TRMData& d = AnalysisData;
+    const TRecodeList recodeToZero = d.RecodeToZero;
+    const TRecodeList recodeToOne = d.RecodeToOne;
+    for (auto _ : state) {
+        ListingOf(d).Clear();
+        ClearAnalysisResults(d);
+        d.ItemCount = Items;
+        d.RecodeToZero = recodeToZero;
+        d.RecodeToOne = recodeToOne;
+        for (int c = 1; c <= Cases; ++c) {
+            TDataRow& row = d.RawData[c];
+            row[0] = 1.0L;
+            for (int v = 1; v <= Items; ++v) row[v] = d.DataValues[c][v];
+        }
+        PrepareData(d, MissingDeleteObservation, 0.5L);
+        std::int32_t count1 = 0;
+        std::int32_t count2 = 0;
+        long double value1 = 0;
+        long double value2 = 0;
+        SplitForLRT(d, SplitNone, false, 0.0L, count1, count2, value1, value2);
+        ComputeMarginals(d, 0);
+        std::int32_t n = 0;
+        std::int32_t iterations = 0;
+        long double logL = 0;
+        d.CmlOk[0] = EstimateCML(d, 0, GammaSummationCode, false, n, iterations, logL);
+        ListResults(d);
+        SimulateChiSquareSample(d, Items - 1, 5000);
+    }
+    Check(state, w);
+}
+
+BENCHMARK(BM_EstimationCallsDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunFromStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunFromSav)->Unit(benchmark::kMillisecond);
+
+}  // namespace
