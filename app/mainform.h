@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SPSSData.h"
+#include "drive_info.h"
 #include "controls.h"
 #include "rm_record.h"
 #include "services.h"
@@ -191,8 +192,24 @@ private:
     std::int32_t SimPositionGroups(std::int32_t items) const;
 
     // ---- export, SPSS browser, open dialog, drive information (data/window/) ----
+public:
+    void exp_butClick();
+    void exp_asciiClick();
+    void exp_spssClick();
+    void exportallClick();
+    void exportnoneClick();
+    void exportinvClick();
+    void refreshbutClick();
+    void drivemeasureChange();
+    void drivesbutClick();
+    // The volumes the drive table lists; tests put their own in place (it must outlive the window).
+    void SetVolumeSource(IVolumeSource& source) { volumes_ = &source; }
+    // The last scan of the drive table.
+    TDriveInfoArray DriveRecords;
 private:
     void ConnectExportHandlers();
+    void WriteDriveRows();
+    IVolumeSource* volumes_ = nullptr;
 
     // ---- analysis run: driver, listing blocks (app/run_*.cpp) ----
 public:

@@ -23,9 +23,14 @@ void TMainForm::BuildDataView(QWidget* page)
         p.Button("spss_preview_but", "PREVIEW");
         p.End();
         p.Check("opt_skipstrings", "Skip string variables", true);
+        p.Button("drivesbut", "DRIVE INFO...");
         p.End();
-        p.Group("", "  Drives  ");
+        p.Group("drivespanel", "  Drive info  ")->hide();
+        p.Row();
         p.Combo("drivemeasure", "Unit:", false);
+        p.Button("refreshbut", "REFRESH");
+        p.End();
+        p.Grid("filegrid", 6, 1);
         p.End();
         p.Stretch();
     }
@@ -111,16 +116,19 @@ void TMainForm::BuildDataView(QWidget* page)
     {
         TFormBuilder p(controls_, b.Page(pages, "DAT_EXP_Page", "EXPORT"));
         p.Group("", "  Export  ");
-        p.Radio("exp_ascii", "ASCII", true);
-        p.Radio("exp_spss", "SPSS", false);
-        p.Combo("exp_delimlist", "Delimiter", true).LabelName("exp_delimlabel");
-        p.Check("exp_header", "Header", true);
+        p.Radio("exp_spss", "SPSS", true);
+        p.Radio("exp_ascii", "ASCII", false);
+        p.Combo("exp_delimlist", "Delimiter", true).LabelName("exp_delimlabel").Disabled();
+        p.Check("exp_header", "Header", true).Disabled();
         p.Check("exp_expand", "Expand weighted data", false).Disabled();
-        p.Button("exp_but", "EXPORT").Disabled();
+        p.Button("exp_but", "EXPORT...").Disabled();
         p.End();
         p.Stretch();
         p.NextColumn();
         p.CheckList("exportlist", "Variables:");
+        p.Button("exportall", "ALL");
+        p.Button("exportnone", "NONE");
+        p.Button("exportinv", "INV");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <set>
 
+#include "grid_export.h"
 #include "rm_format.h"
 #include "spss_text.h"
 
@@ -25,14 +26,13 @@ bool SaveGridAsSav(TSPSSDataFile& spssData, const IGrid& grid, bool withColumn0,
                    const std::string& fileName, const TShowMessage& showMessage)
 {
     const int cols = grid.ColCount();
-    const int rows = grid.RowCount();
     const int first = withColumn0 ? 0 : 1;
     // Besides the letters and digits: a reserved word (SPSS readers take it for a keyword) and a
     // name that another written column has regardless of case (one variable to them) would fail
     // when the file is written, and are named here like any other invalid name.
     std::set<std::string> written;
     for (int c = 0; c < cols; ++c) {
-        const std::string name = Trimmed(grid.Cell(c, 0));
+        const std::string name = TrimmedCell(grid.Cell(c, 0));
         const bool valid = IsValidVariableName(name) && !sav::IsReservedWord(name) &&
                            (c < first || written.insert(sav::FoldName(name)).second);
         if (!valid) {
@@ -43,26 +43,9 @@ bool SaveGridAsSav(TSPSSDataFile& spssData, const IGrid& grid, bool withColumn0,
         }
     }
 
-    try {
-        spssData.FileName = fileName;
-        spssData.OpenInMode(fmOpenWrite);
-        for (int c = first; c < cols; ++c) spssData.CreateVariable(Trimmed(grid.Cell(c, 0)), "", false, 8);
-        spssData.CommitHeader();
-        for (int r = 1; r < rows; ++r) {
-            for (int c = first; c < cols; ++c) {
-                // A cell that is no number gives the missing marker, which goes into the file
-                // as system-missing; numbers below the marker are data like any other.
-                spssData.Variables[c - first].ValueNumeric = static_cast<double>(ParseFloat(grid.Cell(c, r)));
-            }
-            spssData.Post();
-        }
-        spssData.Close();
-        return true;
-    } catch (const std::exception&) {
-        // Nothing of a failed write reaches the disc.
-        spssData.Abandon();
-        return false;
-    }
+    std::vector<int> columns;
+    for (int c = first; c < cols; ++c) columns.push_back(c);
+    return WriteGridColumnsAsSav(spssData, grid, columns, {}, fileName) == TSavWrite::Written;
 }
 
 }  // namespace kv
