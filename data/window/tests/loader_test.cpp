@@ -292,7 +292,9 @@ TEST_F(SpssLoad, FailedLoadsHoldNoFileDescriptors)
         if (i % 3 == 2) EXPECT_FALSE(Form().LoadDataFile(gone, 2, false));
         else EXPECT_FALSE(Form().LoadDataFile(i % 3 == 0 ? damaged : gone, 1, false));
     }
-    EXPECT_EQ(spsstest::OpenDescriptorCount(), before);
+    // Descriptors of earlier tests (a reader service being replaced) may close meanwhile: a leak
+    // shows as growth, never as fewer.
+    EXPECT_LE(spsstest::OpenDescriptorCount(), before);
     EXPECT_EQ(Prompts().Messages.size(), 201u);
 }
 
