@@ -102,10 +102,9 @@ bool TMainForm::LoadAnalysisData(std::int32_t Source)
         return true;
     }
 
-    // An SPSS source is read again from its file at every run. One pass over the cases takes every
-    // column: a pass per column, as the component serves whole cases, would read the file as
-    // many times over. The file must still be the one that was loaded: one with fewer cases or
-    // other variables would fill the matrix with values of the wrong cases or variables.
+    // An SPSS source is read again from its file at every run, every taken column at once as
+    // whole columns of numbers. The file must still be the one that was loaded: one with fewer
+    // cases or other variables would fill the matrix with values of the wrong cases or variables.
     TSPSSDataFile& file = SPSSData;
     const auto failed = [&] {
         file.Abandon();
@@ -123,22 +122,21 @@ bool TMainForm::LoadAnalysisData(std::int32_t Source)
             labels.push_back(file.Variables[v].VarLabel);
         }
         SetColumns(d, selection, names, labels);
+        std::vector<std::int32_t> read = columns;
+        if (selection.Weight >= 1) read.push_back(selection.Weight - 1);
+        const std::vector<double> values = file.ReadNumericColumns(read, cases);
+        file.Close();
         const double systemMissing = std::numeric_limits<double>::lowest();
-        std::vector<const TSPSSVariable*> sources;
-        for (const std::int32_t v : columns) sources.push_back(&file.Variables[v]);
-        const TSPSSVariable* weight = selection.Weight >= 1 ? &file.Variables[selection.Weight - 1] : nullptr;
-        const auto valueOf = [systemMissing](const TSPSSVariable* variable) {
-            const double value = variable->ValueNumeric;
+        const auto n = static_cast<std::size_t>(cases);
+        const auto valueAt = [&](std::size_t column, std::int32_t c) {
+            const double value = values[column * n + static_cast<std::size_t>(c - 1)];
             return value == systemMissing ? MissingValue : static_cast<long double>(value);
         };
-        file.GotoCase(0);
         for (std::int32_t c = 1; c <= cases; ++c) {
             TDataRow& row = d.RawData[c];
-            for (std::size_t j = 0; j < sources.size(); ++j) row[static_cast<std::int64_t>(j) + 1] = valueOf(sources[j]);
-            row[0] = weight != nullptr ? valueOf(weight) : 1.0L;
-            file.Next();
+            for (std::size_t j = 0; j < columns.size(); ++j) row[static_cast<std::int64_t>(j) + 1] = valueAt(j, c);
+            row[0] = selection.Weight >= 1 ? valueAt(columns.size(), c) : 1.0L;
         }
-        file.Close();
     } catch (const ERunError&) {
         file.Abandon();
         throw;

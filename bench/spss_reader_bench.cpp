@@ -62,7 +62,7 @@ void BM_ParseInProcess(benchmark::State& state)
     for (auto _ : state) {
         kv::sav::TSavContent content;
         if (kv::sav::ParseSavFile(path, kv::SPSS_KEPT_CASES, content) != 0) state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(content.Cases.data());
+        benchmark::DoNotOptimize(content.Cases.Numbers(0).data());
     }
 }
 BENCHMARK(BM_ParseInProcess)->Unit(benchmark::kMillisecond);
@@ -73,7 +73,7 @@ void BM_ParseInReader(benchmark::State& state)
     for (auto _ : state) {
         kv::sav::TSavContent content;
         if (kv::sav::ParseInReader(path, kv::SPSS_KEPT_CASES, content) != 0) state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(content.Cases.data());
+        benchmark::DoNotOptimize(content.Cases.Numbers(0).data());
     }
 }
 BENCHMARK(BM_ParseInReader)->Unit(benchmark::kMillisecond);

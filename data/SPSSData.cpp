@@ -1,5 +1,6 @@
 #include "SPSSData.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -325,6 +326,27 @@ void TSPSSDataFile::Next()
     CheckStepResult(spssSeekNextCase(handle_, currentCase_));
     CheckDataResult(spssReadCaseRecord(handle_));
     GetCaseValues();
+}
+
+std::vector<double> TSPSSDataFile::ReadNumericColumns(const std::vector<std::int32_t>& variables,
+                                                      std::int32_t caseCount)
+{
+    std::vector<double> handles;
+    for (const std::int32_t v : variables)
+        if (!Variables[v].IsString) handles.push_back(Variables[v].VarHandle);
+    std::vector<double> numeric;
+    CheckDataResult(spssGetNumericColumns(handle_, handles, caseCount, numeric));
+    if (handles.size() == variables.size()) return numeric;
+    const auto n = static_cast<std::size_t>(caseCount);
+    std::vector<double> values(variables.size() * n, 0.0);
+    std::size_t taken = 0;
+    for (std::size_t j = 0; j < variables.size(); ++j) {
+        if (Variables[variables[j]].IsString) continue;
+        std::copy_n(numeric.begin() + static_cast<std::ptrdiff_t>(taken * n), n,
+                    values.begin() + static_cast<std::ptrdiff_t>(j * n));
+        ++taken;
+    }
+    return values;
 }
 
 void TSPSSDataFile::GetCaseValues()

@@ -141,6 +141,11 @@ public:
     std::int32_t RecordCount();
     void GotoCase(std::int32_t caseNumber);
     void Next();
+    // The numeric values of the given variables (indices into Variables) in the first caseCount
+    // cases of a file open for reading, variable after variable: values[j * caseCount + c] is
+    // case c (from 0) of variables[j]. System-missing stays the layer's lowest double; a string
+    // variable reads 0, as its ValueNumeric does. The current case does not move.
+    std::vector<double> ReadNumericColumns(const std::vector<std::int32_t>& variables, std::int32_t caseCount);
     void CreateVariable(const std::string& name, const std::string& label, bool isString,
                         std::int32_t length);
     void CommitHeader();

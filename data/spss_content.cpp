@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <stdexcept>
 
 #include "spss_text.h"
 #include "spssio.h"
@@ -379,10 +380,12 @@ bool ReadCases(TAnswerReader& r, std::int64_t maxCases, TSavContent& c)
     if (!(r.Count(n, c.Vars.size() * 4) &&
           (static_cast<std::int64_t>(c.Cases.size()) + n <= maxCases || r.Fail())))
         return false;
+    c.Cases.reserve(c.Cases.size() + n, c.Vars);
+    std::vector<TCell> row(c.Vars.size());
     for (std::uint32_t k = 0; k < n; ++k) {
-        std::vector<TCell>& row = c.Cases.emplace_back(c.Vars.size());
         for (std::size_t i = 0; i < row.size(); ++i)
             if (!r.Cell(row[i], c.Vars[i].Type)) return false;
+        c.Cases.Add(row, c.Vars);
     }
     return r.AtEnd();
 }
@@ -427,6 +430,50 @@ bool WriteAll(int fd, std::string_view bytes)
 }
 
 }  // namespace
+
+// ---- Cases -------------------------------------------------------------------------------------
+
+void TCaseTable::clear()
+{
+    columns_.clear();
+    cases_ = 0;
+}
+
+void TCaseTable::Shape(const std::vector<TVarDef>& vars)
+{
+    if (!columns_.empty()) return;
+    columns_.resize(vars.size());
+    for (std::size_t i = 0; i < vars.size(); ++i) columns_[i].IsText = vars[i].Type > 0;
+}
+
+void TCaseTable::reserve(std::size_t cases, const std::vector<TVarDef>& vars)
+{
+    Shape(vars);
+    for (TColumn& c : columns_) {
+        if (c.IsText) c.Texts.reserve(cases);
+        else c.Numbers.reserve(cases);
+    }
+}
+
+void TCaseTable::Add(const std::vector<TCell>& cells, const std::vector<TVarDef>& vars)
+{
+    Shape(vars);
+    if (cells.size() != columns_.size()) throw std::out_of_range("a case of another width");
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        TColumn& c = columns_[i];
+        if (c.IsText) c.Texts.push_back(cells[i].Text);
+        else c.Numbers.push_back(cells[i].Number);
+    }
+    ++cases_;
+}
+
+TCell TCaseTable::Cell(std::size_t row, std::size_t var) const
+{
+    TCell cell;
+    if (IsText(var)) cell.Text = Text(row, var);
+    else cell.Number = Number(row, var);
+    return cell;
+}
 
 // ---- Writing -----------------------------------------------------------------------------------
 
@@ -482,8 +529,9 @@ std::string EncodeSavAnswer(std::int32_t result, const TSavContent& content)
         std::string cases;
         TAnswerWriter w(cases);
         w.U32(static_cast<std::uint32_t>(content.Cases.size()));
-        for (const std::vector<TCell>& row : content.Cases)
-            for (std::size_t i = 0; i < row.size(); ++i) w.Cell(row[i], content.Vars[i].Type > 0);
+        for (std::size_t row = 0; row < content.Cases.size(); ++row)
+            for (std::size_t i = 0; i < content.Vars.size(); ++i)
+                w.Cell(content.Cases.Cell(row, i), content.Vars[i].Type > 0);
         piece(CasesTag, cases);
     }
     piece(EndTag, EndPayload(result, content, 0));

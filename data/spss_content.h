@@ -71,10 +71,40 @@ struct TRenamed {
     std::string FileName;
 };
 
+// Cases held column by column: a numeric variable's values lie together as doubles and only a
+// string variable keeps texts, so that a column is taken whole and no case costs an allocation of
+// its own. The kinds of the columns come from the variables with the first case added.
+class TCaseTable {
+public:
+    std::size_t size() const { return cases_; }
+    bool empty() const { return cases_ == 0; }
+    void clear();
+    void reserve(std::size_t cases, const std::vector<TVarDef>& vars);
+    // Adds a case of one cell per variable; a cell keeps what its variable's type uses, its
+    // number or its text.
+    void Add(const std::vector<TCell>& cells, const std::vector<TVarDef>& vars);
+    bool IsText(std::size_t var) const { return columns_.at(var).IsText; }
+    double Number(std::size_t row, std::size_t var) const { return columns_.at(var).Numbers.at(row); }
+    const std::string& Text(std::size_t row, std::size_t var) const { return columns_.at(var).Texts.at(row); }
+    TCell Cell(std::size_t row, std::size_t var) const;
+    // The values of a numeric variable in every case held.
+    const std::vector<double>& Numbers(std::size_t var) const { return columns_.at(var).Numbers; }
+
+private:
+    void Shape(const std::vector<TVarDef>& vars);
+    struct TColumn {
+        bool IsText = false;
+        std::vector<double> Numbers;
+        std::vector<std::string> Texts;
+    };
+    std::vector<TColumn> columns_;
+    std::size_t cases_ = 0;
+};
+
 struct TSavContent {
     std::vector<TVarDef> Vars;
     // The first cases of the file, as many as the reader was asked to keep.
-    std::vector<std::vector<TCell>> Cases;
+    TCaseTable Cases;
     // Every case of the file, kept or not.
     std::int64_t CaseCount = 0;
     std::int32_t Compression = 0;  // readstat_compress_t

@@ -179,7 +179,7 @@ bool FinishRow(TParseState& st)
     bool ok = true;
     if (st.Row < st.MaxCases) {
         if (st.Sink != nullptr) ok = st.Sink->Case(st.Cells);
-        else st.File->Cases.push_back(st.Cells);
+        else st.File->Cases.Add(st.Cells, st.File->Vars);
     }
     for (TCell& c : st.Cells) {
         c.Number = Sysmis;

@@ -3,6 +3,7 @@
 #include <readstat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -219,16 +220,15 @@ std::int32_t WriteSav(const TOpenFile& f, TAtomicFile& out)
     if (e == READSTAT_OK) e = readstat_validate_metadata(w);
     for (std::size_t i = 0; e == READSTAT_OK && i < vars.size(); ++i)
         e = readstat_validate_variable(w, vars[i]);
-    for (const std::vector<TCell>& row : f.Cases) {
+    for (std::size_t row = 0; row < f.Cases.size(); ++row) {
         if (e == READSTAT_OK) e = readstat_begin_row(w);
         for (std::size_t i = 0; e == READSTAT_OK && i < vars.size(); ++i) {
-            const TCell& cell = row[i];
             if (f.Vars[i].Type > 0)
-                e = readstat_insert_string_value(w, vars[i], cell.Text.c_str());
-            else if (cell.Number == Sysmis)
+                e = readstat_insert_string_value(w, vars[i], f.Cases.Text(row, i).c_str());
+            else if (f.Cases.Number(row, i) == Sysmis)
                 e = readstat_insert_missing_value(w, vars[i]);
             else
-                e = readstat_insert_double_value(w, vars[i], cell.Number);
+                e = readstat_insert_double_value(w, vars[i], f.Cases.Number(row, i));
         }
         if (e == READSTAT_OK) e = readstat_end_row(w);
         if (e != READSTAT_OK) break;
@@ -352,11 +352,12 @@ std::int32_t ForValueSet(TLayer& layer, std::int32_t handle, double varHandle, b
     return SPSS_OK;
 }
 
-// A value transfer out of the case read last.
+// A value transfer out of the case read last: the file and the variable's index; row is the
+// case read last, -1 before the first.
 std::int32_t ForValueGet(TLayer& layer, std::int32_t handle, double varHandle, bool wantString,
-                         const TCell*& cell)
+                         const TOpenFile*& f, std::size_t& index, std::int64_t& row)
 {
-    const TOpenFile* f = FindFile(layer, handle);
+    f = FindFile(layer, handle);
     if (f == nullptr) return SPSS_INVALID_HANDLE;
     if (f->Mode != TIoMode::Read) return SPSS_OPEN_WRMODE;
     const std::int64_t i = VarIndexOf(*f, varHandle);
@@ -364,9 +365,8 @@ std::int32_t ForValueGet(TLayer& layer, std::int32_t handle, double varHandle, b
     const bool isString = f->Vars[static_cast<std::size_t>(i)].Type > 0;
     if (wantString && !isString) return SPSS_STR_EXP;
     if (!wantString && isString) return SPSS_NUME_EXP;
-    cell = nullptr;
-    if (f->Current >= 0)
-        cell = &f->Cases[static_cast<std::size_t>(f->Current)][static_cast<std::size_t>(i)];
+    index = static_cast<std::size_t>(i);
+    row = f->Current;
     return SPSS_OK;
 }
 
@@ -663,7 +663,7 @@ std::int32_t spssCommitCaseRecord(std::int32_t handle)
             r = SPSS_FILE_WERROR;
         if (r == SPSS_OK) {
             try {
-                f->Cases.push_back(f->Record);
+                f->Cases.Add(f->Record, f->Vars);
             } catch (const std::bad_alloc&) {
                 r = SPSS_NO_MEMORY;
             }
@@ -704,10 +704,12 @@ std::int32_t spssGetValueNumeric(std::int32_t handle, double varHandle, double& 
 {
     TLayer& layer = Layer();
     std::lock_guard guard(layer.Lock);
-    const TCell* cell = nullptr;
-    if (const std::int32_t r = ForValueGet(layer, handle, varHandle, false, cell); r != SPSS_OK)
+    const TOpenFile* f = nullptr;
+    std::size_t i = 0;
+    std::int64_t row = -1;
+    if (const std::int32_t r = ForValueGet(layer, handle, varHandle, false, f, i, row); r != SPSS_OK)
         return r;
-    value = cell != nullptr ? cell->Number : Sysmis;
+    value = row >= 0 ? f->Cases.Number(static_cast<std::size_t>(row), i) : Sysmis;
     return SPSS_OK;
 }
 
@@ -716,11 +718,39 @@ std::int32_t spssGetValueChar(std::int32_t handle, double varHandle, std::string
 {
     TLayer& layer = Layer();
     std::lock_guard guard(layer.Lock);
-    const TCell* cell = nullptr;
-    if (const std::int32_t r = ForValueGet(layer, handle, varHandle, true, cell); r != SPSS_OK)
+    const TOpenFile* f = nullptr;
+    std::size_t i = 0;
+    std::int64_t row = -1;
+    if (const std::int32_t r = ForValueGet(layer, handle, varHandle, true, f, i, row); r != SPSS_OK)
         return r;
     const std::size_t room = bufferSize > 1 ? static_cast<std::size_t>(bufferSize) - 1 : 0;
-    value = cell != nullptr ? CutBytes(cell->Text, room) : std::string();
+    value = row >= 0 ? CutBytes(f->Cases.Text(static_cast<std::size_t>(row), i), room) : std::string();
+    return SPSS_OK;
+}
+
+std::int32_t spssGetNumericColumns(std::int32_t handle, const std::vector<double>& varHandles,
+                                   std::int32_t caseCount, std::vector<double>& values)
+{
+    TLayer& layer = Layer();
+    std::lock_guard guard(layer.Lock);
+    const TOpenFile* f = FindFile(layer, handle);
+    if (f == nullptr) return SPSS_INVALID_HANDLE;
+    if (f->Mode != TIoMode::Read) return SPSS_OPEN_WRMODE;
+    if (caseCount < 0 || static_cast<std::size_t>(caseCount) > f->Cases.size()) return SPSS_FILE_RERROR;
+    std::vector<std::size_t> columns;
+    for (const double varHandle : varHandles) {
+        const std::int64_t i = VarIndexOf(*f, varHandle);
+        if (i < 0) return SPSS_VAR_NOTFOUND;
+        if (f->Vars[static_cast<std::size_t>(i)].Type > 0) return SPSS_NUME_EXP;
+        columns.push_back(static_cast<std::size_t>(i));
+    }
+    const auto n = static_cast<std::size_t>(caseCount);
+    values.resize(columns.size() * n);
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        const std::vector<double>& column = f->Cases.Numbers(columns[j]);
+        std::copy(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(n),
+                  values.begin() + static_cast<std::ptrdiff_t>(j * n));
+    }
     return SPSS_OK;
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -120,6 +121,13 @@ std::int32_t spssGetValueNumeric(std::int32_t handle, double varHandle, double& 
 // The value is cut to bufferSize - 1 bytes (never inside a character).
 std::int32_t spssGetValueChar(std::int32_t handle, double varHandle, std::string& value,
                               std::int32_t bufferSize);
+
+// The values of numeric variables in the first caseCount cases at once, variable after variable:
+// values[j * caseCount + c] is case c (from 0) of the variable of varHandles[j]. Whole columns
+// without a call per case and value; the case read last stays as it was. A string variable gives
+// SPSS_NUME_EXP, more cases than are kept SPSS_FILE_RERROR.
+std::int32_t spssGetNumericColumns(std::int32_t handle, const std::vector<double>& varHandles,
+                                   std::int32_t caseCount, std::vector<double>& values);
 
 // ---- Dates and times ----
 std::int32_t spssConvertDate(std::int32_t day, std::int32_t month, std::int32_t year, double& spssDate);

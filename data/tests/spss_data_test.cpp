@@ -322,6 +322,31 @@ TEST(SpssDataRead, WeReadBackWhatWeWrite)
     EXPECT_EQ(spssOpenFileCount(), 0);
 }
 
+TEST(SpssDataRead, WholeColumnsHoldWhatCaseByCaseReadingGives)
+{
+    TempDir dir;
+    const std::string path = dir.File("cols.sav");
+    {
+        TSPSSDataFile w;
+        WriteSample(w, path, true);
+    }
+    TSPSSDataFile f;
+    OpenToRead(f, path);
+    // A string variable (1) reads 0, a missing value (case 1 of variable 0) the lowest double.
+    const std::vector<std::int32_t> variables = {2, 1, 0, 2};
+    const std::vector<double> values = f.ReadNumericColumns(variables, 3);
+    ASSERT_EQ(values.size(), 12u);
+    EXPECT_EQ(values[2 * 3 + 1], Lowest);
+    for (std::int32_t c = 0; c < 3; ++c) {
+        f.GotoCase(c);
+        for (std::size_t j = 0; j < variables.size(); ++j)
+            EXPECT_EQ(values[j * 3 + static_cast<std::size_t>(c)], f.Variables[variables[j]].ValueNumeric) << c << "," << j;
+    }
+    EXPECT_THROW(f.ReadNumericColumns({0}, 4), EspssDataError);
+    EXPECT_THROW(f.ReadNumericColumns({3}, 1), ERunError);
+    f.Close();
+}
+
 TEST(SpssDataRead, EveryCaseOnceThenTheLastAgain)
 {
     KV_REQUIRE_PSPP();

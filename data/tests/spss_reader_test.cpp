@@ -93,7 +93,10 @@ TEST(SpssReader, AReaderThatFailsGivesADamagedFileAndLeavesNothing)
     const std::string answer = sav::EncodeSavAnswer(0, content);
     spsstest::WriteBytes(dir.File("answer"), answer);
     TSavContent tooMany = content;
-    tooMany.Cases.assign(SPSS_KEPT_CASES + 1, content.Cases[0]);
+    tooMany.Cases.clear();
+    std::vector<TCell> first;
+    for (std::size_t i = 0; i < content.Vars.size(); ++i) first.push_back(content.Cases.Cell(0, i));
+    for (int k = 0; k <= SPSS_KEPT_CASES; ++k) tooMany.Cases.Add(first, content.Vars);
     tooMany.CaseCount = SPSS_KEPT_CASES + 1;
     spsstest::WriteBytes(dir.File("too-many"), sav::EncodeSavAnswer(0, tooMany));
     const std::string a = "'" + dir.File("answer") + "'";
@@ -203,9 +206,12 @@ TSavContent RichContent()
     c.FileLabel = "File label";
     c.WeightIndex = 0;
     c.Compression = 1;
-    c.Cases = {{TCell{1.25, ""}, TCell{sav::Sysmis, "abc"}, TCell{13166064000.0, ""}},
-               {TCell{sav::Sysmis, ""}, TCell{sav::Sysmis, "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F  "}, TCell{sav::Sysmis, ""}},
-               {TCell{DBL_MAX, ""}, TCell{sav::Sysmis, ""}, TCell{-86400, ""}}};
+    for (const std::vector<TCell>& row :
+         {std::vector<TCell>{TCell{1.25, ""}, TCell{sav::Sysmis, "abc"}, TCell{13166064000.0, ""}},
+          std::vector<TCell>{TCell{sav::Sysmis, ""}, TCell{sav::Sysmis, "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F  "},
+                             TCell{sav::Sysmis, ""}},
+          std::vector<TCell>{TCell{DBL_MAX, ""}, TCell{sav::Sysmis, ""}, TCell{-86400, ""}}})
+        c.Cases.Add(row, c.Vars);
     c.CaseCount = 7;
     return c;
 }
@@ -238,7 +244,7 @@ TEST(SpssReaderAnswer, EveryFieldComesBackAsItWent)
     }
     ASSERT_EQ(back.Cases.size(), c.Cases.size());
     for (std::size_t r = 0; r < c.Cases.size(); ++r)
-        for (std::size_t i = 0; i < c.Vars.size(); ++i) EXPECT_TRUE(SameCell(back.Cases[r][i], c.Cases[r][i])) << r << "," << i;
+        for (std::size_t i = 0; i < c.Vars.size(); ++i) EXPECT_TRUE(SameCell(back.Cases.Cell(r, i), c.Cases.Cell(r, i))) << r << "," << i;
     EXPECT_EQ(back.CaseCount, c.CaseCount);
     EXPECT_EQ(back.Compression, c.Compression);
     EXPECT_EQ(back.Notes, c.Notes);
@@ -273,14 +279,15 @@ void ExpectSound(const TSavContent& c, std::int64_t maxCases)
     EXPECT_LE(static_cast<std::int64_t>(c.Cases.size()), maxCases);
     EXPECT_LE(static_cast<std::int64_t>(c.Cases.size()), c.CaseCount);
     EXPECT_TRUE(c.WeightIndex >= -1 && c.WeightIndex < static_cast<std::int64_t>(c.Vars.size()));
-    for (const auto& row : c.Cases) {
-        ASSERT_EQ(row.size(), c.Vars.size());
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            EXPECT_TRUE(std::isfinite(row[i].Number));
-            EXPECT_TRUE(sav::IsUtf8(row[i].Text));
-            EXPECT_EQ(row[i].Text.find('\0'), std::string::npos);
+    for (std::size_t r = 0; r < c.Cases.size(); ++r) {
+        for (std::size_t i = 0; i < c.Vars.size(); ++i) {
+            const TCell cell = c.Cases.Cell(r, i);
+            EXPECT_TRUE(std::isfinite(cell.Number));
+            EXPECT_TRUE(sav::IsUtf8(cell.Text));
+            EXPECT_EQ(cell.Text.find('\0'), std::string::npos);
+            EXPECT_EQ(c.Cases.IsText(i), c.Vars[i].Type > 0);
             if (c.Vars[i].Type == 0) {
-                EXPECT_EQ(row[i].Text, "");
+                EXPECT_EQ(cell.Text, "");
             }
         }
     }

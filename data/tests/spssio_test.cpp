@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "spss_test_support.h"
 #include "spssio.h"
@@ -460,6 +461,57 @@ TEST(SpssIoRead, SeekingPastTheEndWarns)
     EXPECT_EQ(spssCommitCaseRecord(h), SPSS_OPEN_RDMODE);
     EXPECT_EQ(spssCloseWrite(h), SPSS_OPEN_RDMODE);
     EXPECT_EQ(spssCloseRead(h), 0);
+}
+
+TEST(SpssIoRead, WholeColumnsAreTheValuesOfCaseByCaseReads)
+{
+    TempDir dir;
+    const std::string path = dir.File("cols.sav");
+    std::int32_t h = OpenSmallWrite(path);
+    double hx = 0, hs = 0;
+    ASSERT_EQ(spssGetVarHandle(h, "x", hx), 0);
+    ASSERT_EQ(spssGetVarHandle(h, "s", hs), 0);
+    const double xs[] = {1.5, Lowest, -7.0, 1e300};
+    for (const double x : xs) {
+        ASSERT_EQ(spssSetValueNumeric(h, hx, x), 0);
+        ASSERT_EQ(spssSetValueChar(h, hs, "ab"), 0);
+        ASSERT_EQ(spssCommitCaseRecord(h), 0);
+    }
+    std::vector<double> values;
+    EXPECT_EQ(spssGetNumericColumns(h, {hx}, 1, values), SPSS_OPEN_WRMODE);
+    ASSERT_EQ(spssCloseWrite(h), 0);
+
+    ASSERT_EQ(spssOpenRead(path, h), 0);
+    ASSERT_EQ(spssGetVarHandle(h, "x", hx), 0);
+    ASSERT_EQ(spssGetVarHandle(h, "s", hs), 0);
+    // The case read last stays where it was.
+    ASSERT_EQ(spssSeekNextCase(h, 1), 0);
+    ASSERT_EQ(spssReadCaseRecord(h), 0);
+    ASSERT_EQ(spssGetNumericColumns(h, {hx, hx}, 3, values), 0);
+    EXPECT_EQ(values, (std::vector<double>{1.5, Lowest, -7.0, 1.5, Lowest, -7.0}));
+    double current = 0;
+    ASSERT_EQ(spssGetValueNumeric(h, hx, current), 0);
+    EXPECT_EQ(current, Lowest);
+    ASSERT_EQ(spssGetNumericColumns(h, {hx}, 4, values), 0);
+    ASSERT_EQ(spssSeekNextCase(h, 0), 0);
+    for (std::size_t c = 0; c < 4; ++c) {
+        ASSERT_EQ(spssReadCaseRecord(h), 0);
+        ASSERT_EQ(spssGetValueNumeric(h, hx, current), 0);
+        EXPECT_EQ(values.at(c), current) << c;
+    }
+    ASSERT_EQ(spssGetNumericColumns(h, {}, 4, values), 0);
+    EXPECT_TRUE(values.empty());
+    struct {
+        std::vector<double> Handles;
+        std::int32_t Cases;
+        std::int32_t Result;
+    } const refused[] = {
+        {{hx}, 5, SPSS_FILE_RERROR}, {{hx}, -1, SPSS_FILE_RERROR}, {{hx, hs}, 2, SPSS_NUME_EXP},
+        {{hx, 3.0}, 2, SPSS_VAR_NOTFOUND}, {{0.5}, 2, SPSS_VAR_NOTFOUND},
+    };
+    for (const auto& r : refused) EXPECT_EQ(spssGetNumericColumns(h, r.Handles, r.Cases, values), r.Result) << r.Cases;
+    EXPECT_EQ(spssCloseRead(h), 0);
+    EXPECT_EQ(spssGetNumericColumns(h, {hx}, 1, values), SPSS_INVALID_HANDLE);
 }
 
 TEST(SpssIoRead, BadFilesGiveTheirCodes)
