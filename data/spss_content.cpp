@@ -380,7 +380,6 @@ bool ReadCases(TAnswerReader& r, std::int64_t maxCases, TSavContent& c)
     if (!(r.Count(n, c.Vars.size() * 4) &&
           (static_cast<std::int64_t>(c.Cases.size()) + n <= maxCases || r.Fail())))
         return false;
-    c.Cases.reserve(c.Cases.size() + n, c.Vars);
     std::vector<TCell> row(c.Vars.size());
     for (std::uint32_t k = 0; k < n; ++k) {
         for (std::size_t i = 0; i < row.size(); ++i)
@@ -444,15 +443,6 @@ void TCaseTable::Shape(const std::vector<TVarDef>& vars)
     if (!columns_.empty()) return;
     columns_.resize(vars.size());
     for (std::size_t i = 0; i < vars.size(); ++i) columns_[i].IsText = vars[i].Type > 0;
-}
-
-void TCaseTable::reserve(std::size_t cases, const std::vector<TVarDef>& vars)
-{
-    Shape(vars);
-    for (TColumn& c : columns_) {
-        if (c.IsText) c.Texts.reserve(cases);
-        else c.Numbers.reserve(cases);
-    }
 }
 
 void TCaseTable::Add(const std::vector<TCell>& cells, const std::vector<TVarDef>& vars)

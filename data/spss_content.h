@@ -79,7 +79,6 @@ public:
     std::size_t size() const { return cases_; }
     bool empty() const { return cases_ == 0; }
     void clear();
-    void reserve(std::size_t cases, const std::vector<TVarDef>& vars);
     // Adds a case of one cell per variable; a cell keeps what its variable's type uses, its
     // number or its text.
     void Add(const std::vector<TCell>& cells, const std::vector<TVarDef>& vars);
