@@ -2,7 +2,8 @@
 // (the model-fit block and the median split included), beside the estimation calls it makes,
 // called directly on the same record and panes; a run with the Martin-L\u00f6f test of two halves
 // beside the same calls and the two part estimations; and the
-// same run from a .sav file of 51 numeric variables beside its text copy in the data store.
+// same run from a .sav file of 51 numeric variables beside its text copy in the data store, and
+// the loading step of both alone.
 // The run should cost at most 10% (or 5 ms) more than the direct calls, and the run from the
 // .sav file at most 10% more than the run from the store.
 #include <benchmark/benchmark.h>
@@ -148,6 +149,28 @@ void BM_RunFromSav(benchmark::State& state)
     Check(state, w);
 }
 
+// The loading step alone, the part of a run in which the two sources differ: the taken columns
+// from the .sav file, parsed again in the reader program, and from the store.
+void LoadRepeatedly(benchmark::State& state, TBenchWindow& w, std::int32_t source)
+{
+    for (auto _ : state)
+        if (!w.Form->LoadAnalysisData(source)) state.SkipWithError("the load failed");
+}
+
+void BM_LoadFromStore(benchmark::State& state)
+{
+    TBenchWindow w;
+    LoadRepeatedly(state, w, 2);
+}
+
+void BM_LoadFromSav(benchmark::State& state)
+{
+    TBenchWindow w;
+    QTemporaryDir dir;
+    WriteSav(w, (dir.path() + QStringLiteral("/bench.sav")).toStdString());
+    LoadRepeatedly(state, w, 1);
+}
+
 // The whole-sample estimation of a default run, called directly.
 void EstimateDirect(const TRecodeList& recodeToZero, const TRecodeList& recodeToOne)
 {
@@ -262,6 +285,8 @@ void BM_MartinLofPartsDirect(benchmark::State& state)
 BENCHMARK(BM_EstimationCallsDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunFromStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunFromSav)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFromStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFromSav)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MartinLofPartsDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunWithMartinLof)->Unit(benchmark::kMillisecond);
 

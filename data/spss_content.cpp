@@ -120,7 +120,9 @@ bool ParseFormatString(std::string_view text, TFormatSpec& f)
 //       print and write format (3 x i32 each), label set name, measure (u8), alignment (u8),
 //       missing values (u8 count, low and high cells)), renamed variables (u32 count; each:
 //       index (i32), its name in the file);
-//   'C' kept cases: u32 count, then every cell case by case (any number of these pieces);
+//   'C' kept cases: u32 count, then every cell case by case (any number of these pieces); a
+//       numeric cell of a case is one byte: 0 to 253 that whole number, 254 system-missing, 255
+//       followed by the double (item answers, mostly small whole numbers, take an eighth);
 //   'E' the result of the parse (i32), the reader's largest resident size in kilobytes (u64);
 //       on success the case count (i64), compression (u8), file label, notes (u32 count, texts),
 //       weight index (i64), value labels (u32 sets; each: name, u32 count, each: kind (u8: 0
@@ -131,11 +133,16 @@ bool ParseFormatString(std::string_view text, TFormatSpec& f)
 namespace {
 
 constexpr std::string_view AnswerMagic = "KVSR";
-constexpr std::uint8_t AnswerVersion = 2;
+constexpr std::uint8_t AnswerVersion = 3;
 constexpr char DictionaryTag = 'D';
 constexpr char CasesTag = 'C';
 constexpr char EndTag = 'E';
 constexpr std::uint32_t MaxMissingRanges = 32;
+// The first byte of a numeric cell of a case: a whole number up to this one, else one of the two
+// marks below.
+constexpr std::uint8_t LargestShortNumber = 253;
+constexpr std::uint8_t ShortSysmis = 254;
+constexpr std::uint8_t LongNumber = 255;
 // Cases go out in pieces of about this size.
 constexpr std::size_t ChunkBytes = std::size_t{128} << 10;
 
@@ -158,6 +165,20 @@ public:
     {
         if (isString) Text(c.Text);
         else F64(c.Number);
+    }
+    // A cell of a case.
+    void CaseCell(const TCell& c, bool isString)
+    {
+        if (isString) return Text(c.Text);
+        const double v = c.Number;
+        if (v == Sysmis) {
+            U8(ShortSysmis);
+        } else if (v >= 0 && v <= LargestShortNumber && v == std::trunc(v) && !std::signbit(v)) {
+            U8(static_cast<std::uint8_t>(v));
+        } else {
+            U8(LongNumber);
+            F64(v);
+        }
     }
     void Format(const TFormatSpec& f)
     {
@@ -290,6 +311,16 @@ public:
         if (varType == 0) return F64(c.Number);
         return Text(c.Text) && (CharCount(c.Text) <= static_cast<std::size_t>(varType) || Fail());
     }
+    // A cell of a case, as TAnswerWriter::CaseCell writes it.
+    bool CaseCell(TCell& c, std::int32_t varType)
+    {
+        if (varType != 0) return Cell(c, varType);
+        std::uint8_t b = 0;
+        if (!U8(b, LongNumber)) return false;
+        if (b == LongNumber) return F64(c.Number);
+        c.Number = b == ShortSysmis ? Sysmis : static_cast<double>(b);
+        return true;
+    }
     bool Format(TFormatSpec& f)
     {
         return I32(f.Type, 1, 255) && (FindFormat(f.Type) != nullptr || Fail()) &&
@@ -377,13 +408,15 @@ bool ReadDictionary(TAnswerReader& r, TSavContent& c)
 bool ReadCases(TAnswerReader& r, std::int64_t maxCases, TSavContent& c)
 {
     std::uint32_t n = 0;
-    if (!(r.Count(n, c.Vars.size() * 4) &&
+    std::size_t caseBytes = 0;  // the fewest a case can take
+    for (const TVarDef& v : c.Vars) caseBytes += v.Type > 0 ? 4 : 1;
+    if (!(r.Count(n, caseBytes) &&
           (static_cast<std::int64_t>(c.Cases.size()) + n <= maxCases || r.Fail())))
         return false;
     std::vector<TCell> row(c.Vars.size());
     for (std::uint32_t k = 0; k < n; ++k) {
         for (std::size_t i = 0; i < row.size(); ++i)
-            if (!r.Cell(row[i], c.Vars[i].Type)) return false;
+            if (!r.CaseCell(row[i], c.Vars[i].Type)) return false;
         c.Cases.Add(row, c.Vars);
     }
     return r.AtEnd();
@@ -489,7 +522,7 @@ bool TAnswerStream::Case(const std::vector<TCell>& cells)
         TAnswerWriter(chunk_).U32(0);  // the count, set when the chunk goes
     }
     TAnswerWriter w(chunk_);
-    for (std::size_t i = 0; i < cells.size() && i < types_.size(); ++i) w.Cell(cells[i], types_[i] > 0);
+    for (std::size_t i = 0; i < cells.size() && i < types_.size(); ++i) w.CaseCell(cells[i], types_[i] > 0);
     ++chunkCases_;
     return chunk_.size() < ChunkBytes || FlushCases();
 }
@@ -521,7 +554,7 @@ std::string EncodeSavAnswer(std::int32_t result, const TSavContent& content)
         w.U32(static_cast<std::uint32_t>(content.Cases.size()));
         for (std::size_t row = 0; row < content.Cases.size(); ++row)
             for (std::size_t i = 0; i < content.Vars.size(); ++i)
-                w.Cell(content.Cases.Cell(row, i), content.Vars[i].Type > 0);
+                w.CaseCell(content.Cases.Cell(row, i), content.Vars[i].Type > 0);
         piece(CasesTag, cases);
     }
     piece(EndTag, EndPayload(result, content, 0));

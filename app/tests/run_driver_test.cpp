@@ -65,6 +65,7 @@ struct TEndCase {
     const char* Message;  // the one message of the run; "" for none
     const char* Counts;
     bool Results;
+    std::int32_t Samples = -1;  // the bootstrap samples the run settles on; -1: not looked at
 };
 
 void Nothing(TWindowRig&) {}
@@ -90,6 +91,12 @@ void BootTooManyNo(TWindowRig& rig)
 {
     Bootstrap(rig, "200001");
     rig.Prompts.YesNoAnswers.push_back(false);
+}
+void BootTooManyYes(TWindowRig& rig)
+{
+    Bootstrap(rig, "200001");
+    SetChecked(rig, "opt_split_median", false);
+    rig.Prompts.YesNoAnswers.push_back(true);
 }
 void RecodeText(TWindowRig& rig)
 {
@@ -129,6 +136,7 @@ const TEndCase EndCases[] = {
      "   *** ERROR: Invalid value for number of bootstrap-samples: abc. Pls. specify a value between 0001 and 200000",
      "0 errors 0 warnings ", false},
     {"BootstrapTooManyDeclined", BootTooManyNo, "", "0 errors 0 warnings ", false},
+    {"BootstrapTooManyAccepted", BootTooManyYes, "", "0 errors 0 warnings ", true, 200000},
     {"RecodeListNoNumber", RecodeText,
      "Invalid codes in \"Recode to 0:\": 1,x,\r\nPls. enter whole numbers separated by commas (at most 63).",
      "0 errors 0 warnings ", false},
@@ -150,6 +158,9 @@ TEST_P(RunEnds, EveryEndWritesTheClosingLineOnce)
         EXPECT_EQ(Rig().Prompts.Messages, expected);
         ExpectClosed(Rig(), c.Counts);
         EXPECT_EQ(HasResults(Rig()), c.Results);
+        if (c.Samples >= 0) {
+            EXPECT_EQ(LrtSettings.Samples, c.Samples);
+        }
     }
 }
 
@@ -206,9 +217,7 @@ TEST_P(RunEnds, WhileARunWorksItsMemosAreHiddenUnderTheBusyCursor)
 {
     // The question of too many bootstrap samples is asked in the middle of a run.
     TWindowRig& rig = Rig();
-    Bootstrap(rig, "200001");
-    SetChecked(rig, "opt_split_median", false);
-    rig.Prompts.YesNoAnswers.push_back(true);
+    BootTooManyYes(rig);
     struct {
         bool ListingHidden = false, LogHidden = false, Busy = false;
         std::string Status;

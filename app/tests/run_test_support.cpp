@@ -185,6 +185,9 @@ std::vector<std::string> PlotEntries(TWindowRig& rig)
 void TRunTest::SetUp()
 {
     seed_ = GetRandSeed();
+    folder_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(folder_->isValid());
+    current_ = std::make_unique<TCurrentFolder>(folder_->path());
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Restart();
 }
@@ -222,6 +225,8 @@ void TRunTest::TearDown()
     EXPECT_FALSE(BootstrapEnvironment.ProcessMessages) << "a run left the window's processing in the bootstrap";
     QLocale::setDefault(locale_);
     SetRandSeed(seed_);
+    current_.reset();
+    folder_.reset();
 }
 
 }  // namespace kv::test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QTemporaryDir>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,7 +57,8 @@ int CountLinesWith(const std::vector<std::string>& lines, const std::string& tex
 std::vector<std::string> PlotEntries(TWindowRig& rig);
 
 // A run test starts from the record, the bootstrap settings, the generator and the locale of a
-// fresh program and gives the generator and the locale back at its end.
+// fresh program and gives the generator and the locale back at its end. It runs in a temporary
+// current folder, where the result files of its bootstrap runs go and vanish.
 class TRunTest : public ::testing::TestWithParam<std::int32_t> {
 protected:
     void SetUp() override;
@@ -68,6 +70,8 @@ protected:
 
 private:
     std::unique_ptr<TWindowRig> rig_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<TCurrentFolder> current_;
     std::uint32_t seed_ = 0;
     QLocale locale_;
 };

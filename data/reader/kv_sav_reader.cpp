@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +88,9 @@ void Tell(int control, char tag, std::int32_t value)
 
 int Serve(int control)
 {
+    // The time zone read once here is every child's: the parse converts the file's creation
+    // time, and each child would read the zone file anew.
+    ::tzset();
     Tell(control, 'H', 0);
     for (;;) {
         char request[8 + 4096];

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cfloat>
+#include <cstring>
 #include <cmath>
 #include <set>
 #include <string>
@@ -290,6 +291,30 @@ void ExpectSound(const TSavContent& c, std::int64_t maxCases)
                 EXPECT_EQ(cell.Text, "");
             }
         }
+    }
+}
+
+TEST(SpssReaderAnswer, NumbersOfCasesComeBackToTheBit)
+{
+    // Whole numbers that a case sends short, those just beyond, and every other kind of number.
+    const double numbers[] = {0.0, 1.0, 253.0, 254.0, 255.0, 256.0, -0.0, -1.0, 0.5, 252.999999999,
+                              sav::Sysmis, -DBL_MAX, DBL_MAX, DBL_MIN, 4294967296.0, -2147483647.0};
+    TSavContent c;
+    sav::TVarDef x;
+    x.Name = "x";
+    sav::TVarDef s;
+    s.Name = "s";
+    s.Type = 3;
+    c.Vars = {x, s};
+    for (const double v : numbers) c.Cases.Add({TCell{v, ""}, TCell{sav::Sysmis, "a"}}, c.Vars);
+    c.CaseCount = static_cast<std::int64_t>(c.Cases.size());
+    TSavContent back;
+    ASSERT_EQ(sav::DecodeSavAnswer(sav::EncodeSavAnswer(0, c), SPSS_KEPT_CASES, back), 0);
+    ASSERT_EQ(back.Cases.size(), std::size(numbers));
+    for (std::size_t r = 0; r < std::size(numbers); ++r) {
+        const double got = back.Cases.Number(r, 0);
+        EXPECT_EQ(std::memcmp(&got, &numbers[r], sizeof got), 0) << numbers[r] << " came back as " << got;
+        EXPECT_EQ(back.Cases.Text(r, 1), "a");
     }
 }
 
