@@ -186,6 +186,10 @@ void TRunTest::SetUp()
 {
     seed_ = GetRandSeed();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    results_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(results_->isValid());
+    resultFolder_ = BootstrapEnvironment.Folder;
+    BootstrapEnvironment.Folder = Ss(results_->path());
     Restart();
 }
 
@@ -220,6 +224,8 @@ void TRunTest::TearDown()
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "a run left its busy cursor";
     while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
     EXPECT_FALSE(BootstrapEnvironment.ProcessMessages) << "a run left the window's processing in the bootstrap";
+    BootstrapEnvironment.Folder = resultFolder_;
+    results_.reset();
     QLocale::setDefault(locale_);
     SetRandSeed(seed_);
 }

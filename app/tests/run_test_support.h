@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QLocale>
+#include <QTemporaryDir>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,9 @@ private:
     std::unique_ptr<TWindowRig> rig_;
     std::uint32_t seed_ = 0;
     QLocale locale_;
+    // The bootstraps of the runs write their result files here, not into the current folder.
+    std::unique_ptr<QTemporaryDir> results_;
+    std::string resultFolder_;
 };
 
 }  // namespace kv::test
