@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -102,7 +103,25 @@ void BM_GenerateNormal(benchmark::State& state) { Generate(state, kv::TBootMetho
 // speed-ups over one thread and their ratio ("efficiency", 1 = as good as the ceiling).
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-double TimeBootstrap(TBench& b, std::int32_t samples, std::int32_t threads)
+// The processor time of the whole process (all its threads) so far, in seconds.
+double ProcessSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// Wall and processor seconds of one timed piece of work.
+struct TTimes {
+    double wall = 0;
+    double cpu = 0;
+};
+
+template <class Work>
+TTimes Timed(Work work)
+{
+    const double c0 = ProcessSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    work();
+    return {Seconds(std::chrono::steady_clock::now() - t0), ProcessSeconds() - c0};
+}
+
+TTimes TimeBootstrap(TBench& b, std::int32_t samples, std::int32_t threads)
 {
     const auto folder = std::filesystem::temp_directory_path() / "kv_bootstrap_bench";
     std::filesystem::create_directories(folder);
@@ -112,19 +131,16 @@ double TimeBootstrap(TBench& b, std::int32_t samples, std::int32_t threads)
     b.settings.Samples = samples;
     kv::SetRandSeed(1u);
     kv::TBootResult R{};
-    const auto t0 = std::chrono::steady_clock::now();
-    kv::BootstrapLRT(*b.data, 1, b.settings, b.data->LrtChiSquare, R, env);
-    const auto t1 = std::chrono::steady_clock::now();
+    const TTimes times = Timed([&] { kv::BootstrapLRT(*b.data, 1, b.settings, b.data->LrtChiSquare, R, env); });
     std::filesystem::remove_all(folder);
-    return Seconds(t1 - t0);
+    return times;
 }
 
 // Every thread generates and estimates `perThread` samples of the six sets on its own.
-double TimeReference(TBench& b, std::int32_t perThread, std::int32_t threads)
+TTimes TimeReference(TBench& b, std::int32_t perThread, std::int32_t threads)
 {
     const kv::TBootGenerator generator(*b.data, b.settings);
-    const auto t0 = std::chrono::steady_clock::now();
-    {
+    return Timed([&] {
         std::vector<std::jthread> pool;
         for (std::int32_t w = 0; w < threads; ++w)
             pool.emplace_back([&b, &generator, perThread, w]() {
@@ -138,8 +154,7 @@ double TimeReference(TBench& b, std::int32_t perThread, std::int32_t threads)
                             benchmark::DoNotOptimize(kv::BootstrapSampleLRT(*b.data, *work, set->T, set->X));
                         }
             });
-    }
-    return Seconds(std::chrono::steady_clock::now() - t0);
+    });
 }
 
 void BM_BootstrapAgainstParallelReference(benchmark::State& state)
@@ -149,20 +164,26 @@ void BM_BootstrapAgainstParallelReference(benchmark::State& state)
     const auto threads = static_cast<std::int32_t>(state.range(1));
     const std::int32_t perThread = std::max(1, samples / threads);
     for (auto _ : state) {
-        const double boot1 = TimeBootstrap(b, samples, 1);
-        const double bootN = TimeBootstrap(b, samples, threads);
-        const double ref1 = TimeReference(b, perThread, 1);
-        const double refN = TimeReference(b, perThread, threads);
-        const double bootSpeedup = boot1 / bootN;
-        const double refSpeedup = threads * ref1 / refN;
-        state.counters["boot_1_s"] = boot1;
-        state.counters["boot_n_s"] = bootN;
+        const TTimes boot1 = TimeBootstrap(b, samples, 1);
+        const TTimes bootN = TimeBootstrap(b, samples, threads);
+        const TTimes ref1 = TimeReference(b, perThread, 1);
+        const TTimes refN = TimeReference(b, perThread, threads);
+        const double bootSpeedup = boot1.wall / bootN.wall;
+        const double refSpeedup = threads * ref1.wall / refN.wall;
+        state.counters["boot_1_s"] = boot1.wall;
+        state.counters["boot_n_s"] = bootN.wall;
+        // Processor seconds of all threads: equal to the one-thread figure where running on
+        // several threads costs nothing beyond the work itself.
+        state.counters["boot_1_cpu_s"] = boot1.cpu;
+        state.counters["boot_n_cpu_s"] = bootN.cpu;
+        state.counters["ref_1_cpu_s"] = ref1.cpu * threads;
+        state.counters["ref_n_cpu_s"] = refN.cpu;
         state.counters["boot_speedup"] = bootSpeedup;
         state.counters["ref_speedup"] = refSpeedup;
         state.counters["efficiency"] = bootSpeedup / refSpeedup;
     }
 }
-BENCHMARK(BM_BootstrapAgainstParallelReference)->Args({32, 8})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_BootstrapAgainstParallelReference)->Args({32, 4})->Args({32, 8})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK(BM_GenerateFixedTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateFixedPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);

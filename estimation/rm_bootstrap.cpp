@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -120,6 +121,70 @@ std::uint8_t QuickNormalAnswer(const TNormalDraw& draw, double meanD, double sdD
     const double room = std::fabs(p - u) - item.Margin - 1e-13 * scale * f;
     const bool clear = room * (s * f) > 1e-15 * scale;
     return clear ? static_cast<std::uint8_t>(p > u) : 2;
+}
+
+// Bounds of the deviate's factor sqrt(-2 ln s / s) and of the logit of the uniform number, read
+// from tables: the factor falls as s grows and the logit rises with u, so their values at the ends
+// of the small interval that holds s (or u) bound the value inside it. The integer sum of squares
+// gives that interval exactly: its top bit and the eight bits after it.
+constexpr std::int32_t FactorSteps = 256;
+constexpr std::int32_t LogitSteps = 1024;
+
+struct TNormalBounds {
+    std::vector<double> factor;  // [e * 256 + j]: at s = 2^(e - 64) (1 + j / 256), e = 0..63, and s = 1
+    std::vector<double> logit;   // [b]: at u = b / 1024, b = 0..1024
+
+    TNormalBounds()
+    {
+        factor.resize(64 * FactorSteps + 1);
+        for (std::int32_t e = 0; e < 64; ++e)
+            for (std::int32_t j = 0; j < FactorSteps; ++j) {
+                const long double s = std::ldexp(1.0L + static_cast<long double>(j) / FactorSteps, e - 64);
+                factor[static_cast<std::size_t>(e * FactorSteps + j)] = static_cast<double>(std::sqrt(-2 * std::log(s) / s));
+            }
+        factor.back() = 0;
+        logit.resize(LogitSteps + 1);
+        logit.front() = -std::numeric_limits<double>::infinity();
+        logit.back() = std::numeric_limits<double>::infinity();
+        for (std::int32_t b = 1; b < LogitSteps; ++b) {
+            const long double u = static_cast<long double>(b) / LogitSteps;
+            logit[static_cast<std::size_t>(b)] = static_cast<double>(std::log(u / (1 - u)));
+        }
+    }
+};
+
+const TNormalBounds& NormalBounds()
+{
+    static const TNormalBounds bounds;
+    return bounds;
+}
+
+// The answer where the bounds settle it, else 2. The answer is 1 exactly when the ability
+// mean + sd u1 f reaches sigma + logit(u); the tables bound f and logit(u), and the margin (far
+// beyond the rounding of the tables and of this arithmetic, and beyond the distance at which the
+// 80-bit formulas could differ from the exact comparison) keeps every settled answer the one that
+// ExactNormalAnswer gives. Nearly every response is settled here, without logarithm, root or
+// exponential; a NaN settles nothing.
+std::uint8_t BoundedNormalAnswer(const TNormalBounds& bounds, const TNormalDraw& draw, double meanD, double sdD,
+                                 double sigmaD)
+{
+    const std::int64_t m1 = 2 * static_cast<std::int64_t>(draw.a) - 4294967296LL;
+    const std::int64_t m2 = 2 * static_cast<std::int64_t>(draw.b) - 4294967296LL;
+    const std::uint64_t squares =
+        static_cast<std::uint64_t>(m1) * static_cast<std::uint64_t>(m1) + static_cast<std::uint64_t>(m2) * static_cast<std::uint64_t>(m2);
+    const std::int32_t e = 63 - std::countl_zero(squares);
+    const std::uint64_t top = e >= 8 ? squares >> (e - 8) : squares << (8 - e);
+    const std::size_t at = static_cast<std::size_t>(e) * FactorSteps + static_cast<std::size_t>(top & (FactorSteps - 1));
+    const double scale = sdD * (static_cast<double>(m1) / 4294967296.0);
+    const double f1 = scale * bounds.factor[at];
+    const double f2 = scale * bounds.factor[at + 1];
+    const double low = meanD + std::min(f1, f2);
+    const double high = meanD + std::max(f1, f2);
+    const std::size_t b = draw.c >> 22;
+    const double margin = 1e-6 * (1 + std::fabs(meanD) + std::fabs(sigmaD) + std::fabs(f1));
+    if (low >= sigmaD + bounds.logit[b + 1] + margin) return 1;
+    if (high < sigmaD + bounds.logit[b] - margin) return 0;
+    return 2;
 }
 
 // The answer by the 80-bit formulas of RandomNormal and of the logistic probability.
@@ -303,27 +368,22 @@ void TBootGenerator::Generate(TBootMethod Method, bool H1, TBootRandom& Random, 
                 }
             break;
         }
-        // One item at a time: its draws first (the sequence is sequential), then the answers,
-        // which do not depend on each other, then the counts without a branch on the answer.
-        std::vector<TNormalDraw> draws(static_cast<std::size_t>(m.n) + 1);
-        std::vector<std::uint8_t> answers(static_cast<std::size_t>(m.n) + 1);
-        for (std::int32_t i = 1; i <= m.k; ++i) {
-            for (std::int32_t v = 1; v <= m.n; ++v) draws[static_cast<std::size_t>(v)] = DrawNormalResponse(Random.Seed);
+        // Response by response in the order of the sequence; the bounds settle nearly all answers,
+        // the double-precision formulas nearly all of the rest, the 80-bit ones what remains.
+        const TNormalBounds& bounds = NormalBounds();
+        for (std::int32_t i = 1; i <= m.k; ++i)
             for (std::int32_t v = 1; v <= m.n; ++v) {
+                const TNormalDraw draw = DrawNormalResponse(Random.Seed);
                 const TNormalItem& item = m.normal[static_cast<std::size_t>(m.Slot(H1, v))][static_cast<std::size_t>(i)];
-                answers[static_cast<std::size_t>(v)] = QuickNormalAnswer(draws[static_cast<std::size_t>(v)], m.meanD, m.sdD, item);
-            }
-            for (std::int32_t v = 1; v <= m.n; ++v) {
-                std::uint8_t& answer = answers[static_cast<std::size_t>(v)];
-                if (answer == 2) {
-                    const TNormalItem& item = m.normal[static_cast<std::size_t>(m.Slot(H1, v))][static_cast<std::size_t>(i)];
-                    answer = ExactNormalAnswer(draws[static_cast<std::size_t>(v)], m.mean, m.sd, item);
+                std::uint8_t answer = BoundedNormalAnswer(bounds, draw, m.meanD, m.sdD, item.SigmaD);
+                if (answer == 2) [[unlikely]] {
+                    answer = QuickNormalAnswer(draw, m.meanD, m.sdD, item);
+                    if (answer == 2) answer = ExactNormalAnswer(draw, m.mean, m.sd, item);
                 }
                 const std::int32_t g = m.group[static_cast<std::size_t>(v)];
                 Set.T[g][i] += answer;
                 Set.X[g][v] += answer;
             }
-        }
         break;
     }
     }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cmath>
 #include <string>
@@ -27,17 +28,32 @@ void DrawStartingTable(Uniform uniform, std::int32_t G, std::int32_t k, TLcaPara
         for (std::int32_t i = 1; i <= k; ++i) Param[g][i] = StartLow + StartSpan * uniform();
 }
 
+// x as high + low with two doubles; false where their sum in the 80-bit type is not x (far below
+// the doubles' range, or not finite).
+bool SplitExactly(long double x, double& high, double& low)
+{
+    high = static_cast<double>(x);
+    low = static_cast<double>(x - high);
+    return static_cast<long double>(high) + static_cast<long double>(low) == x;
+}
+
 // The item probabilities laid out for the E-step, class by class: entry 2 (i - 1) + x of class g
 // is the probability of response x to item i. A select on the response instead of
-// p^x (1-p)^(1-x).
+// p^x (1-p)^(1-x). Each probability is also kept as the sum of two doubles, which restores it
+// exactly in the 80-bit type: loading two doubles and adding them costs the processor far less
+// than loading one 80-bit number, and the E-step loads one per response and class. Where a value
+// cannot be split exactly (far below the doubles' range) the 80-bit values serve.
 struct TResponseTable {
     std::int32_t k = 0;
+    bool split = true;
     std::vector<long double> cell;
+    std::vector<double> pairs;  // entry e as pairs[2 e] + pairs[2 e + 1]
 
     void Fill(const TLcaParamTable& Param, std::int32_t classes, std::int32_t items)
     {
         k = items;
-        cell.assign(static_cast<std::size_t>(classes) * 2 * static_cast<std::size_t>(k), 0.0L);
+        const std::size_t size = static_cast<std::size_t>(classes) * 2 * static_cast<std::size_t>(k);
+        cell.assign(size, 0.0L);
         for (std::int32_t g = 1; g <= classes; ++g) {
             long double* c = Class(g);
             for (std::int32_t i = 1; i <= k; ++i) {
@@ -45,40 +61,111 @@ struct TResponseTable {
                 c[2 * (i - 1) + 1] = Param[g][i];
             }
         }
+        pairs.resize(2 * size);
+        split = true;
+        for (std::size_t e = 0; e < size; ++e) split = SplitExactly(cell[e], pairs[2 * e], pairs[2 * e + 1]) && split;
     }
-    long double* Class(std::int32_t g) { return cell.data() + static_cast<std::size_t>(g - 1) * 2 * static_cast<std::size_t>(k); }
+    long double* Class(std::int32_t g) { return cell.data() + Offset(g); }
+    const double* Pairs(std::int32_t g) const { return pairs.data() + 2 * Offset(g); }
+    std::size_t Offset(std::int32_t g) const { return static_cast<std::size_t>(g - 1) * 2 * static_cast<std::size_t>(k); }
 };
 
-// p(g) times the probabilities of the responses x[0..k-1], for every class, written to out[0..G-1].
-// Four classes at a time, each product still formed item after item.
-void ClassProducts(TResponseTable& table, const long double* prior, std::int32_t G, std::int32_t k,
-                   const unsigned char* x, long double* out)
+// The sum of the pair at p: the 80-bit value it was split from.
+inline long double Joined(const double* p) { return static_cast<long double>(p[0]) + static_cast<long double>(p[1]); }
+
+// The products p[g..g+W-1] of W classes carried on over the items 0..k-1 of the responses x, each
+// one item after the other. The products are named: an array of them would live in memory rather
+// than in the 80-bit registers, which hold six with room for the factor.
+template <std::int32_t W, class Source, class Value>
+void CarryGroup(Source source, std::size_t stride, std::int32_t g, std::int32_t k, const unsigned char* x, long double* p,
+                Value value)
+{
+    static_assert(W == 4 || W == 6);
+    const auto t0 = source(g + 1), t1 = source(g + 2), t2 = source(g + 3), t3 = source(g + 4);
+    auto t4 = t0, t5 = t0;
+    long double p0 = p[g], p1 = p[g + 1], p2 = p[g + 2], p3 = p[g + 3], p4 = 0, p5 = 0;
+    if constexpr (W == 6) {
+        t4 = source(g + 5);
+        t5 = source(g + 6);
+        p4 = p[g + 4];
+        p5 = p[g + 5];
+    }
+    for (std::int32_t i = 0; i < k; ++i) {
+        const std::size_t o = stride * static_cast<std::size_t>(2 * i + x[i]);
+        p0 *= value(t0 + o);
+        p1 *= value(t1 + o);
+        p2 *= value(t2 + o);
+        p3 *= value(t3 + o);
+        if constexpr (W == 6) {
+            p4 *= value(t4 + o);
+            p5 *= value(t5 + o);
+        }
+    }
+    p[g] = p0;
+    p[g + 1] = p1;
+    p[g + 2] = p2;
+    p[g + 3] = p3;
+    if constexpr (W == 6) {
+        p[g + 4] = p4;
+        p[g + 5] = p5;
+    }
+}
+
+// p(g) times the probabilities of the responses x[0..k-1] for every class, into p[0..G-1], which
+// holds p(g) on entry: six (then four, then single) classes at a time.
+template <class Source, class Value>
+void CarryProducts(Source source, std::size_t stride, std::int32_t G, std::int32_t k, const unsigned char* x,
+                   long double* p, Value value)
 {
     std::int32_t g = 0;
-    for (; g + 4 <= G; g += 4) {
-        const long double* t0 = table.Class(g + 1);
-        const long double* t1 = table.Class(g + 2);
-        const long double* t2 = table.Class(g + 3);
-        const long double* t3 = table.Class(g + 4);
-        long double p0 = prior[g], p1 = prior[g + 1], p2 = prior[g + 2], p3 = prior[g + 3];
-        for (std::int32_t i = 0; i < k; ++i) {
-            const std::int32_t o = 2 * i + x[i];
-            p0 *= t0[o];
-            p1 *= t1[o];
-            p2 *= t2[o];
-            p3 *= t3[o];
-        }
-        out[g] = p0;
-        out[g + 1] = p1;
-        out[g + 2] = p2;
-        out[g + 3] = p3;
-    }
+    for (; g + 6 <= G; g += 6) CarryGroup<6>(source, stride, g, k, x, p, value);
+    for (; g + 4 <= G; g += 4) CarryGroup<4>(source, stride, g, k, x, p, value);
     for (; g < G; ++g) {
-        const long double* t = table.Class(g + 1);
-        long double p = prior[g];
-        for (std::int32_t i = 0; i < k; ++i) p *= t[2 * i + x[i]];
-        out[g] = p;
+        const auto t = source(g + 1);
+        long double q = p[g];
+        for (std::int32_t i = 0; i < k; ++i) q *= value(t + stride * static_cast<std::size_t>(2 * i + x[i]));
+        p[g] = q;
     }
+}
+
+void ClassProducts(TResponseTable& table, std::int32_t G, std::int32_t k, const unsigned char* x, long double* p)
+{
+    if (table.split)
+        CarryProducts([&table](std::int32_t g) { return table.Pairs(g); }, 2, G, k, x, p,
+                      [](const double* at) { return Joined(at); });
+    else
+        CarryProducts([&table](std::int32_t g) -> const long double* { return table.Class(g); }, 1, G, k, x, p,
+                      [](const long double* at) { return *at; });
+}
+
+// The sums over the patterns ones[0..count-1], in that order, of the four entries of each
+// pattern's row in one block of n_jg, from the pairs where they split exactly, else from the 80-bit
+// values.
+void BlockSums(const double* pairs, const long double* values, bool split, const std::int32_t* ones,
+               std::int32_t count, long double* out)
+{
+    long double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    if (split) {
+        for (std::int32_t m = 0; m < count; ++m) {
+            const double* p = pairs + static_cast<std::size_t>(ones[m]) * 8;
+            s0 += Joined(p);
+            s1 += Joined(p + 2);
+            s2 += Joined(p + 4);
+            s3 += Joined(p + 6);
+        }
+    } else {
+        for (std::int32_t m = 0; m < count; ++m) {
+            const long double* n = values + static_cast<std::size_t>(ones[m]) * 4;
+            s0 += n[0];
+            s1 += n[1];
+            s2 += n[2];
+            s3 += n[3];
+        }
+    }
+    out[0] = s0;
+    out[1] = s1;
+    out[2] = s2;
+    out[3] = s3;
 }
 
 std::string TraceLine(std::int32_t t, long double logLik, const TLcaParamTable& Param, std::int32_t G, std::int32_t k)
@@ -198,7 +285,23 @@ bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long 
     std::vector<long double> prior(Gs);
     std::vector<long double> classSum(Gs);                                     // A[g][0]
     std::vector<long double> itemSum(static_cast<std::size_t>(k) * Gs);        // A[g][i] at [(i - 1) G + g - 1]
-    std::vector<long double> share(static_cast<std::size_t>(P) * Gs);         // n_jg at [j G + g - 1]
+    // n_jg in blocks of four classes, each block pattern by pattern: the sums of the M-step run
+    // through one block at a time, which stays in the processor's cache where the whole table
+    // would not. Entry (j, g) at [((g - 1) / 4 P + j) 4 + (g - 1) mod 4]; the unused places of the
+    // last block stay 0. As the response table, each n_jg is also kept as a pair of doubles whose
+    // sum it is, which the sums read far faster, while every n_jg of the iteration splits exactly.
+    const std::size_t W = 4;
+    const std::size_t blocks = (Gs + W - 1) / W;
+    const auto Ps = static_cast<std::size_t>(P);
+    std::vector<long double> share(blocks * Ps * W, 0.0L);
+    std::vector<double> sharePairs(2 * blocks * Ps * W, 0.0);
+    bool shareSplit = true;
+    auto keepShare = [&](std::size_t j, std::size_t g, long double x) {
+        const std::size_t at = ((g / W) * Ps + j) * W + g % W;
+        share[at] = x;
+        shareSplit = SplitExactly(x, sharePairs[2 * at], sharePairs[2 * at + 1]) && shareSplit;
+    };
+    std::vector<long double> products(Gs);
     TLcaParamTable previous{};
     // The pattern probabilities of the current E-step. The log-likelihood is a sum over them in
     // pattern order; only the last iteration's (and, for the trace, every iteration's) is wanted,
@@ -224,14 +327,16 @@ bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long 
             for (std::int32_t g = 1; g <= G; ++g) previous[g] = Param[g];
             Iterations = t;
             stored = 0;
+            shareSplit = true;
             std::fill(classSum.begin(), classSum.end(), 0.0L);
             table.Fill(Param, G, k);
             for (std::size_t g = 0; g < Gs; ++g) prior[g] = Param[static_cast<std::int64_t>(g) + 1][0];
 
             // E-step over the distinct patterns, weighted by their frequencies.
             for (std::int32_t j = 0; j < P; ++j) {
-                long double* n = share.data() + static_cast<std::size_t>(j) * Gs;
-                ClassProducts(table, prior.data(), G, k, View.Response.data() + static_cast<std::size_t>(j) * k, n);
+                long double* n = products.data();
+                std::copy(prior.begin(), prior.end(), n);
+                ClassProducts(table, G, k, View.Response.data() + static_cast<std::size_t>(j) * k, n);
                 long double pj = 0;
                 for (std::size_t g = 0; g < Gs; ++g) pj += n[g];
                 if (!Positive(pj)) {
@@ -244,32 +349,21 @@ bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long 
                 for (std::size_t g = 0; g < Gs; ++g) {
                     n[g] = f * n[g] / pj;
                     classSum[g] += n[g];
+                    keepShare(static_cast<std::size_t>(j), g, n[g]);
                 }
             }
             // A[g][i]: the expected counts of the patterns with a 1 on item i, in pattern order.
-            for (std::int32_t i = 0; i < k; ++i) {
-                const std::int32_t* ones = View.Ones.data() + View.OnesStart[static_cast<std::size_t>(i)];
-                const std::int32_t count = View.OnesStart[static_cast<std::size_t>(i) + 1] - View.OnesStart[static_cast<std::size_t>(i)];
-                long double* sum = itemSum.data() + static_cast<std::size_t>(i) * Gs;
-                std::size_t g = 0;
-                for (; g + 4 <= Gs; g += 4) {
-                    long double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-                    for (std::int32_t m = 0; m < count; ++m) {
-                        const long double* n = share.data() + static_cast<std::size_t>(ones[m]) * Gs + g;
-                        s0 += n[0];
-                        s1 += n[1];
-                        s2 += n[2];
-                        s3 += n[3];
-                    }
-                    sum[g] = s0;
-                    sum[g + 1] = s1;
-                    sum[g + 2] = s2;
-                    sum[g + 3] = s3;
-                }
-                for (; g < Gs; ++g) {
-                    long double s0 = 0;
-                    for (std::int32_t m = 0; m < count; ++m) s0 += share[static_cast<std::size_t>(ones[m]) * Gs + g];
-                    sum[g] = s0;
+            for (std::size_t block = 0; block < blocks; ++block) {
+                const long double* values = share.data() + block * Ps * W;
+                const double* pairs = sharePairs.data() + 2 * block * Ps * W;
+                const std::size_t width = std::min(W, Gs - W * block);
+                for (std::int32_t i = 0; i < k; ++i) {
+                    const std::int32_t* ones = View.Ones.data() + View.OnesStart[static_cast<std::size_t>(i)];
+                    const std::int32_t count = View.OnesStart[static_cast<std::size_t>(i) + 1] - View.OnesStart[static_cast<std::size_t>(i)];
+                    std::array<long double, 4> found{};
+                    BlockSums(pairs, values, shareSplit, ones, count, found.data());
+                    long double* sum = itemSum.data() + static_cast<std::size_t>(i) * Gs + W * block;
+                    for (std::size_t w = 0; w < width; ++w) sum[w] = found[w];
                 }
             }
 

@@ -189,6 +189,10 @@ void TRunTest::SetUp()
     ASSERT_TRUE(folder_->isValid());
     current_ = std::make_unique<TCurrentFolder>(folder_->path());
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    results_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(results_->isValid());
+    resultFolder_ = BootstrapEnvironment.Folder;
+    BootstrapEnvironment.Folder = Ss(results_->path());
     Restart();
 }
 
@@ -223,6 +227,8 @@ void TRunTest::TearDown()
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "a run left its busy cursor";
     while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
     EXPECT_FALSE(BootstrapEnvironment.ProcessMessages) << "a run left the window's processing in the bootstrap";
+    BootstrapEnvironment.Folder = resultFolder_;
+    results_.reset();
     QLocale::setDefault(locale_);
     SetRandSeed(seed_);
     current_.reset();

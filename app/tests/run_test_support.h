@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ private:
     std::unique_ptr<TCurrentFolder> current_;
     std::uint32_t seed_ = 0;
     QLocale locale_;
+    // The bootstraps of the runs write their result files here, not into the current folder.
+    std::unique_ptr<QTemporaryDir> results_;
+    std::string resultFolder_;
 };
 
 }  // namespace kv::test

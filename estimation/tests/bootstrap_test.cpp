@@ -219,8 +219,10 @@ TEST_F(BootData_, TablesGiveTheSetsOfThePerRowRecomputation)
         }
 }
 
-// The normal-abilities responses decided in double precision are those of the 80-bit formulas,
-// also where the abilities spread far (answers near 0 and 1, wide margins) or lie close together.
+// The normal-abilities responses decided in double precision or by bounds are those of the 80-bit
+// formulas, also where the abilities spread far (answers near 0 and 1, wide margins), lie close
+// together or sit where the probabilities come within a few steps of 2^-32 of 0 or 1, where the
+// uniform numbers are finest against them.
 TEST_F(BootData_, NormalAbilitiesGiveTheAnswersOfTheExtendedFormulas)
 {
     Prepare(6, 90, 34u);
@@ -230,7 +232,7 @@ TEST_F(BootData_, NormalAbilitiesGiveTheAnswersOfTheExtendedFormulas)
     const struct {
         long double mean;
         long double variance;
-    } spreads[] = {{0, 1}, {1.5L, 0.0004L}, {-2, 400}, {0.25L, 1e10L}, {0, 0}};
+    } spreads[] = {{0, 1}, {1.5L, 0.0004L}, {-2, 400}, {0.25L, 1e10L}, {0, 0}, {21, 0.25L}, {-21, 0.25L}, {0.1L, 1e-12L}};
     for (const auto& spread : spreads) {
         settings.Mean = spread.mean;
         settings.Variance = spread.variance;

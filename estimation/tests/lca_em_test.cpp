@@ -253,6 +253,57 @@ TEST_F(LcaEm, ImpossiblePatternStopsTheEStepWithThePartialLikelihood)
     EXPECT_EQ(run->Work->Iterations, 1);
 }
 
+// One iteration gives the numbers of the EM's definition formed step by step in the 80-bit type
+// (products item after item, shares f n / p_j, sums in pattern order), bit for bit: with ordinary
+// values, with an item probability and with a class size so small that no double holds them.
+TEST_F(LcaEm, OneIterationIsTheDefinitionBitForBitAlsoFarBelowTheRangeOfDoubles)
+{
+    const std::vector<TPatternFreq> table = {{"111", 10}, {"011", 5}, {"110", 3}, {"000", 4}, {"101", 7}};
+    const struct {
+        const char* what;
+        std::vector<long double> sizes;
+        std::vector<std::vector<long double>> probs;
+    } cases[] = {
+        {"ordinary", {0.35L, 0.65L}, {{0.61L, 0.27L, 0.33L}, {0.41L, 0.52L, 0.73L}}},
+        {"tiny probability", {0.35L, 0.65L}, {{1e-310L, 0.27L, 0.33L}, {0.41L, 0.52L, 1 - 1e-19L}}},
+        {"tiny class", {1e-4000L, 1 - 1e-4000L}, {{0.61L, 0.27L, 0.33L}, {0.41L, 0.52L, 0.73L}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadPatterns(table);
+        auto run = MakeRun(2);
+        SetParams(*run, c.sizes, c.probs);
+        ASSERT_TRUE(RunEmIterations(*run, 1));
+
+        long double A[3][4] = {};
+        long double ll = 0;
+        for (const TPatternFreq& row : table) {
+            long double n[3] = {};
+            for (int g = 1; g <= 2; ++g) {
+                n[g] = c.sizes[static_cast<std::size_t>(g - 1)];
+                for (int i = 1; i <= 3; ++i) {
+                    const long double p = c.probs[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(i - 1)];
+                    n[g] *= row.pattern[static_cast<std::size_t>(i - 1)] == '1' ? p : 1 - p;
+                }
+            }
+            const long double pj = n[1] + n[2];
+            ll += row.freq * std::log(pj);
+            for (int g = 1; g <= 2; ++g) {
+                n[g] = row.freq * n[g] / pj;
+                A[g][0] += n[g];
+                for (int i = 1; i <= 3; ++i)
+                    if (row.pattern[static_cast<std::size_t>(i - 1)] == '1') A[g][i] += n[g];
+            }
+        }
+        const auto& p = run->Work->Param;
+        for (int g = 1; g <= 2; ++g) {
+            EXPECT_EQ(p[g][0], A[g][0] / 29) << g;
+            for (int i = 1; i <= 3; ++i) EXPECT_EQ(p[g][i], A[g][i] / A[g][0]) << g << " " << i;
+        }
+        EXPECT_EQ(run->Work->Criteria[0], ll);
+    }
+}
+
 TEST_F(LcaEm, UnusablePatternTablesAreRecognised)
 {
     struct TCase {
