@@ -202,14 +202,42 @@ public:
     void refreshbutClick();
     void drivemeasureChange();
     void drivesbutClick();
-    // The volumes the drive table lists; tests put their own in place (it must outlive the window).
+    // The volumes the drive table and the browser's volume box list; tests put their own in place
+    // (it must outlive the window).
     void SetVolumeSource(IVolumeSource& source) { volumes_ = &source; }
     // The last scan of the drive table.
     TDriveInfoArray DriveRecords;
+    // The SPSS file browser: its toggle, the file list's events, its OPEN button and the units.
+    void spss_preview_butClick();
+    void FileListBox1Change();
+    void FileListBox1Click();
+    void FileListBox1DblClick();
+    void OpenSPSSPrevbutClick();
+    void opt_byteClick();
+    void opt_kiloClick();
+    void opt_megaClick();
+    void opt_gigaClick();
+    void opt_mvtreatChange();
+    // The browser's volume box and folder list: the chosen volume's root or the chosen folder is
+    // listed.
+    void DriveComboBox2Change();
+    void DirectoryListBox2Change();
+    // Lists a folder in the browser: its volume, the folders down to it and below it, its .sav
+    // files (none selected).
+    void BrowseFolder(const std::string& folder);
+    // The folder the browser lists; empty until it is first shown.
+    const std::string& BrowsedFolder() const { return browsedFolder_; }
 private:
     void ConnectExportHandlers();
     void WriteDriveRows();
+    IVolumeSource& Volumes();
     IVolumeSource* volumes_ = nullptr;
+    void ConnectBrowserHandlers();
+    void BuildSpssBrowser(TFormBuilder& p);
+    std::string BrowsedFilePath() const;
+    void ShowPreviewSize();
+    std::string browsedFolder_;
+    std::int64_t previewBytes_ = -1;  // the size of the file shown last; -1 before the first
 
     // ---- analysis run: driver, listing blocks (app/run_*.cpp) ----
 public:

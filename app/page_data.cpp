@@ -33,6 +33,8 @@ void TMainForm::BuildDataView(QWidget* page)
         p.Grid("filegrid", 6, 1);
         p.End();
         p.Stretch();
+        p.NextColumn();
+        BuildSpssBrowser(p);
     }
     {
         TFormBuilder p(controls_, b.Page(pages, "DAT_ASCII_Page", "ASCII"));

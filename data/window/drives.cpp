@@ -62,6 +62,8 @@ IVolumeSource& SystemVolumes()
 
 }  // namespace
 
+IVolumeSource& TMainForm::Volumes() { return volumes_ != nullptr ? *volumes_ : SystemVolumes(); }
+
 void TMainForm::refreshbutClick()
 {
     auto* table = C<QTableWidget>("filegrid");
@@ -76,7 +78,7 @@ void TMainForm::refreshbutClick()
     SetStatusText(0, "  Checking drives...");
     StatusPanel(0)->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    DriveRecords = (volumes_ != nullptr ? *volumes_ : SystemVolumes()).Volumes();
+    DriveRecords = Volumes().Volumes();
     QApplication::restoreOverrideCursor();
     grid.SetRowCount(static_cast<int>(DriveRecords.size()) + 1);
     WriteDriveRows();

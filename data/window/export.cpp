@@ -71,6 +71,7 @@ void TMainForm::ConnectExportHandlers()
     button("drivesbut", &TMainForm::drivesbutClick);
     connect(C<QComboBox>("drivemeasure"), &QComboBox::activated, this,
             GuardedSlot(this, &TMainForm::drivemeasureChange));
+    ConnectBrowserHandlers();
     // The text format's settings wait until it is chosen; the form starts with SPSS.
     exp_spssClick();
 }
