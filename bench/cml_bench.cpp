@@ -10,6 +10,7 @@
 #include "kv_text.h"
 #include "rm_cml.h"
 #include "rm_gamm.h"
+#include "rm_person.h"
 #include "rm_record.h"
 
 namespace {
@@ -40,5 +41,39 @@ void BM_CmlAuto(benchmark::State& state) { EstimateWholeSample(state, kv::GammaA
 
 BENCHMARK(BM_CmlSummation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CmlAuto)->Unit(benchmark::kMillisecond);
+
+// The person stages alone, at the item parameters that the estimation above ends with.
+void PersonStage(benchmark::State& state, bool weighted)
+{
+    auto data = std::make_unique<kv::TRMData>();
+    kv::MemoryTextPane listing;
+    kv::MemoryTextPane log;
+    kv::ClearAnalysisResults(*data);
+    data->ListingMemo = &listing;
+    data->LogMemo = &log;
+    kvtest::LoadResponses(*data, kvtest::Simulate(kvtest::Bench50()));
+    std::int32_t n = 0;
+    std::int32_t iterations = 0;
+    long double logL = 0;
+    if (!kv::EstimateCML(*data, 0, kv::GammaAuto, false, n, iterations, logL)) state.SkipWithError("no estimate");
+    kv::TParamVector eps{};
+    eps[0] = data->ItemCount;
+    for (std::int32_t i = 1; i <= data->ItemCount; ++i) eps[i] = data->CmlEps[i][0];
+    kv::TScoreValues values{};
+    for (auto _ : state) {
+        listing.Clear();
+        if (weighted)
+            kv::PersonStageWLE(*data, eps, iterations, values);
+        else
+            kv::PersonStageML(*data, eps, values);
+        benchmark::DoNotOptimize(values);
+    }
+}
+
+void BM_PersonStageML(benchmark::State& state) { PersonStage(state, false); }
+void BM_PersonStageWLE(benchmark::State& state) { PersonStage(state, true); }
+
+BENCHMARK(BM_PersonStageML)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PersonStageWLE)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "rm_marginals.h"
 
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,13 +17,43 @@ constexpr std::int32_t SourceRaschSimulation = 31;
 
 using TScoreItemCounts = CheckedArray<CheckedArray<std::int32_t, 1, 50>, 0, 50>;
 
+static_assert(std::numeric_limits<long double>::digits == 64, "responses are read as the 80-bit type");
+
+// The stored bits of a response: 64 bits of significand with the explicit integer bit, then sign
+// and exponent. Reading them takes integer loads only; loading each response into the 80-bit unit
+// and comparing it there cost most of the pass over the matrix.
+struct TResponseBits {
+    std::uint64_t significand = 0;
+    std::uint16_t signExponent = 0;
+};
+
+TResponseBits BitsOf(const long double& x)
+{
+    TResponseBits bits;
+    std::memcpy(&bits.significand, &x, sizeof bits.significand);
+    std::memcpy(&bits.signExponent, reinterpret_cast<const unsigned char*>(&x) + 8, sizeof bits.signExponent);
+    return bits;
+}
+
+// x == 1.0L and x == 0.0L on the bits: +1 has exactly one encoding, 0 one per sign, and every
+// other encoding (other numbers, NaNs, the invalid ones) compares unequal to both.
+std::int32_t IsOne(const TResponseBits& b)
+{
+    return static_cast<std::int32_t>(b.significand == 0x8000000000000000u) & static_cast<std::int32_t>(b.signExponent == 0x3FFF);
+}
+
+std::int32_t IsZero(const TResponseBits& b)
+{
+    return static_cast<std::int32_t>(b.significand == 0) & static_cast<std::int32_t>((b.signExponent & 0x7FFF) == 0);
+}
+
 // The whole number of a response. Responses are 0 or 1 nearly always: those are told apart without
 // a branch that depends on the answer, and only other values take the general conversion.
-std::int32_t ResponseValue(long double x)
+std::int32_t ResponseValue(const long double& x, std::int32_t& one)
 {
-    const std::int32_t one = x == 1.0L;
-    const std::int32_t zero = x == 0.0L;
-    if (one + zero == 0) return RoundToInt32(x);
+    const TResponseBits bits = BitsOf(x);
+    one = IsOne(bits);
+    if (one + IsZero(bits) == 0) return RoundToInt32(x);
     return one;
 }
 
@@ -31,6 +64,7 @@ bool ComputeMarginals(TRMData& Data, std::int32_t Group)
     const std::int32_t n = Data.ObservationCount;
     const std::int32_t k = Data.ItemCount;
     if (n == 0 || k == 0) return false;
+    if (k > MaxScore) RaiseRangeError();
 
     auto isMember = [&](std::int32_t v) { return Data.GroupCode[v] == Group; };
 
@@ -40,19 +74,25 @@ bool ComputeMarginals(TRMData& Data, std::int32_t Group)
     for (std::int32_t i = 0; i <= MaxScore; ++i) Data.ItemTotal[i][Group] = 0;
     for (std::int32_t v = 0; v <= 5000; ++v) Data.RawScore[v][Group] = 0;
     TScoreItemCounts scoreItemCount{};
+    CheckedArray<std::int32_t, 1, 50> ones{};  // the answers 1 of the current row
     for (std::int32_t v = 1; v <= n; ++v) {
         const bool member = isMember(v);
         if (!member && Group != 0) continue;
-        const TDataRow& row = Data.Data[v];
+        // The row through a plain pointer: k is at most 50 and the row has 71 entries.
+        const long double* row = Data.Data[v].data();
         std::int32_t score = 0;
         if (member) {
             for (std::int32_t i = 1; i <= k; ++i) {
-                const std::int32_t x = ResponseValue(row[i]);
+                std::int32_t one = 0;
+                const std::int32_t x = ResponseValue(row[i], one);
+                ones[i] = one;
                 Data.ItemTotal[i][Group] = AddInt32(Data.ItemTotal[i][Group], x);
                 score = AddInt32(score, x);
             }
             Data.RawScore[v][Group] = score;
             Data.ItemTotal[0][Group] = AddInt32(Data.ItemTotal[0][Group], 1);
+        } else {
+            for (std::int32_t i = 1; i <= k; ++i) ones[i] = IsOne(BitsOf(row[i]));
         }
         // Rows whose raw score lies outside 0..k have no row in this table (as in the score
         // frequencies below): counting them would write into cells that no count cleared. Rows
@@ -60,7 +100,7 @@ bool ComputeMarginals(TRMData& Data, std::int32_t Group)
         if (Group == 0 && score >= 0 && score <= k) {
             // Adding the comparison itself (0 or 1) spares a branch on random answers.
             auto& counts = scoreItemCount[score];
-            for (std::int32_t i = 1; i <= k; ++i) counts[i] = AddInt32(counts[i], row[i] == 1.0L ? 1 : 0);
+            for (std::int32_t i = 1; i <= k; ++i) counts[i] = AddInt32(counts[i], ones[i]);
         }
     }
 

@@ -23,12 +23,50 @@ namespace {
 // number of iterations, and most of the others stand still for most of them.
 using TSettledScores = CheckedArray<bool, 0, 50>;
 
+// The item parameters eps[1..k] as a plain row for the inner loops of the person stages: the
+// stages check k once against the vector's bounds, so the loops over the items check nothing.
+const long double* ItemRow(const TParamVector& eps, std::int32_t k)
+{
+    if (k < 0 || k > 50) RaiseRangeError();
+    return eps.data();
+}
+
 // Expected score at u: sum_i eps_i / (eps_i u + 1), which times u is sum_i p_i(u).
-long double ScoreSum(const TParamVector& eps, std::int32_t k, long double u)
+long double ScoreSum(const long double* e, std::int32_t k, long double u)
 {
     long double s = 0;
-    for (std::int32_t i = 1; i <= k; ++i) s += eps[i] / (eps[i] * u + 1);
+    for (std::int32_t i = 1; i <= k; ++i) s += e[i] / (e[i] * u + 1);
     return s;
+}
+
+// ScoreSum at two values in one pass over the items: each sum is formed exactly as ScoreSum forms
+// it, but the two chains of divisions and additions overlap, and each parameter is loaded once.
+void ScoreSumPair(const long double* e, std::int32_t k, long double u1, long double u2, long double& s1,
+                  long double& s2)
+{
+    long double a = 0;
+    long double b = 0;
+    for (std::int32_t i = 1; i <= k; ++i) {
+        const long double x = e[i];
+        a += x / (x * u1 + 1);
+        b += x / (x * u2 + 1);
+    }
+    s1 = a;
+    s2 = b;
+}
+
+// The scores that still move, in increasing order: the stages step them in pairs.
+struct TOpenScores {
+    CheckedArray<std::int32_t, 0, 50> score{};
+    std::int32_t count = 0;
+};
+
+TOpenScores OpenScores(const TSettledScores& settled, std::int32_t first, std::int32_t last)
+{
+    TOpenScores open;
+    for (std::int32_t r = first; r <= last; ++r)
+        if (!settled[r]) open.score[open.count++] = r;
+    return open;
 }
 
 // e / (1 + e)^2 with e = exp(x), the item information at distance x; the function is even, so it
@@ -63,6 +101,7 @@ void WarnNotConverged(TRMData& Data, std::string heading, const std::string& row
 void PersonStageML(TRMData& Data, const TParamVector& eps, TScoreValues& u)
 {
     const std::int32_t k = Data.ItemCount;
+    const long double* e = ItemRow(eps, k);
     for (std::int32_t r = 1; r <= k - 1; ++r) u[r] = 1;
     TScoreValues next = u;
     TSettledScores settled{};
@@ -70,9 +109,23 @@ void PersonStageML(TRMData& Data, const TParamVector& eps, TScoreValues& u)
     {
         TLineBlock trace(Data.TracePersons ? &LogOf(Data) : nullptr);
         for (std::int32_t it = 1; it <= Data.MaxIterations; ++it) {
-            for (std::int32_t r = 1; r <= k - 1; ++r) {
-                if (settled[r]) continue;
-                next[r] = r / ScoreSum(eps, k, u[r]);
+            const TOpenScores open = OpenScores(settled, 1, k - 1);
+            std::int32_t j = 0;
+            for (; j + 1 < open.count; j += 2) {
+                const std::int32_t r1 = open.score[j];
+                const std::int32_t r2 = open.score[j + 1];
+                long double s1 = 0;
+                long double s2 = 0;
+                ScoreSumPair(e, k, u[r1], u[r2], s1, s2);
+                next[r1] = r1 / s1;
+                next[r2] = r2 / s2;
+            }
+            if (j < open.count) {
+                const std::int32_t r = open.score[j];
+                next[r] = r / ScoreSum(e, k, u[r]);
+            }
+            for (std::int32_t n = 0; n < open.count; ++n) {
+                const std::int32_t r = open.score[n];
                 settled[r] = next[r] == u[r];
             }
 
@@ -103,41 +156,62 @@ void PersonStageML(TRMData& Data, const TParamVector& eps, TScoreValues& u)
 
 namespace {
 
-// One step of Warm's equation r + J = sum_i p_i(w) at w, or false when Warm's correction is
-// undefined there. The scores 0..k-1 take w' = (r + J) / S with S = sum_i eps_i / (eps_i w + 1).
-// At r = k that map contracts with a factor near 1 - B / k and needs thousands of steps; score k
-// takes the same step as score 0 of the mirrored test instead (items 1/eps_i, scale 1/w, answers
-// 1 - x), which contracts as fast as score 0 does: with p'_i = 1 - p_i = 1 / (eps_i w + 1) and J'
-// the correction of the p'_i, w' = w sum_i p'_i / J'.
-bool WarmStep(const TParamVector& eps, std::int32_t k, std::int32_t r, long double w, long double& next)
+// The sums of one step of Warm's equation r + J = sum_i p_i(w) at w: J = A / (2 B), and S is
+// sum_i p_i(w) / w, or for the mirrored step below sum_i (1 - p_i(w)).
+struct TWarmSums {
+    long double A = 0;
+    long double B = 0;
+    long double S = 0;
+};
+
+// The sums of the scores 0..k-1 at w.
+TWarmSums WarmSums(const long double* e, std::int32_t k, long double w)
 {
     long double A = 0;
     long double B = 0;
     long double S = 0;
-    const bool mirrored = r == k && k > 0;
-    if (mirrored) {
-        for (std::int32_t i = 1; i <= k; ++i) {
-            const long double p = 1 / (eps[i] * w + 1);
-            const long double q = p * (1 - p);
-            A += q * (1 - 2 * p);
-            B += q;
-            S += p;
-        }
-    } else {
-        for (std::int32_t i = 1; i <= k; ++i) {
-            // One division serves p_i and the term eps_i / (eps_i w + 1) of the score sum. The
-            // score-sum term is formed first, so that eps_i is read once and every value fits the
-            // register stack: a value spilled to memory costs an 80-bit store and load.
-            const long double e = eps[i];
-            const long double ew = e * w;
-            const long double d = 1 / (ew + 1);
-            S += e * d;
-            const long double p = ew * d;
-            const long double q = p * (1 - p);
-            A += q * (1 - 2 * p);
-            B += q;
-        }
+    for (std::int32_t i = 1; i <= k; ++i) {
+        // One division serves p_i and the term eps_i / (eps_i w + 1) of the score sum. The
+        // score-sum term is formed first, so that eps_i is read once and every value fits the
+        // register stack: a value spilled to memory costs an 80-bit store and load.
+        const long double x = e[i];
+        const long double xw = x * w;
+        const long double d = 1 / (xw + 1);
+        S += x * d;
+        const long double p = xw * d;
+        const long double q = p * (1 - p);
+        A += q * (1 - 2 * p);
+        B += q;
     }
+    return {A, B, S};
+}
+
+// The sums of score k's step. At r = k the map of the other scores contracts with a factor near
+// 1 - B / k and needs thousands of steps; score k takes the same step as score 0 of the mirrored
+// test instead (items 1/eps_i, scale 1/w, answers 1 - x), which contracts as fast as score 0
+// does: with p'_i = 1 - p_i = 1 / (eps_i w + 1) and J' the correction of the p'_i,
+// w' = w sum_i p'_i / J'.
+TWarmSums MirroredWarmSums(const long double* e, std::int32_t k, long double w)
+{
+    long double A = 0;
+    long double B = 0;
+    long double S = 0;
+    for (std::int32_t i = 1; i <= k; ++i) {
+        const long double p = 1 / (e[i] * w + 1);
+        const long double q = p * (1 - p);
+        A += q * (1 - 2 * p);
+        B += q;
+        S += p;
+    }
+    return {A, B, S};
+}
+
+// The next value of score r from the sums at w, or false when Warm's correction is undefined there.
+bool WarmNext(const TWarmSums& sums, std::int32_t r, bool mirrored, long double w, long double& next)
+{
+    const long double A = sums.A;
+    const long double B = sums.B;
+    const long double S = sums.S;
     // B = 0: every p_i is 0 or 1 at this value and Warm's correction is undefined. An extreme
     // score's iterate may pass through negative values (where B < 0) and come back; only one that
     // hits a pole (eps_i w = -1) makes the sums infinite, which is the same division by zero, as is
@@ -153,6 +227,7 @@ bool WarmStep(const TParamVector& eps, std::int32_t k, std::int32_t r, long doub
 void PersonStageWLE(TRMData& Data, const TParamVector& eps, std::int32_t ItemIterations, TScoreValues& w)
 {
     const std::int32_t k = Data.ItemCount;
+    const long double* e = ItemRow(eps, k);
     for (std::int32_t r = 0; r <= k; ++r) w[r] = 1;
     TScoreValues next = w;
     TSettledScores settled{};
@@ -162,7 +237,11 @@ void PersonStageWLE(TRMData& Data, const TParamVector& eps, std::int32_t ItemIte
         for (std::int32_t it = 1; it <= Data.MaxIterations; ++it) {
             for (std::int32_t r = 0; r <= k; ++r) {
                 if (settled[r]) continue;
-                if (!WarmStep(eps, k, r, w[r], next[r])) {
+                // Score k takes the mirrored step; two scores stepped in one pass over the items
+                // would not fit the register stack and cost more than they overlap.
+                const bool mirrored = r == k && k > 0;
+                const TWarmSums sums = mirrored ? MirroredWarmSums(e, k, w[r]) : WarmSums(e, k, w[r]);
+                if (!WarmNext(sums, r, mirrored, w[r], next[r])) {
                     ListError(Data, "   *** ERROR: Division by zero detected in WLE-routine (iteration " +
                                     IntText(ItemIterations) + "/" + IntText(it) + " r=" + IntText(r) + ")");
                     return;

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -125,25 +126,25 @@ void SummationRows(TScratchMatrix& rows, const TParamVector& eps, std::int32_t K
 const long double* SummationTail(const TGammaRow& start, std::int32_t from, std::int32_t K, const TParamVector& eps,
                                  std::int32_t zero, std::int32_t zero2, TGammaRow& one, TGammaRow& two)
 {
-    if (from < 1 || from > K + 1) RaiseRangeError();
-    TParamVector par = eps;
-    par[zero] = 0;
-    par[zero2] = 0;
-    const long double* e = par.data();
+    if (from < 1 || from > K + 1 || zero < 0 || zero > K || zero2 < 0 || zero2 > K) RaiseRangeError();
+    const long double* e = eps.data();
+    // The parameter of item n as this run counts it: the zeroed items are replaced here, once per
+    // step, instead of in a copy of the whole vector per run.
+    auto at = [&](std::int32_t n) { return n == zero || n == zero2 ? 0.0L : e[n]; };
     const long double* in = &start[0];
     long double* out = &one[0];
     long double* spare = &two[0];
     std::int32_t n = from;
     for (; n + 2 <= K; n += 3) {
-        StepThreeRows(in, out, n, e[n], e[n + 1], e[n + 2]);
+        StepThreeRows(in, out, n, at(n), at(n + 1), at(n + 2));
         in = out;
         std::swap(out, spare);
     }
     if (n + 1 == K) {
-        StepTwoRows(in, out, n, e[n], e[n + 1]);
+        StepTwoRows(in, out, n, at(n), at(n + 1));
         in = out;
     } else if (n == K) {
-        StepRow(in, out, n, e[n]);
+        StepRow(in, out, n, at(n));
         in = out;
     }
     return in;
@@ -225,66 +226,141 @@ void ClearSecondOrder(TGammaTable& table)
     table.Gx2MissingSide = K;
 }
 
+// True when the stored value is an infinity or a NaN, read from its exponent bits: integer work that
+// leaves the 80-bit unit free.
+bool NotFiniteBits(const long double& x)
+{
+    std::uint16_t exponent = 0;
+    std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(&x) + 8, sizeof exponent);
+    return (exponent & 0x7FFF) == 0x7FFF;
+}
+
 // GammaDifference; wrote tells whether the table was written (it is not when the scheme faults).
-long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool& wrote)
+// In place, the rows without one item are built in the table itself, which then holds partial
+// values after a fault (the caller clears it); otherwise they are built aside and copied only when
+// the scheme succeeded. The passes read the parameters and the rows of h through plain pointers:
+// K is checked once, and every index below lies in 0..K.
+long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool inPlace, bool& wrote)
 {
     wrote = false;
     const std::int32_t K = CheckedItemCount(table.K);
     const std::int32_t m = K / 2;
-    TGammaRow g;
-    TScratchMatrix h;  // h[s][i] = gamma_s without item i, laid out as the table
+    const long double* e = eps.data();
+    TGammaRow gRow;
+    TScratch<TGammaRow, 50> aside;
+    // h[s][i] = gamma_s without item i, laid out as the table (rows of 51 entries).
+    long double* const hBase = inPlace ? table.GX.data()->data() : aside.items.data()->items.data();
+    long double* g = &gRow[0];
+    auto h = [hBase](std::int32_t s) { return hBase + static_cast<std::ptrdiff_t>(s) * 51; };
+    static_assert(sizeof(TGammaMatrix) == 51 * 51 * sizeof(long double) && sizeof(aside) == sizeof(TGammaMatrix));
     bool faulted = false;
 
     long double sum = 0;
-    for (std::int32_t i = 1; i <= K; ++i) sum += eps[i];
+    for (std::int32_t i = 1; i <= K; ++i) sum += e[i];
     g[1] = sum;
-    for (std::int32_t i = 1; i <= K; ++i) h[0][i] = 1;
+    for (std::int32_t i = 1; i <= K; ++i) h(0)[i] = 1;
 
     for (std::int32_t r = 2; r <= m + 1; ++r) {
+        const long double* below = h(r - 2);
+        long double* row = h(r - 1);
+        const long double top = g[r - 1];
         long double acc = 0;
         for (std::int32_t i = 1; i <= K; ++i) {
-            const long double without = g[r - 1] - eps[i] * h[r - 2][i];
-            h[r - 1][i] = without;
-            acc += eps[i] * without;
+            const long double x = e[i];
+            const long double without = top - x * below[i];
+            row[i] = without;
+            acc += x * without;
         }
         g[r] = acc / r;
     }
     const long double up = g[m + 1];
 
     long double product = 1;
-    for (std::int32_t i = 1; i <= K; ++i) product *= eps[i];
+    for (std::int32_t i = 1; i <= K; ++i) product *= e[i];
     g[K] = product;
     // Every product without item i starts with the product of the items before i, built from the
-    // left; that part is shared and carried along.
+    // left; that part is shared and carried along. Four products are built side by side, each in
+    // its own order: one chain of multiplications waits on the latency of the last, four fill the
+    // unit. The sum of the row, needed first below, is taken in the order of the items on the way.
+    long double* top = h(K - 1);
+    long double topSum = 0;
     long double before = 1;
-    for (std::int32_t i = 1; i <= K; ++i) {
+    std::int32_t i4 = 1;
+    for (; i4 + 3 <= K; i4 += 4) {
+        long double w0 = before * e[i4 + 1];
+        long double w1 = before * e[i4];
+        const long double before2 = w1 * e[i4 + 1];
+        long double w2 = before2;
+        long double w3 = before2 * e[i4 + 2];
+        w0 *= e[i4 + 2];
+        w1 *= e[i4 + 2];
+        w0 *= e[i4 + 3];
+        w1 *= e[i4 + 3];
+        w2 *= e[i4 + 3];
+        before = w3 * e[i4 + 3];
+        for (std::int32_t j = i4 + 4; j <= K; ++j) {
+            const long double x = e[j];
+            w0 *= x;
+            w1 *= x;
+            w2 *= x;
+            w3 *= x;
+        }
+        top[i4] = w0;
+        top[i4 + 1] = w1;
+        top[i4 + 2] = w2;
+        top[i4 + 3] = w3;
+        topSum += w0;
+        topSum += w1;
+        topSum += w2;
+        topSum += w3;
+    }
+    for (std::int32_t i = i4; i <= K; ++i) {
         long double without = before;
-        for (std::int32_t j = i + 1; j <= K; ++j) without *= eps[j];
-        h[K - 1][i] = without;
-        before *= eps[i];
+        for (std::int32_t j = i + 1; j <= K; ++j) without *= e[j];
+        top[i] = without;
+        topSum += without;
+        before *= e[i];
     }
 
+    // A zero parameter cannot be divided out: the downward pass has no answer then.
+    for (std::int32_t i = 1; i <= K && m + 1 < K; ++i)
+        if (e[i] == 0) faulted = true;
+    // The sum of each row is taken while the row is written, in the order of the items.
+    long double rowSum = topSum;
     for (std::int32_t t = 1; t <= K - m - 1; ++t) {
         const std::int32_t s = K - t;
+        const long double* row = h(s);
+        long double* lower = h(s - 1);
+        const long double gs = rowSum / t;
+        g[s] = gs;
         long double acc = 0;
-        for (std::int32_t i = 1; i <= K; ++i) acc += h[s][i];
-        g[s] = acc / t;
-        for (std::int32_t i = 1; i <= K; ++i) {
-            // A zero parameter cannot be divided out: the downward pass has no answer then.
-            if (eps[i] == 0) {
-                faulted = true;
-                h[s - 1][i] = 0;
-            } else {
-                h[s - 1][i] = (g[s] - h[s][i]) / eps[i];
+        if (faulted) {
+            for (std::int32_t i = 1; i <= K; ++i) lower[i] = e[i] == 0 ? 0 : (gs - row[i]) / e[i];
+        } else {
+            for (std::int32_t i = 1; i <= K; ++i) {
+                const long double value = (gs - row[i]) / e[i];
+                lower[i] = value;
+                acc += value;
             }
         }
+        rowSum = acc;
     }
     const long double down = g[m + 1];
 
-    for (std::int32_t r = 1; r <= K && !faulted; ++r) faulted = !std::isfinite(g[r]);
-    for (std::int32_t s = 0; s <= K - 1 && !faulted; ++s)
-        for (std::int32_t i = 1; i <= K && !faulted; ++i) faulted = !std::isfinite(h[s][i]);
-    if (faulted || !std::isfinite(up)) return 1;
+    for (std::int32_t r = 1; r <= K && !faulted; ++r) faulted = NotFiniteBits(g[r]);
+    // One test per row: the exponent words of a row are combined first, so that the scan has no
+    // branch per entry.
+    for (std::int32_t s = 0; s <= K - 1 && !faulted; ++s) {
+        const long double* row = h(s);
+        unsigned bad = 0;
+        for (std::int32_t i = 1; i <= K; ++i) {
+            std::uint16_t exponent = 0;
+            std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(&row[i]) + 8, sizeof exponent);
+            bad |= ((exponent & 0x7FFFu) + 1u) & 0x8000u;
+        }
+        faulted = bad != 0;
+    }
+    if (faulted || NotFiniteBits(up)) return 1;
 
     // The disagreement counts in both directions: an upward value far above the downward one is as
     // wrong as one far below it.
@@ -295,7 +371,8 @@ long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool& 
     wrote = true;
     for (std::int32_t r = 1; r <= K; ++r) table.GX[r][0] = g[r];
     // Copied as stored bytes: loading and storing each value through the 80-bit unit is slower.
-    for (std::int32_t s = 0; s <= K - 1; ++s) std::copy(&h[s][1], &h[s][K] + 1, &table.GX[s][1]);
+    if (!inPlace)
+        for (std::int32_t s = 0; s <= K - 1; ++s) std::memcpy(&table.GX[s][1], h(s) + 1, sizeof(long double) * K);
     return a;
 }
 
@@ -310,7 +387,7 @@ void ClearGammaTable(TGammaTable& table)
 long double GammaDifference(TGammaTable& table, const TParamVector& eps)
 {
     bool wrote = false;
-    return DifferenceScheme(table, eps, wrote);
+    return DifferenceScheme(table, eps, false, wrote);
 }
 
 void GammaSummation(TGammaTable& table, const TParamVector& eps)
@@ -386,7 +463,8 @@ bool ComputeGamma(TGammaTable& table, const TParamVector& eps, std::int32_t code
     if (code != GammaSummation2Code) ClearSecondOrder(table);
     if (differenceFirst) {
         bool wrote = false;
-        const long double disagreement = DifferenceScheme(table, eps, wrote);
+        // Cleared below when the scheme faults: the rows may be built in the table itself.
+        const long double disagreement = DifferenceScheme(table, eps, true, wrote);
         if (wrote)
             ClearBesideDifference(table);
         else

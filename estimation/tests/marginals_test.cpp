@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,6 +207,38 @@ TEST_F(Marginals_, ValueTwoCountsInTotalsButNotInScoreByItem)
     // The row with score 4 > k has no row in the table; the cell beyond k is left as it was.
     EXPECT_EQ(d->ScoreItemCount[4][2], MissingInt);
     EXPECT_EQ(d->ScoreItemProportion[3][1], 0.0L);
+}
+
+// The responses 1 and 0 are recognised on their stored bits: only +1 and the zeros of either sign
+// are taken for them; a neighbour of 1 still rounds to 1 in the totals but is no answer 1 in the
+// score-by-item table, and a value next to 0 rounds to 0.
+TEST_F(Marginals_, OnlyExactOnesAndZerosAreTakenForAnswers)
+{
+    struct Case {
+        long double value;
+        std::int32_t rounded;
+        std::int32_t exactOne;
+    };
+    const Case cases[] = {
+        {1.0L, 1, 1},
+        {0.0L, 0, 0},
+        {-0.0L, 0, 0},
+        {std::nextafter(1.0L, 2.0L), 1, 0},
+        {std::nextafter(1.0L, 0.0L), 1, 0},
+        {std::numeric_limits<long double>::denorm_min(), 0, 0},
+        {-std::numeric_limits<long double>::denorm_min(), 0, 0},
+        {std::ldexp(1.0L, -16382), 0, 0},
+        {0.5L, 0, 0},
+    };
+    for (const Case& c : cases) {
+        // The second item is an exact 1, so that the row's score lies in 1..2.
+        Load(2, 0, {{c.value, 1.0L}});
+        ASSERT_TRUE(ComputeMarginals(*d, 0));
+        const std::int32_t score = c.rounded + 1;
+        EXPECT_EQ(Totals(0), (std::vector<std::int32_t>{1, c.rounded, 1})) << static_cast<double>(c.value);
+        EXPECT_EQ(Scores(0), (std::vector<std::int32_t>{score})) << static_cast<double>(c.value);
+        EXPECT_EQ(ScoreItemRow(score), (std::vector<std::int32_t>{c.exactOne, 1})) << static_cast<double>(c.value);
+    }
 }
 
 TEST_F(Marginals_, RandomDataKeepTheInvariants)

@@ -163,6 +163,100 @@ INSTANTIATE_TEST_SUITE_P(
                       WarmCase{"Fifty", Spread(50, -2.0L, 2.0L)}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// ---- the stages give the plain fixed points' numbers -----------------------------------------
+
+// The fixed points of both stages as first written: every score stepped alone in every iteration,
+// until every change is within the criterion. Returns the iterations run (0 when they ran out).
+std::int32_t PlainMl(const TParamVector& eps, std::int32_t k, std::int32_t maxIt, long double criterion,
+                     TScoreValues& u)
+{
+    for (std::int32_t r = 1; r <= k - 1; ++r) u[r] = 1;
+    for (std::int32_t it = 1; it <= maxIt; ++it) {
+        TScoreValues next = u;
+        bool moved = false;
+        for (std::int32_t r = 1; r <= k - 1; ++r) {
+            long double s = 0;
+            for (std::int32_t i = 1; i <= k; ++i) s += eps[i] / (eps[i] * u[r] + 1);
+            next[r] = r / s;
+            moved = moved || !(std::fabs(next[r] - u[r]) <= criterion);
+        }
+        u = next;
+        if (!moved) return it;
+    }
+    return 0;
+}
+
+std::int32_t PlainWle(const TParamVector& eps, std::int32_t k, std::int32_t maxIt, long double criterion,
+                      TScoreValues& w)
+{
+    for (std::int32_t r = 0; r <= k; ++r) w[r] = 1;
+    for (std::int32_t it = 1; it <= maxIt; ++it) {
+        TScoreValues next = w;
+        bool moved = false;
+        for (std::int32_t r = 0; r <= k; ++r) {
+            long double A = 0, B = 0, S = 0;
+            const bool mirrored = r == k;
+            for (std::int32_t i = 1; i <= k; ++i) {
+                const long double ew = eps[i] * w[r];
+                const long double d = 1 / (ew + 1);
+                const long double p = mirrored ? d : ew * d;
+                const long double q = p * (1 - p);
+                A += q * (1 - 2 * p);
+                B += q;
+                S += mirrored ? p : eps[i] * d;
+            }
+            const long double J = A / (2 * B);
+            next[r] = mirrored ? w[r] * S / J : (r + J) / S;
+            moved = moved || !(std::fabs(next[r] - w[r]) <= criterion);
+        }
+        w = next;
+        if (!moved) return it;
+    }
+    return 0;
+}
+
+// The stages skip the scores that reproduced themselves and step the others two at a time; neither
+// may change a bit of any estimate or the count of iterations. Item counts with an odd and an even
+// number of inner scores, criteria at which many or few scores settle early.
+TEST_F(Persons, SameNumbersAsThePlainFixedPointsToTheLastBit)
+{
+    struct Case {
+        const char* name;
+        std::vector<long double> sigma;
+        long double criterion;
+    };
+    const Case cases[] = {
+        {"one item", {0.4L}, 1e-12L},
+        {"two items", {-1.0L, 0.5L}, 1e-12L},
+        {"three items", {-0.8L, 0.1L, 1.3L}, 1e-12L},
+        {"seven uneven", {-2.3L, -1.1L, -0.9L, 0.1L, 0.4L, 1.5L, 2.3L}, 1e-12L},
+        {"twenty easy", Spread(20, -4.0L, -1.0L), 1e-5L},
+        {"fifty, default criterion", Spread(50, -3.0L, 2.0L), 0.001L},
+    };
+    for (const Case& c : cases) {
+        lst.Clear();
+        const auto k = static_cast<std::int32_t>(c.sigma.size());
+        const TParamVector eps = EasinessOf(c.sigma);
+        d->ItemCount = k;
+        d->MaxIterations = 5000;
+        d->ConvergenceCriterion = c.criterion;
+        d->DoWle = true;
+        PersonStageML(*d, eps, u);
+        PersonStageWLE(*d, eps, 1, w);
+        TScoreValues plainU{};
+        TScoreValues plainW{};
+        const std::int32_t mlIt = PlainMl(eps, k, 5000, c.criterion, plainU);
+        const std::int32_t wleIt = PlainWle(eps, k, 5000, c.criterion, plainW);
+        ASSERT_GT(wleIt, 0) << c.name;
+        EXPECT_EQ(ListingCount("       MLE converged after " + FormatInt(3, mlIt) + " iterations (abilities)."), 1)
+            << c.name;
+        EXPECT_EQ(ListingCount("       WLE converged after " + FormatInt(3, wleIt) + " iterations (abilities weighted)."), 1)
+            << c.name;
+        for (std::int32_t r = 1; r <= k - 1; ++r) EXPECT_EQ(u[r], plainU[r]) << c.name << " ML score " << r;
+        for (std::int32_t r = 0; r <= k; ++r) EXPECT_EQ(w[r], plainW[r]) << c.name << " WLE score " << r;
+    }
+}
+
 // ---- small item counts ------------------------------------------------------------------------
 
 // Two items: one ML parameter; WLE estimates the three scores but only score 1 is tested for

@@ -249,6 +249,114 @@ TEST(GammaDifference, ZeroOrOverflowingParametersGiveNoTableInsteadOfInfinities)
     EXPECT_EQ(t->GX[2][2], 11.0L);
 }
 
+// ---- The difference scheme gives the plain passes' numbers --------------------------------------
+
+namespace {
+
+// The parameter sets on which a faster form must give the plain form's numbers to the last bit:
+// every oracle set and the smallest item counts.
+std::vector<TParamVector> LastBitInputs()
+{
+    std::vector<TParamVector> inputs;
+    for (const GammaOracle* o : AllSets) inputs.push_back(EpsOf(*o));
+    inputs.push_back(EpsOf({0.3L}));
+    inputs.push_back(EpsOf({0.3L, 7.1L}));
+    inputs.push_back(EpsOf({0.3L, 7.1L, 1.0L / 3}));
+    return inputs;
+}
+
+struct PlainDifferenceResult {
+    long double disagreement = 1;
+    std::vector<long double> g;               // g[r], r = 1..K
+    std::vector<std::vector<long double>> h;  // h[s][i], s = 0..K-1, i = 1..K
+};
+
+// Both passes written plainly: upward g_r = sum_i eps_i h_{r-1,i} / r with h_{r-1,i} = g_{r-1} -
+// eps_i h_{r-2,i} up to the middle; downward from the full products, h_{s-1,i} = (g_s - h_{s,i}) /
+// eps_i with g_s = sum_i h_{s,i} / (K - s). No result when a value is not finite or a parameter is 0.
+PlainDifferenceResult PlainDifference(const TParamVector& eps, int K)
+{
+    PlainDifferenceResult out;
+    const int m = K / 2;
+    const auto n = static_cast<std::size_t>(K + 2);
+    std::vector<long double> g(n, 0.0L);
+    std::vector<std::vector<long double>> h(n, std::vector<long double>(n, 0.0L));
+    auto H = [&](int s, int i) -> long double& { return h[static_cast<std::size_t>(s)][static_cast<std::size_t>(i)]; };
+    auto G = [&](int r) -> long double& { return g[static_cast<std::size_t>(r)]; };
+    for (int i = 1; i <= K; ++i) G(1) += eps[i];
+    for (int i = 1; i <= K; ++i) H(0, i) = 1;
+    for (int r = 2; r <= m + 1; ++r) {
+        long double acc = 0;
+        for (int i = 1; i <= K; ++i) {
+            H(r - 1, i) = G(r - 1) - eps[i] * H(r - 2, i);
+            acc += eps[i] * H(r - 1, i);
+        }
+        G(r) = acc / r;
+    }
+    const long double up = G(m + 1);
+    long double product = 1;
+    for (int i = 1; i <= K; ++i) product *= eps[i];
+    G(K) = product;
+    for (int i = 1; i <= K; ++i) {
+        long double without = 1;
+        for (int j = 1; j <= K; ++j)
+            if (j != i) without *= eps[j];
+        H(K - 1, i) = without;
+    }
+    bool faulted = false;
+    for (int s = K - 1; s >= m + 1; --s) {
+        long double acc = 0;
+        for (int i = 1; i <= K; ++i) acc += H(s, i);
+        G(s) = acc / (K - s);
+        for (int i = 1; i <= K; ++i) {
+            faulted = faulted || eps[i] == 0;
+            H(s - 1, i) = eps[i] == 0 ? 0 : (G(s) - H(s, i)) / eps[i];
+        }
+    }
+    const long double down = G(m + 1);
+    for (int r = 1; r <= K; ++r) faulted = faulted || !std::isfinite(G(r));
+    for (int s = 0; s <= K - 1; ++s)
+        for (int i = 1; i <= K; ++i) faulted = faulted || !std::isfinite(H(s, i));
+    if (faulted || !std::isfinite(up)) return out;
+    out.disagreement = down == 0 ? 1.0L : std::fabs(1 - up / down);
+    for (int r = 1; r <= K; ++r)
+        if (G(r) < 0) out.disagreement = 1;
+    out.g = g;
+    out.h = h;
+    return out;
+}
+
+}  // namespace
+
+// The passes read plain rows, share the prefix of the products and test finiteness on the stored
+// bits; every value and the disagreement must stay those of the plain passes, and a zero or
+// overflowing parameter must still leave the table untouched.
+TEST(GammaDifference, SameNumbersAsThePlainPassesToTheLastBit)
+{
+    std::vector<TParamVector> inputs = LastBitInputs();
+    inputs.push_back(EpsOf({2, 0.5L, 0.125L, 4, 1}));
+    inputs.push_back(EpsOf({2, 0, 0.125L, 4, 1}));
+    inputs.push_back(EpsOf({1e1000L, 1e1000L, 1e1000L, 1e1000L, 1e1000L}));
+    for (const TParamVector& eps : inputs) {
+        const int K = static_cast<int>(eps[0]);
+        const PlainDifferenceResult plain = PlainDifference(eps, K);
+        auto t = NewTable();
+        t->K = K;
+        ClearGammaTable(*t);
+        EXPECT_EQ(GammaDifference(*t, eps), plain.disagreement) << "K=" << K;
+        if (plain.g.empty()) {
+            for (int r = 0; r <= K; ++r)
+                for (int i = 0; i <= K; ++i) ASSERT_EQ(t->GX[r][i], MissingValue) << "K=" << K;
+            continue;
+        }
+        for (int r = 1; r <= K; ++r) ASSERT_EQ(t->GX[r][0], plain.g[static_cast<std::size_t>(r)]) << "K=" << K << " r=" << r;
+        for (int s = 0; s <= K - 1; ++s)
+            for (int i = 1; i <= K; ++i)
+                ASSERT_EQ(t->GX[s][i], plain.h[static_cast<std::size_t>(s)][static_cast<std::size_t>(i)])
+                    << "K=" << K << " s=" << s << " i=" << i;
+    }
+}
+
 // ---- Summation: the shared and fused rows give the plain scheme's numbers ----------------------
 
 namespace {
@@ -274,11 +382,7 @@ std::vector<long double> PlainScheme(const TParamVector& eps, int K, int u, int 
 
 TEST(GammaSummation, SameNumbersAsThePlainSchemeToTheLastBit)
 {
-    std::vector<TParamVector> inputs;
-    for (const GammaOracle* o : AllSets) inputs.push_back(EpsOf(*o));
-    inputs.push_back(EpsOf({0.3L}));
-    inputs.push_back(EpsOf({0.3L, 7.1L}));
-    inputs.push_back(EpsOf({0.3L, 7.1L, 1.0L / 3}));
+    std::vector<TParamVector> inputs = LastBitInputs();
     inputs.push_back(EpsOf({2, 0, 0.125L, 5.5L, 0}));
     inputs.push_back(EpsOf({-1.5L, 2.25L, 0.1L, -0.7L, 3, 1e-3L}));
     for (const TParamVector& eps : inputs) {
