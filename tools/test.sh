@@ -24,9 +24,14 @@ for v in "${variants[@]}"; do
         *) echo "unknown variant: $v" >&2; exit 2 ;;
     esac
     echo "=== $v build"
-    cmake -S . -B "$dir" -DKV_WERROR=ON "${flags[@]}" > /dev/null
-    cmake --build "$dir" -j "$jobs"
+    # Wall and CPU time of each phase: CPU time over the core count estimates a quieter machine.
+    TIMEFORMAT="=== $v build: %R s wall, %U s user, %S s sys"
+    time {
+        cmake -S . -B "$dir" -DKV_WERROR=ON "${flags[@]}" > /dev/null
+        cmake --build "$dir" -j "$jobs"
+    }
     echo "=== $v tests"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    TIMEFORMAT="=== $v tests: %R s wall, %U s user, %S s sys"
+    time ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
 done
