@@ -26,8 +26,11 @@ for v in "${variants[@]}"; do
     echo "=== $v build"
     # Wall and CPU time of each phase: CPU time over the core count estimates a quieter machine.
     TIMEFORMAT="=== $v build: %R s wall, %U s user, %S s sys"
+    # Ninja keeps both cores busy across targets; a folder made by another generator keeps its own.
+    gen=()
+    if command -v ninja > /dev/null && [ ! -f "$dir/CMakeCache.txt" ]; then gen=(-G Ninja); fi
     time {
-        cmake -S . -B "$dir" -DKV_WERROR=ON "${flags[@]}" > /dev/null
+        cmake -S . -B "$dir" "${gen[@]}" -DKV_WERROR=ON "${flags[@]}" > /dev/null
         cmake --build "$dir" -j "$jobs"
     }
     echo "=== $v tests"
