@@ -8,6 +8,26 @@ set(KV_STD_HEADERS <algorithm> <array> <cmath> <cstdint> <functional> <map> <mem
 set(KV_QT_HEADERS <QApplication> <QCheckBox> <QComboBox> <QImage> <QLabel> <QLineEdit> <QListWidget>
     <QPainter> <QPlainTextEdit> <QPushButton> <QRadioButton> <QTabWidget> <QTableWidget> <QWidget>)
 
+# Compiles the sources of a target a few at a time in one unit: the headers and the test
+# framework's templates that every file repeats are then compiled once per batch. Names at file
+# level (anonymous namespaces included) must therefore differ between the files of a target.
+set(KV_UNITY_BATCH 8 CACHE STRING "Sources per unity unit of the test targets (1: one unit per file)")
+function(kv_unity TARGET)
+  if(KV_UNITY_BATCH GREATER 1)
+    set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
+    # A fixture in a file's anonymous namespace is then seen as declared in an included file.
+    target_compile_options(${TARGET} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# The linker of the LLVM project, where it is installed, links the large test programs in a
+# fraction of the time of the default one.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KV_HAVE_LLD)
+if(KV_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 function(kv_subsystem NAME)
   cmake_parse_arguments(KV "QT" "" "DEPS;TEST_DEPS;SOURCE_DIRS" ${ARGN})
   set(_dirs ${CMAKE_CURRENT_SOURCE_DIR} ${KV_SOURCE_DIRS})
@@ -53,6 +73,7 @@ function(kv_subsystem NAME)
     endif()
     # Test code itself runs little: the time goes into compiling its many expectations.
     target_compile_options(${NAME}_tests PRIVATE -O0)
+    kv_unity(${NAME}_tests)
     # A few processes per test binary, each running its share of the cases: a process per case
     # would pay the start of the window and the analysis record hundreds of times.
     foreach(_shard RANGE 1 ${KV_TEST_SHARDS})

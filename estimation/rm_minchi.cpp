@@ -135,7 +135,7 @@ void EstimateMINCHI(TRMData& Data, bool PrintNij, bool PrintXij)
     TLineBlock personLines(Data.TracePersons ? &LogOf(Data) : nullptr);
     TScorePassTrace trace;
     if (personLines.Active()) {
-        trace = [&personLines, k](std::int32_t pass, const TScoreValues& t, const TScoreValues& next) {
+        trace = [&personLines, k](std::int32_t pass, const TInnerScoreValues& t, const TInnerScoreValues& next) {
             std::string line = "       MINCHI" + FormatInt(5, pass) + ": " + "   THETA: ";
             for (std::int32_t r = 1; r <= k - 1; ++r)
                 line += FormatExt(next[r], 7, 3) + " (" + FormatExt(next[r] - t[r], 8, 5) + ")  ";

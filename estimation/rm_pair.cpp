@@ -65,8 +65,8 @@ void EstimateScoreGroups(const TRMData& Data, const TEasiness& Eps, TItemVector&
 {
     const std::int32_t k = Data.ItemCount;
     const long double criterion = Data.ConvergenceCriterion;
-    TScoreValues t{};
-    TScoreValues next{};
+    TInnerScoreValues t{};
+    TInnerScoreValues next{};
     for (std::int32_t r = 1; r <= k - 1; ++r) t[r] = 1.0L;
 
     for (std::int32_t pass = 1; pass <= Data.MaxIterations; ++pass) {

@@ -17,7 +17,7 @@ using TPairCounts = CheckedArray<CheckedArray<std::int32_t, 1, 50>, 1, 50>;
 // Item easiness eps(i) = exp(-sigma(i)), items 1..50.
 using TEasiness = CheckedArray<long double, 1, 50>;
 // One value per inner raw score r = 1..49.
-using TScoreValues = CheckedArray<long double, 1, 49>;
+using TInnerScoreValues = CheckedArray<long double, 1, 49>;
 
 // Counts n(ij) over the rows 1..N and items 1..k of the analysed matrix; only cells that are
 // exactly 0.0 or 1.0 take part, pair by pair.
@@ -29,7 +29,7 @@ void ListPairCounts(ITextPane& Memo, std::int32_t ItemCount, const TPairCounts& 
 // Called after every pass of the score-group iteration with the pass number, the values the pass
 // started from and the values it computed.
 using TScorePassTrace =
-    std::function<void(std::int32_t Pass, const TScoreValues& Current, const TScoreValues& Next)>;
+    std::function<void(std::int32_t Pass, const TInnerScoreValues& Current, const TInnerScoreValues& Next)>;
 
 // Person parameter of every inner raw score r = 1..k-1 from the easiness of items 1..k: the
 // solution t of r = sum_i eps(i) t / (1 + eps(i) t), by the fixed point t := r / sum_i eps(i) /

@@ -10,6 +10,7 @@
 
 #include "plot_canvas.h"
 #include "plot_frame.h"
+#include "rm_bootstrap.h"
 #include "rm_record.h"
 
 namespace kv {
@@ -21,9 +22,6 @@ void DrawHistogramBars(IPlotCanvas& canvas, const THistogramSlots& bins, const s
                        long double scale);
 void DrawHistogramLine(IPlotCanvas& canvas, const THistogramSlots& bins, const std::vector<long double>& heights,
                        long double scale);
-
-// The highest test number whose bootstrap distributions the record keeps.
-inline constexpr std::int32_t MaxBootstrapTest = 10;
 
 struct TBootstrapHistogramOptions {
     std::int32_t BarCount = 10;

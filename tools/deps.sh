@@ -1,7 +1,7 @@
 # Installs the Debian packages that building, testing and running need, when any is missing.
 # Sourced by run.sh and test.sh.
 kv_install_deps() {
-    local wanted=(build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev
+    local wanted=(build-essential cmake ninja-build lld libgtest-dev libgmock-dev libbenchmark-dev
                   qt6-base-dev libreadstat-dev pspp locales xvfb xauth "$@")
     local missing=()
     local p

@@ -20,13 +20,23 @@ for v in "${variants[@]}"; do
         # Optimised without debug information: the build, not the tests, is most of the time.
         plain)    dir=build/plain;    flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG") ;;
         # Line tables only: a sanitizer report still names file and line, at a fraction of the compile cost.
-        sanitize) dir=build/sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKV_SANITIZE=ON -DKV_BENCHMARKS=OFF) ;;
+        # The libraries at -O1 (the tests stay at -O0): under the sanitizers that compiles no slower
+        # than -O0 and runs the checked record code twice as fast.
+        sanitize) dir=build/sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DKV_SANITIZE=ON -DKV_BENCHMARKS=OFF) ;;
         *) echo "unknown variant: $v" >&2; exit 2 ;;
     esac
     echo "=== $v build"
-    cmake -S . -B "$dir" -DKV_WERROR=ON "${flags[@]}" > /dev/null
-    cmake --build "$dir" -j "$jobs"
+    # Wall and CPU time of each phase: CPU time over the core count estimates a quieter machine.
+    TIMEFORMAT="=== $v build: %R s wall, %U s user, %S s sys"
+    # Ninja keeps both cores busy across targets; a folder made by another generator keeps its own.
+    gen=()
+    if command -v ninja > /dev/null && [ ! -f "$dir/CMakeCache.txt" ]; then gen=(-G Ninja); fi
+    time {
+        cmake -S . -B "$dir" "${gen[@]}" -DKV_WERROR=ON "${flags[@]}" > /dev/null
+        cmake --build "$dir" -j "$jobs"
+    }
     echo "=== $v tests"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    TIMEFORMAT="=== $v tests: %R s wall, %U s user, %S s sys"
+    time ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
 done

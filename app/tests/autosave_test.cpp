@@ -289,7 +289,7 @@ TEST(AutoSave, AfterARunOnSimulatedDataTheSetHoldsThePanesAndTheCases)
 
 // ---- ending the program -------------------------------------------------------------------------
 
-struct TEndCase {
+struct TShutdownCase {
     bool Modified;
     bool Autosave;
     bool Failing;                // the autosave folder cannot be made
@@ -301,7 +301,7 @@ struct TEndCase {
 const char* const Unsaved = "Unsaved syntax - ignore?";
 const char* const Failed = "Autosave failed - exit anyway?";
 
-const TEndCase EndCases[] = {
+const TShutdownCase ShutdownCases[] = {
     {false, false, false, {}, {}, true},
     {true, false, false, {true}, {Unsaved}, true},
     {true, false, false, {false}, {Unsaved}, false},
@@ -318,7 +318,7 @@ const TEndCase EndCases[] = {
 TEST(Shutdown, ExitAndCloseAskTheSameQuestionsAndEndOnlyWhenAllowed)
 {
     for (const bool viaClose : {false, true}) {
-        for (const TEndCase& c : EndCases) {
+        for (const TShutdownCase& c : ShutdownCases) {
             SCOPED_TRACE(std::string(viaClose ? "close" : "exit") + (c.Modified ? " modified" : "")
                          + (c.Autosave ? " autosave" : "") + (c.Failing ? " failing" : "") + " answers "
                          + std::to_string(c.Answers.size()));

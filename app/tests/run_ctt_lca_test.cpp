@@ -30,8 +30,6 @@ struct TCttOracle {
 // class also in closed form).
 const long double LcaThreeLogLik[] = {-2434.265444696418L, -2066.056869602537L, -2006.908506901878L};
 
-const std::string Closing = "   Execution took 00:00:00:000 - ";
-
 // The data file in the window with its first `items` variables checked; only the blocks given run.
 void PutFile(TWindowRig& rig, const char* file, int items, bool lca, bool ctt)
 {
@@ -87,11 +85,6 @@ std::vector<std::string> ListEntries(TWindowRig& rig, const char* list)
         EXPECT_TRUE(IsItemChecked(l->item(i))) << entries.back();
     }
     return entries;
-}
-
-bool OutputShown(TWindowRig& rig)
-{
-    return rig.Controls().As<QTabWidget>("RMPages")->currentWidget() == rig.Controls().Widget("RM_OUT_View");
 }
 
 // ---- classical test statistics ----

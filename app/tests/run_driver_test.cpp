@@ -20,7 +20,6 @@
 namespace kv::test {
 namespace {
 
-const std::string Closing = "   Execution took 00:00:00:000 - ";
 const std::string InternalErrorLine =
     "   An internal error condition occured during execution of this program - pls. contact program author!";
 
@@ -48,11 +47,6 @@ void ExpectClosed(TWindowRig& rig, const std::string& counts, bool internalError
     EXPECT_FALSE(rig.Controls().Widget("lst")->isHidden());
     EXPECT_FALSE(rig.Controls().Widget("log")->isHidden());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-}
-
-bool OutputShown(TWindowRig& rig)
-{
-    return rig.Controls().As<QTabWidget>("RMPages")->currentWidget() == rig.Controls().Widget("RM_OUT_View");
 }
 
 bool HasResults(TWindowRig& rig) { return CountLinesWith(MemoLines(rig, "lst"), "     > Results") == 1; }

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <fstream>
 #include <sstream>
 
@@ -180,6 +181,11 @@ std::vector<std::string> PlotEntries(TWindowRig& rig)
     std::vector<std::string> entries;
     for (int i = 0; i < list->count(); ++i) entries.push_back(Ss(list->item(i)->text()));
     return entries;
+}
+
+bool OutputShown(TWindowRig& rig)
+{
+    return rig.Controls().As<QTabWidget>("RMPages")->currentWidget() == rig.Controls().Widget("RM_OUT_View");
 }
 
 void TRunTest::SetUp()

@@ -56,6 +56,11 @@ std::vector<std::string> MemoLines(TWindowRig& rig, const char* memo);
 int CountLinesWith(const std::vector<std::string>& lines, const std::string& text);
 // The entries of the plot list.
 std::vector<std::string> PlotEntries(TWindowRig& rig);
+// Whether the output page is the one shown.
+bool OutputShown(TWindowRig& rig);
+
+// The closing line of a run that took no time on the test clock, before its counts.
+inline const std::string Closing = "   Execution took 00:00:00:000 - ";
 
 // A run test starts from the record, the bootstrap settings, the generator and the locale of a
 // fresh program and gives the generator and the locale back at its end. It runs in a temporary

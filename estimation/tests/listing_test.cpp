@@ -15,7 +15,7 @@ using namespace kv;
 
 namespace {
 
-constexpr long double M = MissingValue;
+using kv::testing::M;
 
 class Listing_ : public kv::testing::BoundRecordFixture {
 protected:

@@ -21,7 +21,7 @@ namespace {
 long double Logit(long double p) { return std::log(p / (1.0L - p)); }
 long double Logistic(long double z) { return 1.0L / (1.0L + std::exp(-z)); }
 
-const std::string Heading = " > nPLM - n-Parametric Logistic Model (Birnbaum, 1968)";
+const std::string NplmHeading = " > nPLM - n-Parametric Logistic Model (Birnbaum, 1968)";
 const std::string Header = "                  Item       Beta       S.E.      Delta       S.E.      Gamma       S.E.";
 const std::string Rule = "            ---------- ---------- ---------- ---------- ---------- ---------- ----------";
 
@@ -366,7 +366,7 @@ TEST_P(NplmEmptyData, ListsTheErrorsAndTouchesNothing)
     d->NplmBeta[1] = 2.5L;
     d->NplmBetaSE[1] = 0.5L;
     EstimateNPLM(*d);
-    std::vector<std::string> want = {"", Heading, ""};
+    std::vector<std::string> want = {"", NplmHeading, ""};
     for (const auto& e : GetParam().errors) want.push_back(e);
     EXPECT_EQ(lst.Lines(), want);
     EXPECT_EQ(d->NplmBeta[1], 2.5L);
@@ -403,7 +403,7 @@ TEST_F(Nplm_, TraceOfTwoItemsConvergingInTheSecondIteration)
         return "            " + FormatInt(10, j) + FormatExt(b, 11, 3) + FormatExt(se, 11, 3) +
                "      1.000          .      0.000          .";
     };
-    const std::vector<std::string> want = {"",          Heading,  "",         trace(1, 1, 1), trace(1, 2, 2), "",
+    const std::vector<std::string> want = {"",          NplmHeading,  "",         trace(1, 1, 1), trace(1, 2, 2), "",
                                            trace(2, 1, 0), trace(2, 2, 0), "   Procedure converged after 2 Iterations",
                                            "",          "",       Header,     Rule,           row(1),         row(2),
                                            Rule,        ""};
@@ -498,7 +498,7 @@ TEST_P(NplmInvalidHeld, IsAnErrorBeforeAnyEstimate)
     GetParam().set(*d);
     d->NplmBetaSE[1] = 2.0L;
     EstimateNPLM(*d);
-    EXPECT_EQ(lst.Lines(), (std::vector<std::string>{"", Heading, "",
+    EXPECT_EQ(lst.Lines(), (std::vector<std::string>{"", NplmHeading, "",
                                                      std::string("  * * * Error: Invalid constant or start value for ") +
                                                          GetParam().name + " (nPLM)"}));
     EXPECT_EQ(d->ErrorCount, 1);

@@ -199,8 +199,8 @@ TEST_F(Pair_, NoPassesLeaveEveryScoreAtZero)
 
 struct PassRecord {
     std::int32_t pass;
-    TScoreValues current;
-    TScoreValues next;
+    TInnerScoreValues current;
+    TInnerScoreValues next;
 };
 
 TEST_F(Pair_, ScoreIterationKeepsTheValuesBeforeTheConvergedPass)
@@ -213,7 +213,7 @@ TEST_F(Pair_, ScoreIterationKeepsTheValuesBeforeTheConvergedPass)
     std::vector<PassRecord> passes;
     TItemVector result{};
     result.Fill(7.0L);
-    EstimateScoreGroups(*d, eps, result, [&](std::int32_t p, const TScoreValues& t, const TScoreValues& n) {
+    EstimateScoreGroups(*d, eps, result, [&](std::int32_t p, const TInnerScoreValues& t, const TInnerScoreValues& n) {
         passes.push_back({p, t, n});
     });
     ASSERT_GE(passes.size(), 2u);
@@ -242,7 +242,7 @@ TEST_F(Pair_, ScoreIterationAtItsLimitTakesTheLastPass)
     eps[3] = 0.25L;
     std::vector<PassRecord> passes;
     TItemVector result{};
-    EstimateScoreGroups(*d, eps, result, [&](std::int32_t p, const TScoreValues& t, const TScoreValues& n) {
+    EstimateScoreGroups(*d, eps, result, [&](std::int32_t p, const TInnerScoreValues& t, const TInnerScoreValues& n) {
         passes.push_back({p, t, n});
     });
     ASSERT_EQ(passes.size(), 2u);

@@ -13,11 +13,11 @@ using kv::testing::RecordFixture;
 
 namespace {
 
-const std::string Rule = "          -----------------------------------------------------------------------";
+const std::string FitRule = "          -----------------------------------------------------------------------";
 
 std::vector<std::string> Summary(const std::string& mean, const std::string& sd)
 {
-    return {"", Rule, "                      Mean: " + mean, "                  Std.Dev.: " + sd, Rule};
+    return {"", FitRule, "                      Mean: " + mean, "                  Std.Dev.: " + sd, FitRule};
 }
 
 class PersonFit : public RecordFixture {
@@ -64,7 +64,7 @@ TEST_F(PersonFit, CasewiseListingSortsByDifficultyAndOmitsExtremeScores)
     Setup(HandRows, HandSigma);
     ASSERT_TRUE(PersonFitIndex(*d, true));
     std::vector<std::string> want = {
-        "", "", "          Person      Score  PFI(*)   response vector (**)", Rule,
+        "", "", "          Person      Score  PFI(*)   response vector (**)", FitRule,
         "               1       1      0.000   1  0  0  0   1.000  -1.200  -1.000",
         "               2       1      1.000   0  0  0  1  -1.200  -1.200  -1.000",
         "               3       2      0.682   0  1  1  0  -1.000  -1.700  -0.500",

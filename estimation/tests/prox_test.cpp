@@ -122,7 +122,7 @@ std::vector<std::string> WithColumn(const std::vector<std::string>& rows, char c
     return out;
 }
 
-const std::vector<std::string> Heading = {"", "     > PROX (Wright & Stone, 1979)", ""};
+const std::vector<std::string> ProxHeading = {"", "     > PROX (Wright & Stone, 1979)", ""};
 
 struct Prox_ : RecordFixture {
     // Every result of the routine against the hand values, to 1e-15 relative to values above 1
@@ -265,7 +265,7 @@ TEST_F(Prox_, WithoutDetailsOnlyTheHeadingAndAnnotationAreListedWhileEveryResult
     ExpectHandValues(Compute(FixtureRows()));
     const auto& lines = lst.Lines();
     ASSERT_EQ(lines.size(), 10u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), Heading);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), ProxHeading);
     EXPECT_EQ(lines[3], "   +++ ANNOTATION: The PROX-Estimation");
     EXPECT_EQ(lines[9], "                                         (Wright,B. & Stone,M.H. (1979). Best Test Design. Chicago: MESA)");
 }
@@ -307,7 +307,7 @@ TEST_P(ProxSkip, AnItemWithoutSpreadIsWarnedAndMissingWhileItStillCountsInTheSco
     Load(c.rows);
     d->WarningCount = 4;
     EstimatePROX(*d, false);
-    std::vector<std::string> want = Heading;
+    std::vector<std::string> want = ProxHeading;
     want.push_back(c.warning);
     EXPECT_EQ(lst.Lines(), want);
     EXPECT_EQ(d->WarningCount, 5);
@@ -357,7 +357,7 @@ TEST_P(ProxExpansion, IsWarnedAndLeavesEveryResultMissing)
     const ExpansionCase& c = GetParam();
     Load(c.rows);
     EstimatePROX(*d, false);
-    std::vector<std::string> want = Heading;
+    std::vector<std::string> want = ProxHeading;
     want.insert(want.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(lst.Lines(), want);
     EXPECT_EQ(d->WarningCount, static_cast<std::int32_t>(c.lines.size()));
@@ -394,7 +394,7 @@ TEST_F(Prox_, SpreadsBetweenTheRoundedAndTheExactLimitStillExpand)
     ASSERT_GT(h.U * h.V, 8.352L);
     Load(rows);
     EstimatePROX(*d, false);
-    EXPECT_EQ(lst.Lines(), Heading);
+    EXPECT_EQ(lst.Lines(), ProxHeading);
     ExpectHandValues(h, 1e5L);
     EXPECT_GT(d->ProxKsi[2], 100.0L);
     EXPECT_EQ(d->WarningCount, 0);

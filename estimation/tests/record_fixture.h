@@ -10,6 +10,9 @@
 
 namespace kv::testing {
 
+// The missing value under a short name, for tables of cases.
+inline constexpr long double M = MissingValue;
+
 // A cleared record with a listing and a log bound to it.
 struct BoundRecordFixture : public ::testing::Test {
     std::unique_ptr<TRMData> d = std::make_unique<TRMData>();

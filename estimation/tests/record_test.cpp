@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "kv_text.h"
+#include "record_fixture.h"
 #include "rm_record.h"
 
 using namespace kv;
@@ -61,7 +62,7 @@ std::string Check2(const A& a, Range rows, Range cols, long double inside, long 
 
 constexpr Range kAll{-1000000, 1000000};
 constexpr Range kNone{1, 0};
-constexpr long double M = MissingValue;
+using kv::testing::M;
 constexpr long double MI = MissingInt;
 
 // Fills every table of the record as a finished run would leave it: numbers kOld, flags the

@@ -14,7 +14,7 @@ using namespace kv;
 
 namespace {
 
-constexpr long double M = MissingValue;
+using kv::testing::M;
 
 class Split_ : public kv::testing::BoundRecordFixture {
 protected:

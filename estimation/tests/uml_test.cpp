@@ -27,7 +27,7 @@ const long double NewtonLogL = -219.738093029787L;
 
 enum class Variant { Sigma, Eps };
 
-const char* Heading(Variant v) { return v == Variant::Sigma ? "     > UML (Iterate sigma)" : "     > UML (Iterate epsilon) "; }
+const char* UmlHeading(Variant v) { return v == Variant::Sigma ? "     > UML (Iterate sigma)" : "     > UML (Iterate epsilon) "; }
 
 std::string VariantName(Variant v) { return v == Variant::Sigma ? "Sigma" : "Eps"; }
 
@@ -147,7 +147,7 @@ TEST_P(UmlSolution, BothEstimatingEquationsHoldAndTheDifficultiesSumToZero)
     const auto& lines = lst.Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "");
-    EXPECT_EQ(lines[1], Heading(variant));
+    EXPECT_EQ(lines[1], UmlHeading(variant));
     EXPECT_GT(ConvergedPasses(), 0);
     EXPECT_EQ(d->ErrorCount, 0);
     EXPECT_EQ(d->WarningCount, 0);
@@ -212,7 +212,7 @@ TEST_P(UmlVariant, NoPassLeavesEveryValueAtZeroAndReportsTheFailure)
     d->TraceItems = true;
     d->TracePersons = true;
     Run(GetParam(), true);
-    EXPECT_EQ(lst.Lines(), (std::vector<std::string>{"", Heading(GetParam()), "           Failed to converge within 0 iterations."}));
+    EXPECT_EQ(lst.Lines(), (std::vector<std::string>{"", UmlHeading(GetParam()), "           Failed to converge within 0 iterations."}));
     EXPECT_TRUE(log.Lines().empty());
     const Estimates e = Written(GetParam());
     for (int i = 0; i < 6; ++i) {
@@ -337,7 +337,7 @@ TEST_P(UmlAbort, WritesTheErrorCountsItAndLeavesEveryResultMissing)
     d->TracePersons = true;
     d->ErrorCount = 2;
     Run(c.variant, true);
-    std::vector<std::string> want = {"", Heading(c.variant)};
+    std::vector<std::string> want = {"", UmlHeading(c.variant)};
     want.insert(want.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(lst.Lines(), want);
     EXPECT_EQ(d->ErrorCount, 3);

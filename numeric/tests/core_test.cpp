@@ -6,23 +6,9 @@
 #include "kv_core.h"
 #include "kv_random.h"
 #include "kv_text.h"
+#include "run_error_support.h"
 
 using namespace kv;
-
-namespace {
-
-RunErrorKind KindOf(auto&& f)
-{
-    try {
-        f();
-    } catch (const ERunError& e) {
-        return e.Kind();
-    }
-    ADD_FAILURE() << "no run error raised";
-    return RunErrorKind::Internal;
-}
-
-}  // namespace
 
 TEST(CheckedArray, AnyLowerBoundAndRangeViolation)
 {

@@ -9,6 +9,7 @@
 #include "kv_core.h"
 #include "kv_text.h"
 #include "rm_gamm.h"
+#include "run_error_support.h"
 
 using namespace kv;
 
@@ -67,17 +68,6 @@ long double MaxFirstOrderError(const TGammaTable& t, const GammaOracle& o)
     for (int i = 1; i <= o.K; ++i)
         for (int r = 0; r <= o.K - 1; ++r) worst = std::max(worst, RelErr(t.GX[r][i], o.without[i][r]));
     return std::isnan(worst) ? 1e30L : worst;
-}
-
-RunErrorKind KindOf(auto&& f)
-{
-    try {
-        f();
-    } catch (const ERunError& e) {
-        return e.Kind();
-    }
-    ADD_FAILURE() << "no run error raised";
-    return RunErrorKind::Internal;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rm_vector.h"
+#include "run_error_support.h"
 
 using namespace kv;
 
@@ -26,17 +27,6 @@ std::vector<std::int32_t> IntVec(std::initializer_list<std::int32_t> values)
     std::vector<std::int32_t> v{static_cast<std::int32_t>(values.size())};
     v.insert(v.end(), values.begin(), values.end());
     return v;
-}
-
-RunErrorKind KindOf(auto&& f)
-{
-    try {
-        f();
-    } catch (const ERunError& e) {
-        return e.Kind();
-    }
-    ADD_FAILURE() << "no run error raised";
-    return RunErrorKind::Internal;
 }
 
 }  // namespace

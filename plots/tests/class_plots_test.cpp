@@ -7,7 +7,7 @@
 namespace kv::test {
 namespace {
 
-const std::vector<std::string> Axes = {
+const std::vector<std::string> ClassAxes = {
     "30,30 30,130", "30,130 230,130", "30,30 32,30", "32,30 30,21", "30,21 28,30", "28,30 30,30",
     "230,130 230,128", "230,128 239,130", "239,130 230,132", "230,132 230,130",
 };
@@ -47,7 +47,7 @@ TEST(LcaProfilePlot, EachCheckedClassIsAPolylineWithCirclesAndNumbersAndTheTrueP
     const auto d = ProfileRecord();
     TRecordingCanvas canvas(260, 160);
     DrawLcaProfilePlot(canvas, *d, ProfileOptions(), 4);
-    std::vector<std::string> lines = Axes;
+    std::vector<std::string> lines = ClassAxes;
     lines.push_back("30,30 230,30");
     lines.push_back("30,80 230,80");
     EXPECT_EQ(Lines(canvas), lines);
@@ -82,7 +82,7 @@ TEST(LcaProfilePlot, OptionsLeaveOutClassesCirclesNumbersAndTrueProfiles)
     o.ReferenceLine = false;
     TRecordingCanvas canvas(260, 160);
     DrawLcaProfilePlot(canvas, *d, o, 4);
-    EXPECT_EQ(Lines(canvas).size(), Axes.size() + 1);
+    EXPECT_EQ(Lines(canvas).size(), ClassAxes.size() + 1);
     EXPECT_EQ(Described(canvas, TCanvasOp::Ellipse), (std::vector<std::string>{
         "ellipse 52,47 58,53 pen #0000ff solid brush #0000ff",
         "ellipse 102,67 108,73 pen #0000ff solid brush #0000ff",
@@ -107,7 +107,7 @@ TEST(LcaProfilePlot, WithoutClassEntriesOnlyTheFrameAndOtherSourcesHaveNoTruePro
     o.ClassList = false;
     TRecordingCanvas frame(260, 160);
     DrawLcaProfilePlot(frame, *d, o, 4);
-    EXPECT_EQ(frame.Calls.size(), Axes.size() + 2);
+    EXPECT_EQ(frame.Calls.size(), ClassAxes.size() + 2);
 
     d->DataSource = 31;
     TRecordingCanvas real(260, 160);
@@ -134,7 +134,7 @@ TEST(LcaAllocationHistogram, TenBarsOverHalfToOneWithTheLargestInTheTenth)
     o.Grid = true;
     TRecordingCanvas canvas(260, 160);
     EXPECT_FALSE(DrawLcaAllocationHistogram(canvas, *d, o, 2));
-    std::vector<std::string> lines = Axes;
+    std::vector<std::string> lines = ClassAxes;
     lines.push_back("30,97 230,97");  // one observation up; g = 0 gets no line
     EXPECT_EQ(Lines(canvas), lines);
     EXPECT_EQ(Texts(canvas), (std::vector<std::string>{"15,125 0", "15,92 1", "30,131 0.50", "225,131 1.00",

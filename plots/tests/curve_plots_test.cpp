@@ -43,7 +43,7 @@ TEST(CurveFormulas, InformationAndProbabilityMatchTheirClosedFormsAndStayFiniteF
 
 // ---- information plot --------------------------------------------------------------------------
 
-const std::vector<std::string> Axes = {
+const std::vector<std::string> CurveAxes = {
     "25,25 25,425", "25,425 625,425", "25,25 27,25", "27,25 25,16", "25,16 23,25", "23,25 25,25",
     "625,425 625,423", "625,423 634,425", "634,425 625,427", "625,427 625,425",
 };
@@ -54,7 +54,7 @@ TEST(InformationPlot, PointsStartOneStepAboveTheMinimumAndTheTestCurveTouchesThe
     d->CmlSigma[1][0] = 0;
     TRecordingCanvas canvas(650, 450);
     DrawInformationPlot(canvas, *d, TInformationPlotOptions{});
-    EXPECT_EQ(Lines(canvas), Axes);
+    EXPECT_EQ(Lines(canvas), CurveAxes);
     const std::vector<TCanvasCall> pixels = canvas.Of(TCanvasOp::Pixels);
     ASSERT_EQ(pixels.size(), 1u);
     const std::vector<QPoint>& p = pixels[0].Points;
@@ -120,7 +120,7 @@ TEST(InformationPlot, WithoutAnyDifficultyOnlyTheAxesAndLabelsAreDrawn)
         TRecordingCanvas canvas(650, 450);
         DrawInformationPlot(canvas, *d, o);
         EXPECT_TRUE(canvas.Of(TCanvasOp::Pixels).empty());
-        EXPECT_EQ(Lines(canvas), Axes);
+        EXPECT_EQ(Lines(canvas), CurveAxes);
         EXPECT_EQ(Texts(canvas), (std::vector<std::string>{"25,435  -1.0", "337,435   1.5", "625,435   4.0"}));
     }
 }
@@ -155,7 +155,7 @@ TEST(EmpiricalIccPlot, PolylinesOverScoresOneToKMinusOneAndLabelsZeroToK)
     o.Items = {true, true, true};
     TRecordingCanvas canvas(650, 450);
     DrawEmpiricalIccPlot(canvas, *d, o);
-    std::vector<std::string> lines = Axes;
+    std::vector<std::string> lines = CurveAxes;
     lines.push_back("25,25 625,25");
     lines.push_back("25,225 625,225");
     EXPECT_EQ(Lines(canvas), lines);
@@ -188,7 +188,7 @@ TEST(EmpiricalIccPlot, UncheckedItemsAreSkippedAndItemsBeyondTheListAreDrawn)
     DrawEmpiricalIccPlot(canvas, *d, o);
     EXPECT_EQ(Described(canvas, TCanvasOp::Polyline).size(), 2u);
     EXPECT_EQ(PointsOf(canvas.Of(TCanvasOp::Polyline)[0]), "250,324 400,184");
-    EXPECT_EQ(Lines(canvas).size(), Axes.size() + 1);
+    EXPECT_EQ(Lines(canvas).size(), CurveAxes.size() + 1);
     o.Items = {false, false, false};
     TRecordingCanvas none(650, 450);
     DrawEmpiricalIccPlot(none, *d, o);

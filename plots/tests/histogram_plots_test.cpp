@@ -9,7 +9,7 @@
 namespace kv::test {
 namespace {
 
-const std::vector<std::string> Axes = {
+const std::vector<std::string> HistogramAxes = {
     "25,25 25,125", "25,125 225,125", "25,25 27,25", "27,25 25,16", "25,16 23,25", "23,25 25,25",
     "225,125 225,123", "225,123 234,125", "234,125 225,127", "225,127 225,125",
 };
@@ -56,7 +56,7 @@ TEST(BootstrapHistogram, BinsTheStatisticsOfItsTestAndDrawsH0LeftAndH1RightOfEac
     EXPECT_EQ(r.Outcome, THistogramOutcome::Drawn);
     EXPECT_EQ(r.AutoMaximum, 10.0L);
     EXPECT_FALSE(r.NeitherBarNorLine);
-    EXPECT_EQ(Lines(canvas), Axes);
+    EXPECT_EQ(Lines(canvas), HistogramAxes);
     // The lower edges of the even bins: w, 3w, 5w, 7w, 9w.
     EXPECT_EQ(Texts(canvas), (std::vector<std::string>{"53,126   1", "93,126   3", "133,126   5", "173,126   7",
                                                         "213,126   9"}));
@@ -162,9 +162,9 @@ TEST(BootstrapHistogram, NeitherBarNorLineDrawsTheAxesAndLabelsOnly)
     o.Bars = o.Line = false;
     TRecordingCanvas canvas(250, 150);
     EXPECT_TRUE(DrawBootstrapHistogram(canvas, *d, o, 3).NeitherBarNorLine);
-    EXPECT_EQ(Lines(canvas), Axes);
+    EXPECT_EQ(Lines(canvas), HistogramAxes);
     EXPECT_EQ(Texts(canvas).size(), 5u);
-    EXPECT_EQ(canvas.Calls.size(), Axes.size() + 5);
+    EXPECT_EQ(canvas.Calls.size(), HistogramAxes.size() + 5);
 }
 
 // ---- person fit ---------------------------------------------------------------------------------
@@ -189,7 +189,7 @@ TEST(PersonFitHistogram, CountsEachIndexInItsBinAndDrawsBarsBinNumbersAndGrid)
     o.Colour = colours::Blue;
     TRecordingCanvas canvas(250, 150);
     EXPECT_FALSE(DrawPersonFitHistogram(canvas, *d, o));
-    std::vector<std::string> lines = Axes;
+    std::vector<std::string> lines = HistogramAxes;
     for (const char* grid : {"25,125 225,125", "25,100 225,100", "25,75 225,75"}) lines.push_back(grid);
     EXPECT_EQ(Lines(canvas), lines);
     std::vector<std::string> texts = {"10,95 0.5"};

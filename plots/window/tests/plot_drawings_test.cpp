@@ -64,7 +64,7 @@ protected:
     }
 };
 
-const char* const Bootstrap = "[3010] Split by Median: Bootstrap distribution (500 samples)";
+const char* const BootstrapPlot = "[3010] Split by Median: Bootstrap distribution (500 samples)";
 const char* const PersonFit = "[6000] PFI";
 const char* const Allocation = "[5012] LCA: Ex-post allocation probabilities";
 const char* const Profile = "[5011] LCA: Profile plot (3 classes)";
@@ -81,7 +81,7 @@ TEST_F(PlotDrawings, EntriesThePlotsCannotUseAreRefusedWithFocusOnTheBox)
         // 0 bins divided the bar width by zero, a negative count sized negative tables.
         {PersonFit, "opt_barcount", "0", "Invalid entry: 0"},
         {PersonFit, "opt_barcount", "-5", "Invalid entry: -5"},
-        {Bootstrap, "opt_barcount", "5001", "Invalid entry: 5001"},
+        {BootstrapPlot, "opt_barcount", "5001", "Invalid entry: 5001"},
         {Allocation, "opt_barcount", "abc", "Invalid entry: abc"},
         {Allocation, "opt_barcount", "", "Invalid entry: "},
         {Information, "opt_infosteps", "x", "Invalid entry: x"},
@@ -116,13 +116,13 @@ TEST_F(PlotDrawings, AFixedMaximumMustBeANumberAboveZeroAndAutoscaleWritesTheLar
         Rig.Prompts.Messages.clear();
         SetText("maxchi", text);
         SCOPED_TRACE(text);
-        DrawsOnlyTheClearedImage(Bootstrap);
+        DrawsOnlyTheClearedImage(BootstrapPlot);
         EXPECT_EQ(Rig.Prompts.Messages, std::vector<std::string>{"Invalid entry: " + std::string(text)});
         EXPECT_TRUE(HasFocus("maxchi"));
     }
     SetText("maxchi", "30");
     // The cleared image, ten lines of axes, five labels, twenty bars and the chi-square line.
-    EXPECT_EQ(Draw(Bootstrap).size(), 39u);
+    EXPECT_EQ(Draw(BootstrapPlot).size(), 39u);
     EXPECT_EQ(Ss(Rig.Controls().As<QLineEdit>("maxchi")->text()), "30");
     Box("automax")->setChecked(true);
     long double largest = 0;
@@ -139,8 +139,8 @@ TEST_F(PlotDrawings, TheBootstrapHistogramReadsItsOwnTestAndKeepsNoneAboveTen)
     AnalysisData.BootLrtH0[1] = AnalysisData.BootLrtH0[2] = AnalysisData.BootLrtH0[3] = 1e6L;
     TBootstrapHistogramOptions o;
     o.AutoMax = true;
-    const std::vector<std::string> drawn = Draw(Bootstrap);
-    EXPECT_EQ(drawn, Expected(std::string(Bootstrap).substr(6), [&](IPlotCanvas& c) {
+    const std::vector<std::string> drawn = Draw(BootstrapPlot);
+    EXPECT_EQ(drawn, Expected(std::string(BootstrapPlot).substr(6), [&](IPlotCanvas& c) {
                   DrawBootstrapHistogram(c, AnalysisData, o, 1);
               }));
     EXPECT_GT(Only(drawn, "rectangle").size(), 0u);
@@ -169,7 +169,7 @@ TEST_F(PlotDrawings, WithNeitherBarNorLineTheHistogramsCheckBarsOnceOrSaySo)
     }
     ShowLines({});
     Box("opt_histobar")->setChecked(false);
-    const std::vector<std::string> drawn = Draw(Bootstrap);
+    const std::vector<std::string> drawn = Draw(BootstrapPlot);
     EXPECT_EQ(Rig.Prompts.Messages, std::vector<std::string>{"Neither bar nor line is checked. Choose one!"});
     EXPECT_TRUE(Only(drawn, "rectangle").empty());
     EXPECT_TRUE(Only(drawn, "polyline").empty());
