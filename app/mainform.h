@@ -29,6 +29,7 @@ namespace kv {
 class TTextPaneQt;
 class TGridQt;
 class THistForm;
+class Topenform;
 class IPlotCanvas;
 class TOverlayPlacement;
 class TPlotDrawing;
@@ -202,6 +203,10 @@ public:
     void refreshbutClick();
     void drivemeasureChange();
     void drivesbutClick();
+    // EXT. PREVIEW: the open dialog, then the chosen file loaded as SPSS or text data.
+    void nc_butClick();
+    // The open dialog, made when first needed.
+    Topenform& OpenForm();
     // The volumes the drive table lists; tests put their own in place (it must outlive the window).
     void SetVolumeSource(IVolumeSource& source) { volumes_ = &source; }
     // The last scan of the drive table.
@@ -210,6 +215,7 @@ private:
     void ConnectExportHandlers();
     void WriteDriveRows();
     IVolumeSource* volumes_ = nullptr;
+    Topenform* openForm_ = nullptr;
 
     // ---- analysis run: driver, listing blocks (app/run_*.cpp) ----
 public:
