@@ -109,7 +109,7 @@ public:
     {
         return SaveGridAsText(f_.Grid("DATAGrid"), withHeader, true, fileName);
     }
-    bool SaveGridSav(const std::string& fileName) override { return f_.SaveGridSav("DATAGrid", fileName); }
+    bool SaveGridSav(const std::string& fileName) override { return f_.SaveGridSav("DATAGrid", fileName, true); }
     void ClearListing() override { f_.lstPane_->Clear(); }
     bool OpenDataFile(const std::string& fileName, int kind) override { return f_.OpenJobDataFile(fileName, kind); }
 

@@ -221,14 +221,19 @@ void TMainForm::BuildStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
-    const int widths[5] = {260, 60, 80, 80, 0};
+    // Panels 1 to 3 hold short texts ("SIM (GUTTMAN/LDM)", "50 Items/10 Classes") and grow to
+    // show them whole. The progress texts of panel 0 and the file name of panel 4 can be longer
+    // than any window: they share the rest of the bar and never widen the window.
+    const int minimumWidths[5] = {260, 60, 80, 80, 0};
+    const int stretches[5] = {3, 0, 0, 0, 1};
     for (int i = 0; i < 5; ++i) {
         auto* panel = new QLabel;
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        if (widths[i] > 0) panel->setFixedWidth(widths[i]);
-        bar->addWidget(panel, widths[i] > 0 ? 0 : 1);
+        panel->setMinimumWidth(minimumWidths[i]);
+        if (stretches[i] > 0) panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        bar->addWidget(panel, stretches[i]);
         statusPanels_[i] = panel;
     }
 }

@@ -378,7 +378,7 @@ private:
     void savemcgridClick();
     void clearmcgridClick();
     void OutputFontButClick();
-    bool SaveGridSav(const char* grid, const std::string& fileName);
+    bool SaveGridSav(const char* grid, const std::string& fileName, bool quiet = false);
     void LogWarning(const std::string& line, bool counted);
     // Autosave and shutdown (app/autosave.cpp).
     void SaveAllButClick();
@@ -409,6 +409,7 @@ private:
     void snapbutClick();
     void stopbutClick();
     void CreateLinkButClick();
+    void quicksimbutClick();
     void freqbutClick();
     void ConnectNavigationHandlers();
     void ShowProjectFolder(const std::string& path);

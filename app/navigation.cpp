@@ -88,6 +88,7 @@ void TMainForm::ConnectNavigationHandlers()
     click("snapbut", &TMainForm::snapbutClick);
     click("stopbut", &TMainForm::stopbutClick);
     click("CreateLinkBut", &TMainForm::CreateLinkButClick);
+    click("quicksimbut", &TMainForm::quicksimbutClick);
     click("freqbut", &TMainForm::freqbutClick);
     connect(C<QComboBox>("DriveComboBox1"), &QComboBox::activated, this,
             GuardedSlot(this, &TMainForm::DriveComboBox1Change));
@@ -328,6 +329,14 @@ void TMainForm::stopbutClick() { data_->StopRequested = true; }
 void TMainForm::CreateLinkButClick()
 {
     if (!CreateDesktopLink()) services_.Prompts->ShowMessage("Error creating desktop link.");
+}
+
+// A Rasch-model data set in one press: the item definition and the cases the simulation page
+// describes at that moment.
+void TMainForm::quicksimbutClick()
+{
+    def_rmClick();
+    GenButClick();
 }
 
 void TMainForm::freqbutClick() { setWindowTitle(QString::number(ReadTimeStampCounter())); }

@@ -80,13 +80,20 @@ void TMainForm::LogWarning(const std::string& line, bool counted)
     if (counted) data_->WarningCount = AddInt32(data_->WarningCount, 1);
 }
 
-bool TMainForm::SaveGridSav(const char* grid, const std::string& fileName)
+bool TMainForm::SaveGridSav(const char* grid, const std::string& fileName, bool quiet)
 {
     // A component of its own: the window's component names the loaded source, which a run reads
     // again.
     TSPSSDataFile writer;
-    return SaveGridAsSav(writer, Grid(grid), true, fileName,
-                         [this](const std::string& message) { services_.Prompts->ShowMessage(message); });
+    return SaveGridAsSav(writer, Grid(grid), true, fileName, [this, quiet](const std::string& message) {
+        // A job must not stop at a message box: its saves say a refused name in the log.
+        if (quiet) {
+            LogOf(*data_).Append(message);
+            data_->ErrorCount = AddInt32(data_->ErrorCount, 1);
+        } else {
+            services_.Prompts->ShowMessage(message);
+        }
+    });
 }
 
 namespace {

@@ -1,6 +1,9 @@
 // Renders every page of the main window into a PNG file, without a display:
-//   QT_QPA_PLATFORM=offscreen kv_snapshot <folder> [edition]
-// One file per page, named after the page, showing the whole window with that page in front.
+//   QT_QPA_PLATFORM=offscreen kv_snapshot <folder> [edition] [button ...]
+// One file per page, named after the page, showing the whole window with that page in front. The
+// buttons named after the edition are pressed first, in order (e.g. quicksimbut RunBut: the
+// output pages of a run on simulated data).
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -16,7 +19,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kv_snapshot <folder> [edition]\n");
+        std::fprintf(stderr, "usage: kv_snapshot <folder> [edition] [button ...]\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -31,6 +34,16 @@ int main(int argc, char* argv[])
     form.resize(1100, 760);
     form.show();
     form.AboutTimerTimer();  // the about panel would cover every page
+    for (int a = 3; a < argc; ++a) {
+        const kv::TControlEntry* entry = form.Controls().Find(argv[a]);
+        auto* button = entry != nullptr ? qobject_cast<QAbstractButton*>(entry->Widget) : nullptr;
+        if (button == nullptr) {
+            std::fprintf(stderr, "no button %s\n", argv[a]);
+            return 2;
+        }
+        button->click();
+        QApplication::processEvents();
+    }
     int written = 0;
     for (const std::string& name : form.Controls().Names()) {
         const kv::TControlEntry& entry = form.Controls().Entry(name);

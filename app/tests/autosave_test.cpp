@@ -1,13 +1,17 @@
 // Autosave and shutdown: the files of the set under each base name, what a failed file does, and
 // when Exit and the close of the window end the program.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 
 #include "../../data/tests/spss_test_support.h"
 #include "kv_file.h"
+#include "kv_random.h"
 #include "output_test_support.h"
+#include "rm_format.h"
 
 namespace kv::test {
 namespace {
@@ -154,12 +158,133 @@ TEST(AutoSave, AFailedFileIsSaidAndTheOthersAreStillWritten)
     }
 }
 
+// A column name that no .sav file may hold: a box when loud; a quiet set (the job's "sav=all")
+// says it as a counted error line in the log instead and goes on with the other files.
+TEST(AutoSave, ARefusedVariableNameIsABoxWhenLoudAndACountedLogLineWhenQuiet)
+{
+    const std::string refusal = "ERROR: Invalid variable name: 2nd (var. no. 3)";
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet" : "loud");
+        TOutputRig t;
+        AnalysisData.ErrorCount = 0;
+        t.SetGrid("DATAGrid", {{"ID", "i1", "2nd"}, {"1", "0", "1"}});
+        AnalysisData.DataSource = 31;
+        EXPECT_FALSE(t.Rig.Form->AutoSaveAll(quiet, true, true));
+        const std::string failed = "Error autosaving ./autosave/" + std::string(Stamped) + ".sav";
+        const std::vector<std::string> log = t.MemoLines("log");
+        if (quiet) {
+            EXPECT_TRUE(t.Prompts().Messages.empty());
+            EXPECT_EQ(log, (std::vector<std::string>{refusal, ">>> " + failed}));
+            EXPECT_EQ(AnalysisData.ErrorCount, 1);
+        } else {
+            EXPECT_EQ(t.Prompts().Messages, (std::vector<std::string>{refusal, failed}));
+            EXPECT_EQ(AnalysisData.ErrorCount, 0);
+        }
+        EXPECT_EQ(t.Entries("autosave"), WithBase(Stamped, {".dat"}));
+    }
+    AnalysisData.DataSource = 0;
+    AnalysisData.ErrorCount = 0;
+}
+
+// Under the project name a set replaces the previous one file by file: a file that cannot be
+// written (a write error, a folder of its name) leaves what stood there and no temporary file.
+TEST(AutoSave, AFailedFileOfAProjectSetKeepsWhatStoodThere)
+{
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a folder of its name" : "a write error");
+        TOutputRig t;
+        t.Controls().As<QCheckBox>("useprojname")->setChecked(true);
+        t.Controls().As<QLineEdit>("ProjNameBox")->setText("study");
+        t.SetMemo("lst", "old list");
+        t.SetMemo("log", "old log");
+        ASSERT_TRUE(t.Rig.Form->AutoSaveAll(false, true, true));
+        if (folder) {
+            ASSERT_TRUE(QDir(t.Dir.path()).remove("study_log.txt"));
+            ASSERT_TRUE(QDir(t.Dir.path()).mkdir("study_log.txt"));
+        }
+        t.SetMemo("lst", "new list");
+        t.SetMemo("log", "new log");
+        {
+            const TInjectedWriteFault fault(TWriteStep::Write, folder ? "no such file" : "_log.txt", EIO);
+            EXPECT_FALSE(t.Rig.Form->AutoSaveAll(false, true, true));
+        }
+        EXPECT_EQ(t.Prompts().Messages, std::vector<std::string>{"Error autosaving study_log.txt"});
+        EXPECT_EQ(t.Entries(), (std::vector<std::string>{"study_log.txt", "study_lst.txt"}));
+        EXPECT_EQ(FileBytes(t.Path("study_lst.txt")), "new list\r\n");
+        if (folder) {
+            EXPECT_TRUE(QFileInfo(QString::fromStdString(t.Path("study_log.txt"))).isDir());
+        } else {
+            EXPECT_EQ(FileBytes(t.Path("study_log.txt")), "old log\r\n");
+        }
+    }
+}
+
 TEST(AutoSave, SaveAllWritesTheSetLoudly)
 {
     TOutputRig t;
     FillMemos(t);
     t.Click("SaveAllBut");
     EXPECT_EQ(t.Entries("autosave"), WithBase(Stamped, {"_lst.txt", "_log.txt", "_job.txt", "_pat.txt"}));
+}
+
+// ---- after a real run ---------------------------------------------------------------------------
+
+std::string JoinCrLf(const std::vector<std::string>& lines)
+{
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    return bytes;
+}
+
+// QUICKSIM, RUN and SAVE ALL as a user presses them: the set holds the panes the run wrote, line
+// for line, and the simulated cases, as text and as a .sav file that PSPP reads back.
+TEST(AutoSave, AfterARunOnSimulatedDataTheSetHoldsThePanesAndTheCases)
+{
+    const std::uint32_t seed = GetRandSeed();
+    TOutputRig t;
+    ClearAnalysisResults(AnalysisData);
+    SetRandSeed(20240305);
+    t.Controls().As<QComboBox>("SimAnz")->setEditText("6");
+    t.Controls().As<QComboBox>("SimObs")->setEditText("200");
+    t.Click("quicksimbut");
+    t.Click("RunBut");
+    t.Click("SaveAllBut");
+    EXPECT_EQ(t.Prompts().Messages, std::vector<std::string>{});
+    ASSERT_TRUE(AnalysisData.CmlOk[0]);
+
+    const std::string b = Stamped;
+    EXPECT_EQ(t.Entries("autosave"), WithBase(b, {"_lst.txt", "_log.txt", ".dat", ".sav"}));
+    const std::string base = t.Path("autosave/" + b);
+    for (const char* memo : {"lst", "log"}) {
+        SCOPED_TRACE(memo);
+        const std::vector<std::string> lines = t.MemoLines(memo);
+        EXPECT_GT(lines.size(), 3u);
+        EXPECT_EQ(FileBytes(base + "_" + memo + ".txt"), JoinCrLf(lines));
+    }
+
+    // The cases of the grid: header and 200 rows, as text and as PSPP reads the .sav file.
+    TGridQt grid(t.Controls().As<QTableWidget>("DATAGrid"));
+    ASSERT_EQ(grid.RowCount(), 201);
+    std::vector<std::vector<std::string>> cells(grid.RowCount());
+    for (int r = 0; r < grid.RowCount(); ++r)
+        for (int c = 0; c < grid.ColCount(); ++c) cells[r].push_back(TrimBlanks(grid.Cell(c, r)));
+    std::vector<std::vector<std::string>> written;
+    for (const std::string& line : SplitCrLf(FileBytes(base + ".dat"))) written.push_back(Words(line));
+    EXPECT_EQ(written, cells);
+
+    KV_REQUIRE_PSPP();
+    spsstest::TempDir scratch;
+    const spsstest::TPsppCases sav = spsstest::PsppCases(scratch, base + ".sav");
+    ASSERT_EQ(sav.Rows.size(), cells.size());
+    EXPECT_EQ(sav.Rows[0], cells[0]);
+    for (std::size_t r = 1; r < cells.size(); ++r) {
+        ASSERT_EQ(sav.Rows[r].size(), cells[r].size()) << r;
+        for (std::size_t c = 0; c < cells[r].size(); ++c)
+            EXPECT_EQ(ParseFloat(sav.Rows[r][c]), ParseFloat(cells[r][c])) << r << " " << c;
+    }
+    SetRandSeed(seed);
+    ClearAnalysisResults(AnalysisData);
+    AnalysisData.DataSource = 0;
 }
 
 // ---- ending the program -------------------------------------------------------------------------

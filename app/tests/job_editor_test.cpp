@@ -307,18 +307,40 @@ TEST(GoButton, RunsTheEditorsJobThroughTheWindow)
     EXPECT_EQ(t.Rig.Form->StatusText(0).rfind(" Batch Job finished. (Duration: ", 0), 0u);
 }
 
+TEST(GoButton, SavDatSaysARefusedVariableNameInTheLogNotInABox)
+{
+    TJobRig t;
+    t.SetGrid("DATAGrid", {{"ID", "i1", "2nd"}, {"1", "0", "1"}});
+    t.Type("tit names;\nsav=dat");
+    t.Click("Go_But");
+    EXPECT_EQ(t.Prompts().Messages, std::vector<std::string>{});
+    const std::vector<std::string> log = t.MemoLines("log");
+    const auto at = std::find(log.begin(), log.end(), "ERROR: Invalid variable name: 2nd (var. no. 3)");
+    ASSERT_NE(at, log.end());
+    ASSERT_NE(at + 1, log.end());
+    EXPECT_EQ(at[1], ">>> Error autosaving ./autosave/simnames.sav");
+    EXPECT_EQ(AnalysisData.ErrorCount, 1);
+    EXPECT_EQ(t.Entries("autosave"), std::vector<std::string>{"simnames.dat"});
+    AnalysisData.ErrorCount = 0;
+}
+
 TEST(GoButton, AJobProcessingEventsRefusesASecondGoAndKeepsItsLines)
 {
     TJobRig t;
     t.Type("tit a;\ntit b;");
-    std::string refusal;
+    std::string refusal, runRefusal;
     QTimer::singleShot(0, t.Rig.Form.get(), [&] {
         t.Click("Go_But");
         refusal = t.Rig.Form->StatusText(0);
+        t.Rig.Form->SetStatusText(0, "");
+        t.Rig.Form->RunButClick(t.Controls().Widget("RunBut"));
+        runRefusal = t.Rig.Form->StatusText(0);
         t.Editor()->clear();  // the job goes on with the lines it had when it started
     });
     t.Click("Go_But");
     EXPECT_EQ(refusal, "  Busy: wait until the current run or job has ended.");
+    EXPECT_EQ(runRefusal, refusal);
+    EXPECT_EQ(t.Prompts().Messages, std::vector<std::string>{});
     EXPECT_EQ(AnalysisData.Title, "b");
     EXPECT_EQ(t.Rig.Form->StatusText(0).rfind(" Batch Job finished.", 0), 0u);
 }

@@ -1,7 +1,9 @@
 // A job file run in the window from GO to its end line: two replications of a simulation study,
 // their data files (checked by PSPP), their runs in the listing and the CML estimates of the
-// second one (checked by R, oracles/job_replication_cml.R). The same seed gives the same files.
+// second one (checked by R, oracles/job_replication_cml.R), a Monte Carlo row for each run. The
+// same seed gives the same files.
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <cmath>
 
 #include "../../data/tests/spss_test_support.h"
@@ -24,30 +26,6 @@ struct TJobRun {
     std::string Rep1Dat;
     std::string Rep2Dat;
 };
-
-std::vector<std::string> SplitCrLf(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    std::size_t b = 0;
-    for (std::size_t e; (e = bytes.find("\r\n", b)) != std::string::npos; b = e + 2) lines.push_back(bytes.substr(b, e - b));
-    EXPECT_EQ(b, bytes.size()) << "the last line ends in CR LF";
-    return lines;
-}
-
-std::vector<std::string> Words(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::string w;
-    for (const char ch : line + " ") {
-        if (ch == ' ') {
-            if (!w.empty()) words.push_back(w);
-            w.clear();
-        } else {
-            w += ch;
-        }
-    }
-    return words;
-}
 
 void RunTwoReplications(TJobRun& run)
 {
@@ -113,6 +91,28 @@ void RunTwoReplications(TJobRun& run)
     for (int i = 1; i <= 10; ++i)
         EXPECT_NEAR(static_cast<double>(AnalysisData.CmlSigma[i][0]), static_cast<double>(RSigma[i - 1]), 5e-5) << i;
     EXPECT_NEAR(static_cast<double>(AnalysisData.CmlLogLikelihood), -1672.2991914757, 1e-6);
+
+    // logmc=on before the first run: one Monte Carlo row per run, numbered, the last one the
+    // record's. CML difficulties sum to zero, so each row's do to its printed digits.
+    TGridQt mc(t.Controls().As<QTableWidget>("mcgrid"));
+    ASSERT_EQ(mc.RowCount(), 3);
+    ASSERT_EQ(mc.ColCount(), 12);
+    EXPECT_EQ(mc.Cell(0, 0), "sample");
+    EXPECT_EQ(mc.Cell(11, 0), "loglik");
+    for (int r = 1; r <= 2; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(TrimBlanks(mc.Cell(0, r)), std::to_string(r));
+        long double sum = 0;
+        for (int i = 1; i <= 10; ++i) sum += ParseFloat(mc.Cell(i, r));
+        EXPECT_NEAR(static_cast<double>(sum), 0.0, 10 * 0.5e-5);
+        EXPECT_LT(ParseFloat(mc.Cell(11, r)), 0.0L);
+    }
+    for (int i = 1; i <= 10; ++i) {
+        EXPECT_EQ(mc.Cell(i, 2), FormatExt(AnalysisData.CmlSigma[i][0], 8, 5)) << i;
+        EXPECT_NEAR(static_cast<double>(ParseFloat(mc.Cell(i, 2))), static_cast<double>(RSigma[i - 1]), 6e-5) << i;
+    }
+    EXPECT_NEAR(static_cast<double>(ParseFloat(mc.Cell(11, 2))), -1672.2991914757, 1e-6);
+    EXPECT_NE(mc.Cell(1, 1), mc.Cell(1, 2));
 }
 
 TEST(JobEndToEnd, TwoReplicationsRepeatFromTheirSeed)

@@ -14,7 +14,9 @@
 #include <QTreeView>
 #include <cstdlib>
 
+#include "kv_random.h"
 #include "output_test_support.h"
+#include "rm_format.h"
 
 namespace kv::test {
 namespace {
@@ -362,6 +364,70 @@ TEST(WindowButtons, SnapshotPutsAPictureOfTheWindowOnTheClipboard)
     const QImage picture = QGuiApplication::clipboard()->image();
     EXPECT_EQ(picture.size() / picture.devicePixelRatio(), rig.Form->size());
     EXPECT_TRUE(IsShown(rig.Controls().Widget("snapbut")));
+}
+
+// QUICKSIM is the page's DEFINE and GENERATE in one press: from the same seed both give the same
+// data set, the size the page names.
+TEST(WindowButtons, QuickSimEqualsDefineThenGenerate)
+{
+    const std::uint32_t seed = GetRandSeed();
+    std::vector<std::vector<std::string>> grids[2];
+    for (const bool quick : {true, false}) {
+        SCOPED_TRACE(quick ? "QUICKSIM" : "DEFINE, GENERATE");
+        TOutputRig t;
+        ClearAnalysisResults(AnalysisData);
+        SetRandSeed(4711);
+        if (quick) {
+            t.Click("quicksimbut");
+        } else {
+            t.Click("def_rm");
+            t.Click("GenBut");
+        }
+        EXPECT_TRUE(t.Prompts().Messages.empty());
+        const std::int32_t k = ParseInt(Ss(t.Controls().As<QComboBox>("SimAnz")->currentText()));
+        const std::int32_t n = ParseInt(Ss(t.Controls().As<QComboBox>("SimObs")->currentText()));
+        EXPECT_EQ(t.Controls().As<QTableWidget>("simrmpar")->rowCount(), k + 1);
+        EXPECT_EQ(AnalysisData.DataSource, 31);
+        EXPECT_EQ(AnalysisData.ItemCount, k);
+        EXPECT_EQ(AnalysisData.ObservationCount, n);
+        EXPECT_EQ(t.Rig.Form->StatusText(1), "SIM (RM)");
+        TGridQt grid(t.Controls().As<QTableWidget>("DATAGrid"));
+        EXPECT_EQ(grid.RowCount(), n + 1);
+        for (int r = 0; r < grid.RowCount(); ++r) {
+            std::vector<std::string> row;
+            for (int c = 0; c < grid.ColCount(); ++c) row.push_back(grid.Cell(c, r));
+            grids[quick ? 0 : 1].push_back(row);
+        }
+    }
+    EXPECT_FALSE(grids[0].empty());
+    EXPECT_EQ(grids[0], grids[1]);
+    SetRandSeed(seed);
+    ClearAnalysisResults(AnalysisData);
+}
+
+// The short texts of panels 1 to 3 show whole; panels 0 and 4 take what is left and a long text
+// there never widens the window.
+TEST(StatusBar, ShortPanelsShowTheirWholeTextAndLongOnesNeverWidenTheWindow)
+{
+    TWindowRig rig(0);
+    rig.Form->resize(800, 700);
+    rig.Form->show();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int minimum = rig.Form->minimumSizeHint().width();
+    const int width = rig.Form->width();
+    const std::string texts[5] = {
+        " Preview: 120 variables and 5000 observations found. Click READ to proceed...", "SIM (GUTTMAN/LDM)",
+        "5000 Obs.", "50 Items/10 Classes", "/home/someone/projects/a rather long folder name/study 2024/job.txt"};
+    for (int i = 0; i < 5; ++i) rig.Form->SetStatusText(i, texts[i]);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (int i = 1; i <= 3; ++i) {
+        const QLabel* panel = rig.Form->StatusPanel(i);
+        EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text())) << texts[i];
+    }
+    EXPECT_GE(rig.Form->StatusPanel(0)->width(), 260);
+    EXPECT_GT(rig.Form->StatusPanel(0)->width(), rig.Form->StatusPanel(4)->width());
+    EXPECT_EQ(rig.Form->minimumSizeHint().width(), minimum);
+    EXPECT_EQ(rig.Form->width(), width);
 }
 
 // The desktop folder comes from HOME; the test gives it one of its own.

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <initializer_list>
 
 #include "app_test_support.h"
@@ -59,5 +60,28 @@ public:
         }
     }
 };
+
+// The lines of a text file written with CR LF line ends; the last line must end in one too.
+inline std::vector<std::string> SplitCrLf(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t b = 0;
+    for (std::size_t e; (e = bytes.find("\r\n", b)) != std::string::npos; b = e + 2) lines.push_back(bytes.substr(b, e - b));
+    EXPECT_EQ(b, bytes.size()) << "the last line ends in CR LF";
+    return lines;
+}
+
+// The words of a line between blanks.
+inline std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::size_t b = 0;
+    while ((b = line.find_first_not_of(' ', b)) != std::string::npos) {
+        const std::size_t e = std::min(line.find(' ', b), line.size());
+        words.push_back(line.substr(b, e - b));
+        b = e;
+    }
+    return words;
+}
 
 }  // namespace kv::test

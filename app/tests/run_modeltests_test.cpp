@@ -4,6 +4,7 @@
 // multiple tests, the gates of the splits and the Monte Carlo grid row.
 #include <QListWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -254,6 +255,9 @@ TEST_P(ModelTestsDeveloper, TwoRunsWithOneSeedListAlikeAndABadSeedEndsTheRun)
 
 TEST_P(ModelTestsDeveloper, ManyRandomSplitsStopTheirEntriesAtTest99AndTheBootstrapAtTest10)
 {
+    // Each bootstrap writes its sample file into the current folder.
+    QTemporaryDir folder;
+    const TCurrentFolder here(folder.path());
     Put(Simulate(5u, 80, {-1.0, 0.0, 1.0}, -2.0, 2.0, 0.0), 3);
     SetChecked(Rig(), "opt_split_median", false);
     SetChecked(Rig(), "opt_rnd", true);

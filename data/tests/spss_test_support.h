@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../../numeric/tests/file_test_support.h"
 #include "SPSSData.h"
 #include "spssio.h"
 
@@ -122,46 +123,10 @@ inline TComponentRead ReadThroughComponent(const std::string& path)
     return r;
 }
 
-// A fresh folder that is removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "kv_spss_XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = buf.data();
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& Path() const { return path_; }
-    // The names of the entries of the folder, sorted.
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    fs::path path_;
-};
-
-inline std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// A fresh folder that is removed with everything in it at the end of the test, and whole-file
+// reading: the helpers of the file tests serve here too.
+using TempDir = filetest::TempFolder;
+using filetest::ReadBytes;
 
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
