@@ -31,8 +31,7 @@ int main(int argc, char* argv[])
     kv::MainForm = &form;
     prompts.SetOwner(&form);
     kv::HistForm = &form.HistoryForm();
-    kv::Topenform open(&form);
-    kv::openform = &open;
+    kv::openform = &form.OpenForm();
     // Exit, or the close of the window, ends the program once it has asked what it must.
     QObject::connect(&form, &kv::TMainForm::QuitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.show();

@@ -29,6 +29,7 @@ namespace kv {
 class TTextPaneQt;
 class TGridQt;
 class THistForm;
+class Topenform;
 class IPlotCanvas;
 class TOverlayPlacement;
 class TPlotDrawing;
@@ -202,8 +203,12 @@ public:
     void refreshbutClick();
     void drivemeasureChange();
     void drivesbutClick();
-    // The volumes the drive table and the browser's volume box list; tests put their own in place
-    // (it must outlive the window).
+    // EXT. PREVIEW: the open dialog, then the chosen file loaded as SPSS or text data.
+    void nc_butClick();
+    // The open dialog, made when first needed.
+    Topenform& OpenForm();
+    // The volumes the drive table, the browser's volume box and the open dialog's drive tabs list;
+    // tests put their own in place (it must outlive the window).
     void SetVolumeSource(IVolumeSource& source) { volumes_ = &source; }
     // The last scan of the drive table.
     TDriveInfoArray DriveRecords;
@@ -238,6 +243,7 @@ private:
     void ShowPreviewSize();
     std::string browsedFolder_;
     std::int64_t previewBytes_ = -1;  // the size of the file shown last; -1 before the first
+    Topenform* openForm_ = nullptr;
 
     // ---- analysis run: driver, listing blocks (app/run_*.cpp) ----
 public:

@@ -17,6 +17,7 @@ void TMainForm::BuildDataView(QWidget* page)
         p.Row();
         p.Button("OpenSPSSBut", "OPEN...").Bold();
         p.Button("HistoryBut", "FILE HISTORY");
+        p.Button("nc_but", "EXT. PREVIEW").Hint("External Preview");
         p.End();
         p.Row();
         p.Combo("nprevbox", "Cases to preview:", true);

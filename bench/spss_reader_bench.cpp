@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SPSSData.h"
+#include "bench_sav_files.h"
 #include "spss_content.h"
 #include "spss_reader.h"
 #include "spssio.h"
@@ -19,34 +20,11 @@ namespace {
 // The file, written once into a folder that goes at the end.
 class TLargeFile {
 public:
-    TLargeFile()
-    {
-        kv::spssSetReaderPath(KV_SAV_READER_PATH);
-        std::string pattern = (std::filesystem::temp_directory_path() / "kv_bench_XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (::mkdtemp(buf.data()) != nullptr) folder_ = buf.data();
-        path_ = folder_ + "/large.sav";
-        kv::TSPSSDataFile f;
-        f.FileName = path_;
-        f.OpenInMode(kv::fmOpenWrite);
-        for (int v = 0; v < 70; ++v) f.CreateVariable("v" + std::to_string(v + 1), "", false, 8);
-        f.CommitHeader();
-        for (int c = 0; c < 5000; ++c) {
-            for (int v = 0; v < 70; ++v) f.Variables[v].ValueNumeric = (c * 31 + v * 17) % 7 == 0 ? 1 : 0;
-            f.Post();
-        }
-        f.Close();
-    }
-    ~TLargeFile()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
+    TLargeFile() : path_(folder_.Path() + "/large.sav") { kv::bench::WriteLargeSavFile(path_); }
     const std::string& Path() const { return path_; }
 
 private:
-    std::string folder_;
+    kv::bench::TBenchFolder folder_;
     std::string path_;
 };
 
@@ -109,3 +87,28 @@ void BM_OpenThroughComponent(benchmark::State& state)
 BENCHMARK(BM_OpenThroughComponent)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The dictionary and the case count only, as the open dialog's list reads every file it shows.
+void BM_ParseDictionaryInProcess(benchmark::State& state)
+{
+    const std::string& path = LargeFile().Path();
+    for (auto _ : state) {
+        kv::sav::TSavContent content;
+        if (kv::sav::ParseSavFile(path, kv::sav::DictionaryOnly, content) != 0 || content.CaseCount != 5000)
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(content.Vars.data());
+    }
+}
+BENCHMARK(BM_ParseDictionaryInProcess)->Unit(benchmark::kMillisecond);
+
+void BM_ParseDictionaryInReader(benchmark::State& state)
+{
+    const std::string& path = LargeFile().Path();
+    for (auto _ : state) {
+        kv::sav::TSavContent content;
+        if (kv::sav::ParseInReader(path, kv::sav::DictionaryOnly, content) != 0 || content.CaseCount != 5000)
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(content.Vars.data());
+    }
+}
+BENCHMARK(BM_ParseDictionaryInReader)->Unit(benchmark::kMillisecond)->UseRealTime();

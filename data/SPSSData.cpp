@@ -208,7 +208,9 @@ void TSPSSDataFile::Open()
     std::int32_t result = 0;
     switch (Mode) {
     case fmOpenWrite: result = spssOpenWrite(FileName, handle_); break;
-    case fmOpenRead: result = spssOpenRead(FileName, handle_); break;
+    case fmOpenRead:
+        result = DictionaryOnly ? spssOpenReadDictionary(FileName, handle_) : spssOpenRead(FileName, handle_);
+        break;
     case fmOpenAppend: result = spssOpenAppend(FileName, handle_); break;
     }
     if (Mode == fmOpenRead && !FileExists(FileName)) {

@@ -113,6 +113,9 @@ public:
     // Set by the caller before Open; nothing is opened by setting them.
     std::string FileName;
     TFileMode Mode = fmOpenWrite;
+    // Reading opens the dictionary and the case count only (a quick look at a large file); no
+    // case can be read then.
+    bool DictionaryOnly = false;
     // Write compressed data; after opening for reading or appending, whether the file is.
     bool Compressed = true;
     TSPSSVariableList Variables;

@@ -124,6 +124,11 @@ public:
     virtual bool Case(const std::vector<TCell>& cells) = 0;
 };
 
+// maxCases of a parse that reads only the dictionary and the case count: it keeps no case and
+// stops where the cases begin when the header tells their number (a header that does not is
+// read to the end to count them). A data part cut short or damaged goes unnoticed then.
+inline constexpr std::int64_t DictionaryOnly = -1;
+
 // Parses a whole file with ReadStat, keeping at most maxCases cases (in content.Cases, or handed
 // to the sink); a result code of the layer. Every case is checked complete, also those not kept.
 // Variables whose names are empty or repeat an earlier one (ignoring case) get a generated name

@@ -24,6 +24,8 @@ struct TParseState {
     std::int64_t HeaderRows = -1;
     bool Broken = false;
     bool DictionaryDone = false;
+    bool DictionaryOnly = false;
+    bool StoppedAtCases = false;  // a dictionary-only parse ended where the cases begin
     // The case being delivered, counted from 0 (-1 before the first), its cells and which of
     // them have come: a case whose cells did not all come is damaged.
     std::int64_t Row = -1;
@@ -199,6 +201,10 @@ int OnValue(int obsIndex, readstat_variable_t* variable, readstat_value_t value,
         st->Broken = true;
         return READSTAT_HANDLER_ABORT;
     }
+    if (st->DictionaryOnly && st->HeaderRows >= 0) {
+        st->StoppedAtCases = true;
+        return READSTAT_HANDLER_ABORT;
+    }
     // Cases arrive in order, each variable by variable.
     if (obsIndex != st->Row) {
         if (obsIndex != st->Row + 1 || !FinishRow(*st)) {
@@ -259,7 +265,8 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
     TParseState st;
     st.File = &f;
     st.Sink = sink;
-    st.MaxCases = maxCases;
+    st.MaxCases = std::max<std::int64_t>(maxCases, 0);
+    st.DictionaryOnly = maxCases == DictionaryOnly;
     // A variable handler must always be installed: ReadStat trips over a value handler alone.
     if (readstat_set_metadata_handler(parser.get(), OnMetadata) != READSTAT_OK ||
         readstat_set_variable_handler(parser.get(), OnVariable) != READSTAT_OK ||
@@ -274,6 +281,10 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
     if (readstat_set_row_limit(parser.get(), std::numeric_limits<std::int32_t>::max()) != READSTAT_OK)
         return SPSS_NO_MEMORY;
     const readstat_error_t e = readstat_parse_sav(parser.get(), path.c_str(), &st);
+    if (st.StoppedAtCases && !st.Broken) {
+        f.CaseCount = st.HeaderRows;
+        return f.CaseCount > std::numeric_limits<std::int32_t>::max() ? SPSS_FILE_RERROR : SPSS_OK;
+    }
     if (e != READSTAT_OK || st.Broken) return FailedParseResult(st.Broken ? READSTAT_ERROR_USER_ABORT : e, path);
     if (f.Vars.empty() || !FinishDictionary(st) || !FinishRow(st)) return SPSS_FILE_DAMAGED;
     // The case count is what the data held; a header that promised more means a cut file.

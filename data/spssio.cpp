@@ -379,15 +379,17 @@ double spssSysmisVal() { return Sysmis; }
 namespace {
 
 // An existing file parsed whole into a new entry for the layer; the result code of the parse.
-std::int32_t ParseForOpen(const std::string& fileName, TIoMode mode, std::unique_ptr<TOpenFile>& f)
+std::int32_t ParseForOpen(const std::string& fileName, TIoMode mode, std::unique_ptr<TOpenFile>& f,
+                          bool dictionaryOnly = false)
 {
     f = std::make_unique<TOpenFile>();
     f->Mode = mode;
     f->Path = fileName;
     f->Committed = true;
     // Reading keeps the cases a caller can use; appending rewrites the file and needs them all.
-    const std::int64_t keep =
-        mode == TIoMode::Read ? SPSS_KEPT_CASES : std::numeric_limits<std::int32_t>::max();
+    const std::int64_t keep = dictionaryOnly            ? sav::DictionaryOnly
+                              : mode == TIoMode::Read ? SPSS_KEPT_CASES
+                                                      : std::numeric_limits<std::int32_t>::max();
     try {
         return sav::ParseInReader(fileName, keep, *f);
     } catch (const std::bad_alloc&) {
@@ -408,6 +410,14 @@ std::int32_t spssOpenRead(const std::string& fileName, std::int32_t& handle)
 {
     std::unique_ptr<TOpenFile> f;
     const std::int32_t r = ParseForOpen(fileName, TIoMode::Read, f);
+    if (r != SPSS_OK) return r;
+    return RegisterOpen(std::move(f), handle);
+}
+
+std::int32_t spssOpenReadDictionary(const std::string& fileName, std::int32_t& handle)
+{
+    std::unique_ptr<TOpenFile> f;
+    const std::int32_t r = ParseForOpen(fileName, TIoMode::Read, f, true);
     if (r != SPSS_OK) return r;
     return RegisterOpen(std::move(f), handle);
 }

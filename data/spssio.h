@@ -62,6 +62,10 @@ double spssSysmisVal();
 
 // ---- Files ----
 std::int32_t spssOpenRead(const std::string& fileName, std::int32_t& handle);
+// Opens a file for its dictionary and case count only, without reading its cases, so that a
+// listing of many large files stays quick: reading a case fails with SPSS_FILE_RERROR. A file
+// whose data part is damaged may still open this way; one whose dictionary is damaged does not.
+std::int32_t spssOpenReadDictionary(const std::string& fileName, std::int32_t& handle);
 std::int32_t spssOpenWrite(const std::string& fileName, std::int32_t& handle);
 std::int32_t spssOpenAppend(const std::string& fileName, std::int32_t& handle);
 std::int32_t spssCloseRead(std::int32_t handle);

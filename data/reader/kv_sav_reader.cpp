@@ -4,10 +4,11 @@
 // ReadStat up (ReadStat has memory faults that such files reach) takes down a process of this
 // program and not the window.
 //
-//   kv_sav_reader MAXCASES FILE     parses the file, the answer on standard output
+//   kv_sav_reader MAXCASES FILE     parses the file, the answer on standard output (MAXCASES -1:
+//                                   the dictionary and the case count only)
 //   kv_sav_reader --serve           a service on the socket of descriptor 3
 //
-// The service takes requests (the number of cases to keep, the file's path and the descriptor
+// The service takes requests (the number of cases to keep, -1 for the dictionary only, the file's path and the descriptor
 // its answer goes to); for each it forks a child that parses the file, and tells the process id
 // of the child and then how it ended. It has no thread, so its children start sound, and each
 // starts from the service's own state, which no parse has touched. It ends when the other end of
@@ -99,15 +100,16 @@ int Serve(int control)
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return 0;  // the window has gone
         const int fd = msg.AttachedDescriptor();
-        std::uint64_t maxCases = 0;
+        std::int64_t maxCases = 0;
         const bool whole = n > 8 && (msg.Header().msg_flags & (MSG_TRUNC | MSG_CTRUNC)) == 0 && fd >= 0;
         if (whole) std::memcpy(&maxCases, request, sizeof maxCases);
         const pid_t child = whole ? ::fork() : -1;
         if (child == 0) {
             ::close(control);
             const std::string path(request + 8, static_cast<std::size_t>(n) - 8);
-            const auto keep = std::min<std::uint64_t>(maxCases, std::numeric_limits<std::int32_t>::max());
-            ::_exit(ParseOne(path.c_str(), static_cast<std::int64_t>(keep), fd));
+            const std::int64_t keep = maxCases < 0 ? kv::sav::DictionaryOnly
+                                                   : std::min<std::int64_t>(maxCases, std::numeric_limits<std::int32_t>::max());
+            ::_exit(ParseOne(path.c_str(), keep, fd));
         }
         if (fd >= 0) ::close(fd);
         if (child < 0) {
@@ -132,6 +134,8 @@ int main(int argc, char** argv)
     std::int64_t maxCases = 0;
     const std::string_view count(argv[1]);
     const auto parsed = std::from_chars(count.data(), count.data() + count.size(), maxCases);
-    if (parsed.ec != std::errc() || parsed.ptr != count.data() + count.size() || maxCases < 0) return 2;
+    if (parsed.ec != std::errc() || parsed.ptr != count.data() + count.size() ||
+        (maxCases < 0 && maxCases != kv::sav::DictionaryOnly))
+        return 2;
     return ParseOne(argv[2], maxCases, STDOUT_FILENO);
 }

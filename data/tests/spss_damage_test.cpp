@@ -145,6 +145,49 @@ TEST(SpssReproducers, EachIsReadAsPsppReadsItOrRefused)
     EXPECT_EQ(spsstest::OpenDescriptorCount(), fdsBefore);
 }
 
+// The dictionary-only open of a listing meets the same files: it opens those whose dictionary
+// reads, with the counts of the whole read where that succeeds too, and refuses the others
+// without leaving a file or a descriptor open.
+TEST(SpssReproducers, ADictionaryOnlyOpenOfEachAgreesOrFailsCleanly)
+{
+    const char* const files[] = {"duplicate_names.sav", "empty_name.sav", "two_empty_names.sav",
+                                 "negative_date.sav", "vls_nul_segment.sav", "vls_nul_iconv.sav",
+                                 "vls_record_wider_than_data.sav", "label_length_huge.sav",
+                                 "ext13_no_variables.sav", "missing_count_int_min.sav", "zlib_bomb_17k.sav"};
+    const std::size_t fdsBefore = spsstest::OpenDescriptorCount();
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        const std::string path = Reproducer(file);
+        std::int32_t quick = -7, whole = -7;
+        const std::int32_t q = spssOpenReadDictionary(path, quick);
+        const std::int32_t w = spssOpenRead(path, whole);
+        if (q != 0) {
+            EXPECT_EQ(quick, -7);
+        }
+        if (q == 0 && w == 0) {
+            std::int32_t vq = -1, vw = -2, nq = -1, nw = -2;
+            EXPECT_EQ(spssGetNumberofVariables(quick, vq), 0);
+            EXPECT_EQ(spssGetNumberofVariables(whole, vw), 0);
+            EXPECT_EQ(vq, vw);
+            EXPECT_EQ(spssGetNumberofCases(quick, nq), 0);
+            EXPECT_EQ(spssGetNumberofCases(whole, nw), 0);
+            EXPECT_EQ(nq, nw);
+        }
+        // A dictionary the whole read refuses as damaged is refused by the quick one too.
+        if (w == SPSS_INVALID_FILE) {
+            EXPECT_NE(q, 0);
+        }
+        if (q == 0) {
+            EXPECT_EQ(spssCloseRead(quick), 0);
+        }
+        if (w == 0) {
+            EXPECT_EQ(spssCloseRead(whole), 0);
+        }
+        EXPECT_EQ(spssOpenFileCount(), 0);
+    }
+    EXPECT_EQ(spsstest::OpenDescriptorCount(), fdsBefore);
+}
+
 TEST(SpssReproducers, RepeatedAndEmptyNamesGetNamesNoVariableHas)
 {
     TempDir dir;

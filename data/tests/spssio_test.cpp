@@ -438,6 +438,27 @@ TEST(SpssIoWrite, CompressionIsWhatWasAsked)
 
 // ---- Reading ---------------------------------------------------------------------------------
 
+// The bytes of a file of one numeric variable x holding 0 .. 19, written in dir as good.sav; empty
+// when the write failed.
+std::string TwentyCaseFile(const TempDir& dir)
+{
+    const std::string good = dir.File("good.sav");
+    std::int32_t h = OpenSmallWrite(good);
+    double hx = 0;
+    bool ok = spssGetVarHandle(h, "x", hx) == 0;
+    for (int i = 0; ok && i < 20; ++i) ok = spssSetValueNumeric(h, hx, i) == 0 && spssCommitCaseRecord(h) == 0;
+    ok = spssCloseWrite(h) == 0 && ok;
+    return ok ? spsstest::ReadBytes(good) : std::string();
+}
+
+// The file with another case count in its header, which sits at offset 80.
+std::string WithHeaderCount(std::string bytes, std::int32_t count)
+{
+    for (int k = 0; k < 4; ++k)
+        bytes[static_cast<std::size_t>(80 + k)] = static_cast<char>((static_cast<std::uint32_t>(count) >> (8 * k)) & 0xFF);
+    return bytes;
+}
+
 TEST(SpssIoRead, SeekingPastTheEndWarns)
 {
     TempDir dir;
@@ -517,16 +538,9 @@ TEST(SpssIoRead, WholeColumnsAreTheValuesOfCaseByCaseReads)
 TEST(SpssIoRead, BadFilesGiveTheirCodes)
 {
     TempDir dir;
-    const std::string good = dir.File("good.sav");
-    std::int32_t h = OpenSmallWrite(good);
-    double hx = 0;
-    ASSERT_EQ(spssGetVarHandle(h, "x", hx), 0);
-    for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(spssSetValueNumeric(h, hx, i), 0);
-        ASSERT_EQ(spssCommitCaseRecord(h), 0);
-    }
-    ASSERT_EQ(spssCloseWrite(h), 0);
-    const std::string bytes = spsstest::ReadBytes(good);
+    std::int32_t h = 0;
+    const std::string bytes = TwentyCaseFile(dir);
+    ASSERT_FALSE(bytes.empty());
 
     auto codeOf = [&](const std::string& content) {
         const std::string path = dir.File("bad.sav");
@@ -537,12 +551,7 @@ TEST(SpssIoRead, BadFilesGiveTheirCodes)
         else EXPECT_EQ(handle, -7);
         return r;
     };
-    // The case count of the header sits at offset 80.
-    auto withCount = [&](std::int32_t count) {
-        std::string b = bytes;
-        for (int k = 0; k < 4; ++k) b[static_cast<std::size_t>(80 + k)] = static_cast<char>((static_cast<std::uint32_t>(count) >> (8 * k)) & 0xFF);
-        return b;
-    };
+    auto withCount = [&](std::int32_t count) { return WithHeaderCount(bytes, count); };
     std::int32_t n = 0;
     EXPECT_EQ(spssOpenRead(dir.File("none.sav"), h), SPSS_FILE_OERROR);
     EXPECT_EQ(spssOpenRead("", h), SPSS_FILE_OERROR);
@@ -558,6 +567,112 @@ TEST(SpssIoRead, BadFilesGiveTheirCodes)
     ASSERT_EQ(spssGetNumberofCases(h, n), 0);
     EXPECT_EQ(n, 20);
     EXPECT_EQ(spssCloseRead(h), 0);
+    EXPECT_EQ(spssOpenFileCount(), 0);
+}
+
+// The dictionary-only open of a listing must tell what the whole read tells: the same variables
+// and the same case count, for every compression PSPP writes and for counts below, at and above
+// the cases a read keeps.
+TEST(SpssIoRead, ADictionaryOnlyOpenCountsAsTheWholeReadDoes)
+{
+    KV_REQUIRE_PSPP();
+    TempDir dir;
+    struct TCase {
+        int Cases;
+        const char* Save;
+    };
+    const TCase cases[] = {{0, "/UNCOMPRESSED"}, {3, "/COMPRESSED"}, {7001, "/UNCOMPRESSED"},
+                           {7001, "/COMPRESSED"},  {5000, "/ZCOMPRESSED"}};
+    for (const TCase& c : cases) {
+        const std::string path = dir.File("p" + std::to_string(c.Cases) + std::string(c.Save + 1) + ".sav");
+        spsstest::RunPsppSyntax(dir, "INPUT PROGRAM.\nLOOP #i = 1 TO " + std::to_string(c.Cases) +
+                                         ".\nCOMPUTE x = #i.\nSTRING s (A5).\nCOMPUTE s = 'ab'.\n"
+                                         "COMPUTE y = #i * 2.\nEND CASE.\nEND LOOP.\nEND FILE.\n"
+                                         "END INPUT PROGRAM.\nVARIABLE LABELS y 'twice'.\n"
+                                         "SAVE OUTFILE='" + path + "' " + c.Save + ".\n");
+        std::int32_t whole = 0, quick = 0;
+        ASSERT_EQ(spssOpenRead(path, whole), 0) << path;
+        ASSERT_EQ(spssOpenReadDictionary(path, quick), 0) << path;
+        std::int32_t nWhole = -1, nQuick = -2, vWhole = -1, vQuick = -2;
+        EXPECT_EQ(spssGetNumberofCases(whole, nWhole), 0);
+        EXPECT_EQ(spssGetNumberofCases(quick, nQuick), 0);
+        EXPECT_EQ(nQuick, c.Cases) << path;
+        EXPECT_EQ(nQuick, nWhole) << path;
+        EXPECT_EQ(spssGetNumberofVariables(whole, vWhole), 0);
+        EXPECT_EQ(spssGetNumberofVariables(quick, vQuick), 0);
+        EXPECT_EQ(vQuick, 3);
+        EXPECT_EQ(vQuick, vWhole);
+        for (std::int32_t i = 0; i < vQuick; ++i) {
+            std::string nameW, nameQ, labelW, labelQ;
+            std::int32_t typeW = -1, typeQ = -2;
+            EXPECT_EQ(spssGetVarInfo(whole, i, nameW, typeW), 0);
+            EXPECT_EQ(spssGetVarInfo(quick, i, nameQ, typeQ), 0);
+            EXPECT_EQ(nameQ, nameW);
+            EXPECT_EQ(typeQ, typeW);
+            EXPECT_EQ(spssGetVarLabel(quick, nameQ, labelQ), 0);
+            EXPECT_EQ(spssGetVarLabel(whole, nameW, labelW), 0);
+            EXPECT_EQ(labelQ, labelW);
+        }
+        // No case was read, so none can be served.
+        if (c.Cases > 0) {
+            EXPECT_EQ(spssReadCaseRecord(whole), 0);
+            EXPECT_EQ(spssReadCaseRecord(quick), SPSS_FILE_RERROR);
+            EXPECT_EQ(spssSeekNextCase(quick, 0), SPSS_FILE_RERROR);
+        }
+        EXPECT_EQ(spssCloseRead(whole), 0);
+        EXPECT_EQ(spssCloseRead(quick), 0);
+
+        // Through the component, as the listing opens it.
+        TSPSSDataFile f;
+        f.FileName = path;
+        f.DictionaryOnly = true;
+        f.OpenInMode(fmOpenRead);
+        EXPECT_EQ(f.Variables.Count(), 3);
+        EXPECT_EQ(f.Variables[2].VarLabel, "twice");
+        EXPECT_EQ(f.RecordCount(), c.Cases);
+        f.Close();
+    }
+    EXPECT_EQ(spssOpenFileCount(), 0);
+}
+
+// A damaged dictionary fails the quick open with the code of the whole read; a cut data part is
+// what the quick open cannot see, and a header without a count is counted from the data.
+TEST(SpssIoRead, ADictionaryOnlyOpenFailsWhereTheDictionaryFails)
+{
+    TempDir dir;
+    std::int32_t h = 0;
+    const std::string bytes = TwentyCaseFile(dir);
+    ASSERT_FALSE(bytes.empty());
+    struct TCase {
+        const char* What;
+        std::string Content;
+        std::int32_t Quick;   // result of the dictionary-only open
+        std::int32_t Cases;   // its count when it opens
+    };
+    const TCase cases[] = {
+        {"text", "this is a text file, not a system file\r\n", SPSS_INVALID_FILE, 0},
+        {"empty", "", SPSS_INVALID_FILE, 0},
+        {"cut in the dictionary", bytes.substr(0, 100), SPSS_FILE_RERROR, 0},
+        {"cut in the data", bytes.substr(0, bytes.size() - 5), 0, 20},
+        {"no count in the header", WithHeaderCount(bytes, -1), 0, 20},
+    };
+    for (const TCase& c : cases) {
+        const std::string path = dir.File("bad.sav");
+        spsstest::WriteBytes(path, c.Content);
+        std::int32_t handle = -7;
+        const std::int32_t r = spssOpenReadDictionary(path, handle);
+        EXPECT_EQ(r, c.Quick) << c.What;
+        if (r != 0) {
+            EXPECT_EQ(handle, -7) << c.What;
+            continue;
+        }
+        std::int32_t n = -1;
+        EXPECT_EQ(spssGetNumberofCases(handle, n), 0);
+        EXPECT_EQ(n, c.Cases) << c.What;
+        EXPECT_EQ(spssCloseRead(handle), 0);
+    }
+    EXPECT_EQ(spssOpenReadDictionary(dir.File("none.sav"), h), SPSS_FILE_OERROR);
+    EXPECT_EQ(spssOpenReadDictionary("", h), SPSS_FILE_OERROR);
     EXPECT_EQ(spssOpenFileCount(), 0);
 }
 

@@ -11,6 +11,7 @@
 
 #include "handlers.h"
 #include "mainform.h"
+#include "openform.h"
 #include "textpane_qt.h"
 
 namespace kv {
@@ -54,13 +55,13 @@ public:
     }
 };
 
+}  // namespace
+
 IVolumeSource& SystemVolumes()
 {
     static TMountedVolumes volumes;
     return volumes;
 }
-
-}  // namespace
 
 IVolumeSource& TMainForm::Volumes() { return volumes_ != nullptr ? *volumes_ : SystemVolumes(); }
 

@@ -69,6 +69,7 @@ void TMainForm::ConnectExportHandlers()
     radio("exp_spss", &TMainForm::exp_spssClick);
     button("refreshbut", &TMainForm::refreshbutClick);
     button("drivesbut", &TMainForm::drivesbutClick);
+    button("nc_but", &TMainForm::nc_butClick);
     connect(C<QComboBox>("drivemeasure"), &QComboBox::activated, this,
             GuardedSlot(this, &TMainForm::drivemeasureChange));
     ConnectBrowserHandlers();

@@ -265,7 +265,7 @@ TMainForm::TLoadOutcome TMainForm::LoadSpssFile()
     SetStatusText(2, IntText(d.CaseCount) + " Obs");
     SetStatusText(3, IntText(d.VariableCount) + " Var");
     SetStatusText(4, d.DataFileName);
-    for (const char* name : {"AllBut", "NonBut", "InvBut", "RunBut"}) controls_.Widget(name)->setEnabled(true);
+    for (const char* name : {"AllBut", "NonBut", "InvBut", "RunBut", "exp_but"}) controls_.Widget(name)->setEnabled(true);
     return TLoadOutcome::Loaded;
 }
 

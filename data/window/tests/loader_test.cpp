@@ -48,7 +48,8 @@ TEST_F(SpssLoad, APsppFileFillsTheGridTheListsAndTheStatusBar)
     EXPECT_EQ(Form().HistoryEntries(), Strings{path});  // recorded twice, listed once
 
     EXPECT_EQ(CurrentPage("DATPages"), "DAT_GRID_Page");
-    for (const char* name : {"AllBut", "NonBut", "InvBut", "RunBut"}) EXPECT_TRUE(W(name)->isEnabled()) << name;
+    // The loaded data can be exported at once, as after a text load.
+    for (const char* name : {"AllBut", "NonBut", "InvBut", "RunBut", "exp_but"}) EXPECT_TRUE(W(name)->isEnabled()) << name;
     EXPECT_FALSE(W("ASCIIReadBut")->isEnabled());
     EXPECT_TRUE(IsBold(W("RunBut")));
     EXPECT_FALSE(IsBold(W("OpenSPSSBut")));
