@@ -30,12 +30,6 @@ private:
     QLocale saved_;
 };
 
-class TFixedVolumes : public IVolumeSource {
-public:
-    TDriveInfoArray Records;
-    TDriveInfoArray Volumes() override { return Records; }
-};
-
 // A folder tree in the scratch folder, which stands as a volume of its own beside "/":
 //   data/  a.sav b.sav Upper.SAV notes.txt odd.sav/ sub/ (c.sav) .hidden/
 class SpssBrowser : public DataPageTest {

@@ -12,6 +12,7 @@
 #include "../../tests/spss_test_support.h"
 #include "app_test_support.h"
 #include "appglobals.h"
+#include "drive_info.h"
 #include "histform.h"
 #include "rm_format.h"
 #include "spssio.h"
@@ -21,6 +22,13 @@
 namespace kv::test {
 
 using Strings = std::vector<std::string>;
+
+// Volumes a test sets: the window lists these instead of the machine's.
+class TFixedVolumes : public IVolumeSource {
+public:
+    TDriveInfoArray Records;
+    TDriveInfoArray Volumes() override { return Records; }
+};
 
 class DataPageTest : public ::testing::Test {
 protected:

@@ -21,12 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TFixedVolumes : public IVolumeSource {
-public:
-    TDriveInfoArray Records;
-    TDriveInfoArray Volumes() override { return Records; }
-};
-
 // A folder tree in the scratch folder:
 //   top/ sub1/ sub2/ (holding deep.dat) fixture.sav (PSPP) bad.sav (damaged) DATA.SAV a.dat notes.txt
 //   empty/ only/
