@@ -16,6 +16,9 @@ kv_install_deps
 dev=OFF
 [ "${KV_DEVELOPER:-0}" = "1" ] && dev=ON
 dir=${KV_BUILD_DIR:-build/app}
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKV_DEVELOPER=$dev -DKV_BENCHMARKS=OFF > /dev/null
+# -O2 as the tests build it: the program a user runs is the one the suite checked (and GCC 12 at
+# -O3 warns falsely inside the standard library's string code).
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DKV_DEVELOPER=$dev \
+    -DKV_BENCHMARKS=OFF > /dev/null
 cmake --build "$dir" -j "${KV_JOBS:-$(nproc)}" --target kastelvorn
 exec "$dir/app/kastelvorn" "$@"
