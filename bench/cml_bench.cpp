@@ -15,15 +15,29 @@
 
 namespace {
 
-void EstimateWholeSample(benchmark::State& state, std::int32_t gammaCode)
-{
-    auto data = std::make_unique<kv::TRMData>();
+// The record with the simulated 5000 x 50 responses and its own listing and log. It stays where
+// it was made: the record points at the panes.
+struct TBenchRecord {
+    std::unique_ptr<kv::TRMData> data = std::make_unique<kv::TRMData>();
     kv::MemoryTextPane listing;
     kv::MemoryTextPane log;
-    kv::ClearAnalysisResults(*data);
-    data->ListingMemo = &listing;
-    data->LogMemo = &log;
-    kvtest::LoadResponses(*data, kvtest::Simulate(kvtest::Bench50()));
+
+    TBenchRecord()
+    {
+        kv::ClearAnalysisResults(*data);
+        data->ListingMemo = &listing;
+        data->LogMemo = &log;
+        kvtest::LoadResponses(*data, kvtest::Simulate(kvtest::Bench50()));
+    }
+    TBenchRecord(const TBenchRecord&) = delete;
+    TBenchRecord& operator=(const TBenchRecord&) = delete;
+};
+
+void EstimateWholeSample(benchmark::State& state, std::int32_t gammaCode)
+{
+    TBenchRecord record;
+    kv::TRMData* const data = record.data.get();
+    kv::MemoryTextPane& listing = record.listing;
     std::int32_t n = 0;
     std::int32_t iterations = 0;
     long double logL = 0;
@@ -45,13 +59,9 @@ BENCHMARK(BM_CmlAuto)->Unit(benchmark::kMillisecond);
 // The person stages alone, at the item parameters that the estimation above ends with.
 void PersonStage(benchmark::State& state, bool weighted)
 {
-    auto data = std::make_unique<kv::TRMData>();
-    kv::MemoryTextPane listing;
-    kv::MemoryTextPane log;
-    kv::ClearAnalysisResults(*data);
-    data->ListingMemo = &listing;
-    data->LogMemo = &log;
-    kvtest::LoadResponses(*data, kvtest::Simulate(kvtest::Bench50()));
+    TBenchRecord record;
+    kv::TRMData* const data = record.data.get();
+    kv::MemoryTextPane& listing = record.listing;
     std::int32_t n = 0;
     std::int32_t iterations = 0;
     long double logL = 0;
