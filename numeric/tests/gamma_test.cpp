@@ -327,6 +327,21 @@ TEST(GammaDifference, SameNumbersAsThePlainPassesToTheLastBit)
     inputs.push_back(EpsOf({2, 0.5L, 0.125L, 4, 1}));
     inputs.push_back(EpsOf({2, 0, 0.125L, 4, 1}));
     inputs.push_back(EpsOf({1e1000L, 1e1000L, 1e1000L, 1e1000L, 1e1000L}));
+    // Overflow and underflow in one pass only: the full products, the upper rows, the lower rows.
+    inputs.push_back(EpsOf({1e2000L, 1e2000L, 1e2000L, 1, 1}));
+    inputs.push_back(EpsOf({1e1300L, 1e1300L, 1e1300L, 1e1300L}));
+    inputs.push_back(EpsOf({1e-2000L, 1e-2000L, 1e-2000L, 1, 1, 1}));
+    inputs.push_back(EpsOf({1e-1500L, 3, 1e1500L, 0.5L, 1e-1500L, 2, 1e1500L}));
+    // Parameters a double cannot hold exactly: beyond its range, among its subnormals, a negative zero.
+    inputs.push_back(EpsOf({1e-310L, 2, 0.5L, 1.25L}));
+    inputs.push_back(EpsOf({-0.0L, 2, 0.5L}));
+    inputs.push_back(EpsOf({-0.0L, 2}));
+    for (int K : {12, 50}) {
+        TParamVector wide{};
+        wide[0] = K;
+        for (int i = 1; i <= K; ++i) wide[i] = std::pow(10.0L, -400.0L + 800.0L * (i - 1) / (K - 1));
+        inputs.push_back(wide);
+    }
     for (const TParamVector& eps : inputs) {
         const int K = static_cast<int>(eps[0]);
         const PlainDifferenceResult plain = PlainDifference(eps, K);
