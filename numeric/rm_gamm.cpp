@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -235,25 +236,57 @@ bool NotFiniteBits(const long double& x)
     return (exponent & 0x7FFF) == 0x7FFF;
 }
 
-// GammaDifference; wrote tells whether the table was written (it is not when the scheme faults).
-// In place, the rows without one item are built in the table itself, which then holds partial
-// values after a fault (the caller clears it); otherwise they are built aside and copied only when
-// the scheme succeeded. The passes read the parameters and the rows of h through plain pointers:
-// K is checked once, and every index below lies in 0..K.
-long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool inPlace, bool& wrote)
+// ---- The difference scheme -----------------------------------------------------------------------
+//
+// Upward, gamma_r = sum_i e_i h_{r-1,i} / r with h_{r-1,i} = gamma_{r-1} - e_i h_{r-2,i}, up to the
+// middle; downward from the full products, h_{s-1,i} = (gamma_s - h_{s,i}) / e_i with gamma_s =
+// sum_i h_{s,i} / (K - s). The two values of the middle function measure the accuracy.
+
+// The item parameters as the passes read them, one parameter per step of every row. An 80-bit load
+// from memory is microcoded on current processors and costs about as much as the rest of a step;
+// the same value read as the exact sum of two doubles (two plain loads, one addition) arrives far
+// sooner. Both readers give the passes the same numbers.
+struct TExtendedParams {
+    const long double* e;
+    long double operator[](std::int32_t i) const { return e[i]; }
+};
+
+struct TSplitParams {
+    const double* high;
+    const double* low;
+    long double operator[](std::int32_t i) const { return static_cast<long double>(high[i]) + low[i]; }
+};
+
+// high[i] + low[i] := e[i] for i = 1..K, the high part the nearest double. True when every sum gives
+// the parameter back bit for bit: not so beyond the range of a double, among its subnormals, for a
+// negative zero or a NaN.
+bool SplitParameters(const long double* e, std::int32_t K, double* high, double* low)
 {
-    wrote = false;
-    const std::int32_t K = CheckedItemCount(table.K);
+    bool exact = true;
+    for (std::int32_t i = 1; i <= K; ++i) {
+        const long double x = e[i];
+        double h = 0;
+        double l = 0;
+        if (std::fabs(x) <= std::numeric_limits<double>::max()) {
+            h = static_cast<double>(x);
+            l = static_cast<double>(x - h);
+        }
+        high[i] = h;
+        low[i] = l;
+        const long double back = static_cast<long double>(h) + l;
+        exact = exact && back == x && std::signbit(back) == std::signbit(x);
+    }
+    return exact;
+}
+
+// Both passes into g[1..K] and the rows h(0..K-1), the upward value of the middle function into up.
+// faulted is set when a parameter is 0 and the downward pass runs (its rows then hold 0 there).
+template <class Params>
+void DifferencePasses(const Params& e, std::int32_t K, long double* hBase, long double* g, long double& up,
+                      bool& faulted)
+{
     const std::int32_t m = K / 2;
-    const long double* e = eps.data();
-    TGammaRow gRow;
-    TScratch<TGammaRow, 50> aside;
-    // h[s][i] = gamma_s without item i, laid out as the table (rows of 51 entries).
-    long double* const hBase = inPlace ? table.GX.data()->data() : aside.items.data()->items.data();
-    long double* g = &gRow[0];
     auto h = [hBase](std::int32_t s) { return hBase + static_cast<std::ptrdiff_t>(s) * 51; };
-    static_assert(sizeof(TGammaMatrix) == 51 * 51 * sizeof(long double) && sizeof(aside) == sizeof(TGammaMatrix));
-    bool faulted = false;
 
     long double sum = 0;
     for (std::int32_t i = 1; i <= K; ++i) sum += e[i];
@@ -273,7 +306,7 @@ long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool i
         }
         g[r] = acc / r;
     }
-    const long double up = g[m + 1];
+    up = g[m + 1];
 
     long double product = 1;
     for (std::int32_t i = 1; i <= K; ++i) product *= e[i];
@@ -345,21 +378,54 @@ long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool i
         }
         rowSum = acc;
     }
+}
+
+// True when h(s)[1..K] holds an infinity or a NaN. The exponent words of the row are combined first,
+// so that the scan has no branch per entry.
+bool RowNotFinite(const long double* row, std::int32_t K)
+{
+    unsigned bad = 0;
+    for (std::int32_t i = 1; i <= K; ++i) {
+        std::uint16_t exponent = 0;
+        std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(&row[i]) + 8, sizeof exponent);
+        bad |= ((exponent & 0x7FFFu) + 1u) & 0x8000u;
+    }
+    return bad != 0;
+}
+
+// GammaDifference; wrote tells whether the table was written (it is not when the scheme faults).
+// In place, the rows without one item are built in the table itself, which then holds partial
+// values after a fault (the caller clears it); otherwise they are built aside and copied only when
+// the scheme succeeded. The passes read the parameters and the rows of h through plain pointers:
+// K is checked once, and every index below lies in 0..K.
+long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool inPlace, bool& wrote)
+{
+    wrote = false;
+    const std::int32_t K = CheckedItemCount(table.K);
+    const std::int32_t m = K / 2;
+    TGammaRow gRow;
+    TScratch<TGammaRow, 50> aside;
+    // h[s][i] = gamma_s without item i, laid out as the table (rows of 51 entries).
+    long double* const hBase = inPlace ? table.GX.data()->data() : aside.items.data()->items.data();
+    long double* g = &gRow[0];
+    auto h = [hBase](std::int32_t s) { return hBase + static_cast<std::ptrdiff_t>(s) * 51; };
+    static_assert(sizeof(TGammaMatrix) == 51 * 51 * sizeof(long double) && sizeof(aside) == sizeof(TGammaMatrix));
+    bool faulted = false;
+    long double up = 0;
+    std::array<double, 51> high;
+    std::array<double, 51> low;
+    if (SplitParameters(eps.data(), K, high.data(), low.data()))
+        DifferencePasses(TSplitParams{high.data(), low.data()}, K, hBase, g, up, faulted);
+    else
+        DifferencePasses(TExtendedParams{eps.data()}, K, hBase, g, up, faulted);
     const long double down = g[m + 1];
 
+    // An infinity or a NaN in a row carries into the row's sum, and so into a value of g (a product
+    // with 0 gives a NaN, a sum never returns to a finite value): a finite g vouches for every row
+    // whose sum it is. Only the row h(m) that the downward pass ends on and the products h(K-1),
+    // which are summed only when the downward pass runs, are scanned.
     for (std::int32_t r = 1; r <= K && !faulted; ++r) faulted = NotFiniteBits(g[r]);
-    // One test per row: the exponent words of a row are combined first, so that the scan has no
-    // branch per entry.
-    for (std::int32_t s = 0; s <= K - 1 && !faulted; ++s) {
-        const long double* row = h(s);
-        unsigned bad = 0;
-        for (std::int32_t i = 1; i <= K; ++i) {
-            std::uint16_t exponent = 0;
-            std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(&row[i]) + 8, sizeof exponent);
-            bad |= ((exponent & 0x7FFFu) + 1u) & 0x8000u;
-        }
-        faulted = bad != 0;
-    }
+    if (!faulted && K >= 1) faulted = RowNotFinite(h(m), K) || RowNotFinite(h(K - 1), K);
     if (faulted || NotFiniteBits(up)) return 1;
 
     // The disagreement counts in both directions: an upward value far above the downward one is as
@@ -375,7 +441,6 @@ long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool i
         for (std::int32_t s = 0; s <= K - 1; ++s) std::memcpy(&table.GX[s][1], h(s) + 1, sizeof(long double) * K);
     return a;
 }
-
 }  // namespace
 
 void ClearGammaTable(TGammaTable& table)
