@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -274,16 +275,53 @@ bool SplitParameters(const long double* e, std::int32_t K, double* high, double*
         high[i] = h;
         low[i] = l;
         const long double back = static_cast<long double>(h) + l;
-        exact = exact && back == x && std::signbit(back) == std::signbit(x);
+        // A zero (either sign) goes the plain way: the sign of a zero would need a slow test here.
+        exact = exact && back == x && x != 0;
     }
     return exact;
 }
 
+// The values of the previous row as the passes read them, one per step. A stored value whose
+// exponent lies within the range of a double is rebuilt from its bits: the 64-bit significand
+// loaded as an integer (less 2^64, the integer load being signed), 2^64 added back and the sum
+// scaled by a power of two, every operation exact, and all of it faster than the microcoded 80-bit
+// load. Any other value (a negative, a zero, a tiny or huge one) sets `outside`, and the passes are
+// run again with plain loads; the rebuilt values are then never used.
+constexpr std::array<double, 2048> PowersOfTwo()
+{
+    // Entry f is the double with the exponent field f, 2^(f - 1023); the unused ends hold 0.
+    std::array<double, 2048> powers{};
+    for (std::uint64_t f = 1; f <= 2046; ++f) powers[f] = std::bit_cast<double>(f << 52);
+    return powers;
+}
+constexpr std::array<double, 2048> kPowersOfTwo = PowersOfTwo();
+
+struct TRebuiltRows {
+    unsigned outside = 0;
+    long double operator()(const long double* p)
+    {
+        std::int64_t significand = 0;
+        std::uint16_t exponent = 0;
+        std::memcpy(&significand, p, sizeof significand);
+        std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(p) + 8, sizeof exponent);
+        // The double exponent field of 2^(exponent - 16383 - 63); a sign bit puts it out of range.
+        const unsigned field = static_cast<unsigned>(exponent) - (16383u + 63u - 1023u);
+        outside |= field - 1u >= 2046u ? 1u : 0u;
+        return (static_cast<long double>(significand) + 18446744073709551616.0L) * kPowersOfTwo[field & 2047u];
+    }
+};
+
+struct TPlainRows {
+    unsigned outside = 0;
+    long double operator()(const long double* p) const { return *p; }
+};
+
 // Both passes into g[1..K] and the rows h(0..K-1), the upward value of the middle function into up.
 // faulted is set when a parameter is 0 and the downward pass runs (its rows then hold 0 there).
-template <class Params>
-void DifferencePasses(const Params& e, std::int32_t K, long double* hBase, long double* g, long double& up,
-                      bool& faulted)
+// Every value is a function of the parameters alone: the passes may run again over their own rows.
+template <class Params, class Rows>
+void DifferencePasses(const Params& e, Rows& read, std::int32_t K, long double* hBase, long double* g,
+                      long double& up, bool& faulted)
 {
     const std::int32_t m = K / 2;
     auto h = [hBase](std::int32_t s) { return hBase + static_cast<std::ptrdiff_t>(s) * 51; };
@@ -300,7 +338,7 @@ void DifferencePasses(const Params& e, std::int32_t K, long double* hBase, long 
         long double acc = 0;
         for (std::int32_t i = 1; i <= K; ++i) {
             const long double x = e[i];
-            const long double without = top - x * below[i];
+            const long double without = top - x * read(below + i);
             row[i] = without;
             acc += x * without;
         }
@@ -368,10 +406,10 @@ void DifferencePasses(const Params& e, std::int32_t K, long double* hBase, long 
         g[s] = gs;
         long double acc = 0;
         if (faulted) {
-            for (std::int32_t i = 1; i <= K; ++i) lower[i] = e[i] == 0 ? 0 : (gs - row[i]) / e[i];
+            for (std::int32_t i = 1; i <= K; ++i) lower[i] = e[i] == 0 ? 0 : (gs - read(row + i)) / e[i];
         } else {
             for (std::int32_t i = 1; i <= K; ++i) {
-                const long double value = (gs - row[i]) / e[i];
+                const long double value = (gs - read(row + i)) / e[i];
                 lower[i] = value;
                 acc += value;
             }
@@ -414,10 +452,19 @@ long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool i
     long double up = 0;
     std::array<double, 51> high;
     std::array<double, 51> low;
-    if (SplitParameters(eps.data(), K, high.data(), low.data()))
-        DifferencePasses(TSplitParams{high.data(), low.data()}, K, hBase, g, up, faulted);
-    else
-        DifferencePasses(TExtendedParams{eps.data()}, K, hBase, g, up, faulted);
+    if (SplitParameters(eps.data(), K, high.data(), low.data())) {
+        const TSplitParams split{high.data(), low.data()};
+        TRebuiltRows rebuilt;
+        DifferencePasses(split, rebuilt, K, hBase, g, up, faulted);
+        if (rebuilt.outside != 0) {
+            TPlainRows plain;
+            faulted = false;
+            DifferencePasses(split, plain, K, hBase, g, up, faulted);
+        }
+    } else {
+        TPlainRows plain;
+        DifferencePasses(TExtendedParams{eps.data()}, plain, K, hBase, g, up, faulted);
+    }
     const long double down = g[m + 1];
 
     // An infinity or a NaN in a row carries into the row's sum, and so into a value of g (a product

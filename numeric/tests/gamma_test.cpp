@@ -336,6 +336,14 @@ TEST(GammaDifference, SameNumbersAsThePlainPassesToTheLastBit)
     inputs.push_back(EpsOf({1e-310L, 2, 0.5L, 1.25L}));
     inputs.push_back(EpsOf({-0.0L, 2, 0.5L}));
     inputs.push_back(EpsOf({-0.0L, 2}));
+    // Parameters a double holds, rows it does not: beyond its range, below it, negative.
+    for (long double e : {1e30L, 1e-30L}) {
+        TParamVector same{};
+        same[0] = 40;
+        for (int i = 1; i <= 40; ++i) same[i] = e * (1 + i / 64.0L);
+        inputs.push_back(same);
+    }
+    inputs.push_back(EpsOf({-1.5L, 2.25L, 0.1L, -0.7L, 3, 1e-3L}));
     for (int K : {12, 50}) {
         TParamVector wide{};
         wide[0] = K;
