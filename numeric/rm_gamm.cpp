@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "rm_format.h"
@@ -201,6 +202,13 @@ void StoreColumn(TGammaMatrix& gx, std::int32_t v, const long double* gamma, std
     }
 }
 
+// dst[0..n-1] := value, written as stored bytes: an 80-bit store through the floating-point unit
+// is microcoded and costs as much as a step of the difference scheme.
+void FillBytes(long double* dst, long double value, std::int32_t n)
+{
+    for (std::int32_t i = 0; i < n; ++i) std::memcpy(dst + i, &value, sizeof value);
+}
+
 void ClearFirstOrder(TGammaTable& table)
 {
     const std::int32_t K = table.K;
@@ -212,9 +220,9 @@ void ClearFirstOrder(TGammaTable& table)
 // gamma_K without one item.
 void ClearBesideDifference(TGammaTable& table)
 {
-    const std::int32_t K = table.K;
+    const std::int32_t K = CheckedItemCount(table.K);
     table.GX[0][0] = MissingValue;
-    for (std::int32_t i = 1; i <= K; ++i) table.GX[K][i] = MissingValue;
+    FillBytes(&table.GX[K][1], MissingValue, K);
 }
 
 // Most calls never touch the second-order table, so it is cleared only when it may hold values.
@@ -329,9 +337,10 @@ void DifferencePasses(const Params& e, Rows& read, std::int32_t K, long double* 
     long double sum = 0;
     for (std::int32_t i = 1; i <= K; ++i) sum += e[i];
     g[1] = sum;
-    for (std::int32_t i = 1; i <= K; ++i) h(0)[i] = 1;
+    FillBytes(h(0) + 1, 1.0L, K);
 
-    for (std::int32_t r = 2; r <= m + 1; ++r) {
+    // The last upward row is written over by the downward pass when that runs: only its sum counts.
+    auto upward = [&](std::int32_t r, auto stored) {
         const long double* below = h(r - 2);
         long double* row = h(r - 1);
         const long double top = g[r - 1];
@@ -339,10 +348,16 @@ void DifferencePasses(const Params& e, Rows& read, std::int32_t K, long double* 
         for (std::int32_t i = 1; i <= K; ++i) {
             const long double x = e[i];
             const long double without = top - x * read(below + i);
-            row[i] = without;
+            if constexpr (decltype(stored)::value) row[i] = without;
             acc += x * without;
         }
         g[r] = acc / r;
+    };
+    for (std::int32_t r = 2; r <= m + 1; ++r) {
+        if (r == m + 1 && m + 1 < K)
+            upward(r, std::false_type{});
+        else
+            upward(r, std::true_type{});
     }
     up = g[m + 1];
 
@@ -482,7 +497,7 @@ long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool i
         if (g[r] < 0) a = 1;
 
     wrote = true;
-    for (std::int32_t r = 1; r <= K; ++r) table.GX[r][0] = g[r];
+    for (std::int32_t r = 1; r <= K; ++r) std::memcpy(&table.GX[r][0], &g[r], 10);
     // Copied as stored bytes: loading and storing each value through the 80-bit unit is slower.
     if (!inPlace)
         for (std::int32_t s = 0; s <= K - 1; ++s) std::memcpy(&table.GX[s][1], h(s) + 1, sizeof(long double) * K);

@@ -370,6 +370,32 @@ TEST(GammaDifference, SameNumbersAsThePlainPassesToTheLastBit)
     }
 }
 
+// The default code builds the rows in the table itself: every entry must be the plain passes' value
+// or the missing marker, whatever the table held before.
+TEST(GammaDifference, InPlaceTableHoldsThePlainValuesAndNothingLeftOver)
+{
+    std::vector<TParamVector> inputs = LastBitInputs();
+    inputs.push_back(EpsOf({2, 0, 0.125L, 4, 1}));
+    inputs.push_back(EpsOf({1e2000L, 1e2000L, 1e2000L, 1, 1}));
+    inputs.push_back(EpsOf({-1.5L, 2.25L, 0.1L, -0.7L, 3, 1e-3L}));
+    auto t = NewTable();
+    for (const TParamVector& eps : inputs) {
+        const int K = static_cast<int>(eps[0]);
+        const PlainDifferenceResult plain = PlainDifference(eps, K);
+        for (int r = 0; r <= 50; ++r)
+            for (int i = 0; i <= 50; ++i) t->GX[r][i] = 7.25L;
+        ComputeGamma(*t, eps, GammaDifferenceCode, 1e30L);
+        for (int r = 0; r <= K; ++r)
+            for (int i = 0; i <= K; ++i) {
+                long double want = MissingValue;
+                if (!plain.g.empty() && i == 0 && r > 0) want = plain.g[static_cast<std::size_t>(r)];
+                if (!plain.g.empty() && i > 0 && r < K)
+                    want = plain.h[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
+                ASSERT_EQ(t->GX[r][i], want) << "K=" << K << " r=" << r << " i=" << i;
+            }
+    }
+}
+
 // ---- Summation: the shared and fused rows give the plain scheme's numbers ----------------------
 
 namespace {
