@@ -361,52 +361,60 @@ void DifferencePasses(const Params& e, Rows& read, std::int32_t K, long double* 
     }
     up = g[m + 1];
 
-    long double product = 1;
-    for (std::int32_t i = 1; i <= K; ++i) product *= e[i];
-    g[K] = product;
     // Every product without item i starts with the product of the items before i, built from the
-    // left; that part is shared and carried along. Four products are built side by side, each in
-    // its own order: one chain of multiplications waits on the latency of the last, four fill the
-    // unit. The sum of the row, needed first below, is taken in the order of the items on the way.
+    // left; that part is shared and carried along, and ends as the product of all items. Five
+    // products are built side by side, each in its own order: one chain of multiplications waits on
+    // the latency of the last, five fill the unit, and with the parameter, the carried product and
+    // the sum they fill the register stack. The sum of the row, needed first below, is taken in the
+    // order of the items on the way.
     long double* top = h(K - 1);
     long double topSum = 0;
     long double before = 1;
-    std::int32_t i4 = 1;
-    for (; i4 + 3 <= K; i4 += 4) {
-        long double w0 = before * e[i4 + 1];
-        long double w1 = before * e[i4];
-        const long double before2 = w1 * e[i4 + 1];
-        long double w2 = before2;
-        long double w3 = before2 * e[i4 + 2];
-        w0 *= e[i4 + 2];
-        w1 *= e[i4 + 2];
-        w0 *= e[i4 + 3];
-        w1 *= e[i4 + 3];
-        w2 *= e[i4 + 3];
-        before = w3 * e[i4 + 3];
-        for (std::int32_t j = i4 + 4; j <= K; ++j) {
+    std::int32_t i0 = 1;
+    for (; i0 + 4 <= K; i0 += 5) {
+        long double w0 = before;
+        long double w1 = w0 * e[i0];
+        long double w2 = w1 * e[i0 + 1];
+        long double w3 = w2 * e[i0 + 2];
+        long double w4 = w3 * e[i0 + 3];
+        before = w4 * e[i0 + 4];
+        w0 *= e[i0 + 1];
+        w0 *= e[i0 + 2];
+        w1 *= e[i0 + 2];
+        w0 *= e[i0 + 3];
+        w1 *= e[i0 + 3];
+        w2 *= e[i0 + 3];
+        w0 *= e[i0 + 4];
+        w1 *= e[i0 + 4];
+        w2 *= e[i0 + 4];
+        w3 *= e[i0 + 4];
+        for (std::int32_t j = i0 + 5; j <= K; ++j) {
             const long double x = e[j];
             w0 *= x;
             w1 *= x;
             w2 *= x;
             w3 *= x;
+            w4 *= x;
         }
-        top[i4] = w0;
-        top[i4 + 1] = w1;
-        top[i4 + 2] = w2;
-        top[i4 + 3] = w3;
+        top[i0] = w0;
+        top[i0 + 1] = w1;
+        top[i0 + 2] = w2;
+        top[i0 + 3] = w3;
+        top[i0 + 4] = w4;
         topSum += w0;
         topSum += w1;
         topSum += w2;
         topSum += w3;
+        topSum += w4;
     }
-    for (std::int32_t i = i4; i <= K; ++i) {
+    for (std::int32_t i = i0; i <= K; ++i) {
         long double without = before;
         for (std::int32_t j = i + 1; j <= K; ++j) without *= e[j];
         top[i] = without;
         topSum += without;
         before *= e[i];
     }
+    g[K] = before;
 
     // A zero parameter cannot be divided out: the downward pass has no answer then.
     for (std::int32_t i = 1; i <= K && m + 1 < K; ++i)
