@@ -267,8 +267,9 @@ struct TSplitParams {
 };
 
 // high[i] + low[i] := e[i] for i = 1..K, the high part the nearest double. True when every sum gives
-// the parameter back bit for bit: not so beyond the range of a double, among its subnormals, for a
-// negative zero or a NaN.
+// the parameter back bit for bit and no parameter is 0: not so beyond the range of a double, among
+// its subnormals, for a NaN. A zero (of either sign) goes the plain way, as telling the sign of a zero
+// would take a slow test, and the downward pass fails on it anyway.
 bool SplitParameters(const long double* e, std::int32_t K, double* high, double* low)
 {
     bool exact = true;
@@ -283,7 +284,6 @@ bool SplitParameters(const long double* e, std::int32_t K, double* high, double*
         high[i] = h;
         low[i] = l;
         const long double back = static_cast<long double>(h) + l;
-        // A zero (either sign) goes the plain way: the sign of a zero would need a slow test here.
         exact = exact && back == x && x != 0;
     }
     return exact;
@@ -320,7 +320,6 @@ struct TRebuiltRows {
 };
 
 struct TPlainRows {
-    unsigned outside = 0;
     long double operator()(const long double* p) const { return *p; }
 };
 
@@ -511,6 +510,7 @@ long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool i
         for (std::int32_t s = 0; s <= K - 1; ++s) std::memcpy(&table.GX[s][1], h(s) + 1, sizeof(long double) * K);
     return a;
 }
+
 }  // namespace
 
 void ClearGammaTable(TGammaTable& table)
