@@ -121,6 +121,8 @@ public:
     // again parses nothing; a file changed since, or another file, is parsed again. The content
     // is let go of when another file is read or the component opens a file otherwise.
     bool KeepLastRead = false;
+    // Lets go of the content kept from the last read: the data set it served is gone.
+    void ReleaseLastRead() { kept_ = TKeptRead{}; }
     // Write compressed data; after opening for reading or appending, whether the file is.
     bool Compressed = true;
     TSPSSVariableList Variables;
