@@ -90,7 +90,7 @@ TEST(SpssKeptRead, AnUnchangedFileIsServedFromItsLastRead)
 }
 
 // How the file changes after two reads, the second served from the first.
-enum class TChange { RewrittenInPlace, RewrittenInPlaceTimeSetBack, TimeSetLater, ReplacedByRename, Removed };
+enum class TChange { RewrittenInPlace, RewrittenInPlaceTimeSetBack, CutShortInPlace, TimeSetLater, ReplacedByRename, Removed };
 
 void SetModified(const std::string& path, const timespec& modified)
 {
@@ -104,7 +104,8 @@ void Change(const TempDir& dir, const std::string& path, TChange change)
     struct stat old {};
     ASSERT_EQ(::stat(path.c_str(), &old), 0);
     const std::string other = dir.File("other.sav");
-    if (change != TChange::TimeSetLater && change != TChange::Removed) {
+    if (change == TChange::RewrittenInPlace || change == TChange::RewrittenInPlaceTimeSetBack ||
+        change == TChange::ReplacedByRename) {
         WriteKeptFile(other, 0.25);
         ASSERT_EQ(fs::file_size(other), fs::file_size(path));
     }
@@ -121,6 +122,7 @@ void Change(const TempDir& dir, const std::string& path, TChange change)
         if (change == TChange::RewrittenInPlaceTimeSetBack) SetModified(path, old.st_mtim);
         break;
     }
+    case TChange::CutShortInPlace: fs::resize_file(path, fs::file_size(path) / 2); break;
     case TChange::TimeSetLater: SetModified(path, {old.st_mtim.tv_sec + 1, old.st_mtim.tv_nsec}); break;
     case TChange::ReplacedByRename: fs::rename(other, path); break;
     case TChange::Removed: fs::remove(path); break;
@@ -132,10 +134,11 @@ TEST(SpssKeptRead, EveryChangeOfTheFileIsReadAgain)
     struct {
         const char* What;
         TChange How;
-        double First;  // the first value after the change
+        double First;  // the first value after the change; 0 when the read is refused
     } const cases[] = {
         {"rewritten in place at the same size", TChange::RewrittenInPlace, 0.25},
         {"rewritten in place, size and modification time as before", TChange::RewrittenInPlaceTimeSetBack, 0.25},
+        {"cut short in place", TChange::CutShortInPlace, 0},
         {"modification time set later", TChange::TimeSetLater, 0.5},
         {"replaced by a rename", TChange::ReplacedByRename, 0.25},
         {"removed", TChange::Removed, 0},
@@ -162,6 +165,10 @@ TEST(SpssKeptRead, EveryChangeOfTheFileIsReadAgain)
             continue;
         }
         EXPECT_EQ(r.Starts, 1u);
+        if (c.How == TChange::CutShortInPlace) {
+            EXPECT_TRUE(r.Read.Refused);
+            continue;
+        }
         ASSERT_FALSE(r.Read.Refused) << r.Read.Message;
         EXPECT_EQ(r.Read.Numbers.at(0).at(0), c.First);
         // Changed just now, the file is not kept: the next read parses it again.
