@@ -78,16 +78,16 @@ struct TRebuiltRows {
         // The double exponent field of 2^(exponent - 16383 - 63); a sign bit puts it out of range.
         const unsigned field = static_cast<unsigned>(exponent) - (16383u + 63u - 1023u);
         const bool inRange = field - 1u < 2046u;
-        unsigned index = field & 2047u;
+        const long double scaled = static_cast<long double>(significand) + 18446744073709551616.0L;
         if constexpr (PositiveZeroToo) {
             const bool positiveZero =
                 (static_cast<std::uint64_t>(exponent) | static_cast<std::uint64_t>(significand)) == 0;
             outside |= static_cast<unsigned>(!inRange && !positiveZero);
-            index = inRange ? field : 0u;
+            return scaled * kPowersOfTwo[inRange ? field : 0u];
         } else {
             outside |= static_cast<unsigned>(!inRange);
+            return scaled * kPowersOfTwo[field & 2047u];
         }
-        return (static_cast<long double>(significand) + 18446744073709551616.0L) * kPowersOfTwo[index];
     }
 };
 
