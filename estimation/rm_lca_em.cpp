@@ -28,12 +28,17 @@ void DrawStartingTable(Uniform uniform, std::int32_t G, std::int32_t k, TLcaPara
         for (std::int32_t i = 1; i <= k; ++i) Param[g][i] = StartLow + StartSpan * uniform();
 }
 
-// x as high + low with two doubles; false where their sum in the 80-bit type is not x (far below
-// the doubles' range, or not finite).
-bool SplitExactly(long double x, double& high, double& low)
+// x as high + low with two doubles, into to[0] and to[1]; false where their sum in the 80-bit type
+// is not x (far below the doubles' range, or not finite). From 2^-1010 up, x - high is a multiple
+// of the 80-bit unit of x that a double holds, so the sum is x without being formed.
+inline bool SplitInto(long double x, double* to)
 {
-    high = static_cast<double>(x);
-    low = static_cast<double>(x - high);
+    const double high = static_cast<double>(x);
+    const double low = static_cast<double>(x - high);
+    to[0] = high;
+    to[1] = low;
+    const double size = std::fabs(high);
+    if (size >= 0x1p-1010 && size <= 0x1.fffffffffffffp1023) return true;
     return static_cast<long double>(high) + static_cast<long double>(low) == x;
 }
 
@@ -63,7 +68,7 @@ struct TResponseTable {
         }
         pairs.resize(2 * size);
         split = true;
-        for (std::size_t e = 0; e < size; ++e) split = SplitExactly(cell[e], pairs[2 * e], pairs[2 * e + 1]) && split;
+        for (std::size_t e = 0; e < size; ++e) split = SplitInto(cell[e], pairs.data() + 2 * e) && split;
     }
     long double* Class(std::int32_t g) { return cell.data() + Offset(g); }
     const long double* Class(std::int32_t g) const { return cell.data() + Offset(g); }
@@ -79,10 +84,12 @@ inline long double Joined(const double* p) { return static_cast<long double>(p[0
 // 0..d-1, row 0 p(g)), carried on item after item to item k-1 and written to out[g..g+W-1]. Rows
 // from + 1 .. keep are stored on the way for the patterns that follow and share those items. The
 // products are named: an array of them would live in memory rather than in the 80-bit registers,
-// which hold six with room for the factor. W = 1 serves the classes left over.
+// which hold six with room for the factor. W = 1 serves the classes left over. The products are
+// also added to total, one after the other.
 template <std::int32_t W, class Source, class Value>
 void CarryGroup(Source source, std::size_t stride, std::int32_t g, std::int32_t from, std::int32_t keep, std::int32_t k,
-                const unsigned char* x, long double* partial, std::size_t G, long double* out, Value value)
+                const unsigned char* x, long double* partial, std::size_t G, long double* out, long double& total,
+                Value value)
 {
     static_assert(W == 1 || W == 4 || W == 6);
     const auto t0 = source(g + 1);
@@ -135,16 +142,28 @@ void CarryGroup(Source source, std::size_t stride, std::int32_t g, std::int32_t 
     }
     for (; i < k; ++i) step(i);
     put(out + g);
+    total += p0;
+    if constexpr (W >= 4) {
+        total += p1;
+        total += p2;
+        total += p3;
+    }
+    if constexpr (W == 6) {
+        total += p4;
+        total += p5;
+    }
 }
 
 // The products p(g) times the probabilities of pattern j's responses for every class, into
-// out[j rowStride .. j rowStride + G - 1], six (then four, then single) classes at a time. The patterns are taken
+// out[j rowStride .. j rowStride + G - 1], six (then four, then single) classes at a time, and
+// their sum in class order, the pattern's probability, into probability[j]. The patterns are taken
 // in the order of their responses, so that each one takes up the products over the items it
 // shares with the pattern before it: the same factors in the same order, only not formed twice.
 // Row 0 of partial ((k + 1) G entries) holds p(g) on entry.
 template <class Source, class Value>
 void CarryProducts(Source source, std::size_t stride, const TLcaPatternView& View, std::int32_t G,
-                   std::size_t rowStride, long double* partial, long double* out, Value value)
+                   std::size_t rowStride, long double* partial, long double* out, long double* probability,
+                   Value value)
 {
     const std::int32_t k = View.Items;
     const auto Gs = static_cast<std::size_t>(G);
@@ -153,52 +172,93 @@ void CarryProducts(Source source, std::size_t stride, const TLcaPatternView& Vie
         const std::int32_t from = View.SharedBefore[s], keep = View.SharedAfter[s];
         const unsigned char* x = View.Response.data() + j * static_cast<std::size_t>(k);
         long double* to = out + j * rowStride;
+        long double total = 0;
         std::int32_t g = 0;
-        for (; g + 6 <= G; g += 6) CarryGroup<6>(source, stride, g, from, keep, k, x, partial, Gs, to, value);
-        for (; g + 4 <= G; g += 4) CarryGroup<4>(source, stride, g, from, keep, k, x, partial, Gs, to, value);
-        for (; g < G; ++g) CarryGroup<1>(source, stride, g, from, keep, k, x, partial, Gs, to, value);
+        for (; g + 6 <= G; g += 6) CarryGroup<6>(source, stride, g, from, keep, k, x, partial, Gs, to, total, value);
+        for (; g + 4 <= G; g += 4) CarryGroup<4>(source, stride, g, from, keep, k, x, partial, Gs, to, total, value);
+        for (; g < G; ++g) CarryGroup<1>(source, stride, g, from, keep, k, x, partial, Gs, to, total, value);
+        probability[j] = total;
     }
 }
 
 void ClassProducts(const TResponseTable& table, const TLcaPatternView& View, std::int32_t G, std::size_t rowStride,
-                   long double* partial, long double* out)
+                   long double* partial, long double* out, long double* probability)
 {
     if (table.split)
         CarryProducts([&table](std::int32_t g) { return table.Pairs(g); }, 2, View, G, rowStride, partial, out,
-                      [](const double* at) { return Joined(at); });
+                      probability, [](const double* at) { return Joined(at); });
     else
         CarryProducts([&table](std::int32_t g) { return table.Class(g); }, 1, View, G, rowStride, partial, out,
-                      [](const long double* at) { return *at; });
+                      probability, [](const long double* at) { return *at; });
 }
 
-// The sums over the patterns ones[0..count-1], in that order, of the four entries of each
-// pattern's row in one block of n_jg, from the pairs where they split exactly, else from the 80-bit
-// values (rows of `stride` entries).
+// n_jg = f_j p_jg / p_j of the four classes of one block for every pattern, in pattern order:
+// their sums over the patterns into classSum (width of them), each n_jg as its pair into pairs
+// (pattern by pattern, four pairs each). False when some n_jg does not split exactly. The
+// products' rows have `stride` entries, zeros beyond the classes, which give n_jg = 0.
+bool BlockShares(const long double* products, std::size_t stride, const std::vector<long double>& freq,
+                 const std::vector<long double>& probability, std::size_t width, double* pairs, long double* classSum)
+{
+    long double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    bool split = true;
+    const std::size_t P = probability.size();
+    for (std::size_t j = 0; j < P; ++j) {
+        const long double* n = products + j * stride;
+        const long double f = freq[j], pj = probability[j];
+        double* to = pairs + 8 * j;
+        const long double x0 = f * n[0] / pj, x1 = f * n[1] / pj, x2 = f * n[2] / pj, x3 = f * n[3] / pj;
+        s0 += x0;
+        s1 += x1;
+        s2 += x2;
+        s3 += x3;
+        split = SplitInto(x0, to) && split;
+        split = SplitInto(x1, to + 2) && split;
+        split = SplitInto(x2, to + 4) && split;
+        split = SplitInto(x3, to + 6) && split;
+    }
+    const long double sums[4] = {s0, s1, s2, s3};
+    for (std::size_t w = 0; w < width; ++w) classSum[w] = sums[w];
+    return split;
+}
+
+// The sums over the patterns ones[0..count-1], in that order, of the W entries of each pattern's
+// row in one block of n_jg, from the pairs where they split exactly, else from the 80-bit values
+// (rows of `stride` entries). The sums are named for the same reason as the products above.
+template <std::size_t W>
 void BlockSums(const double* pairs, const long double* values, std::size_t stride, bool split,
                const std::int32_t* ones, std::int32_t count, long double* out)
 {
-    long double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    static_assert(W == 4 || W == 6);
+    long double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0;
+    auto add = [&](auto at) {
+        s0 += at(0);
+        s1 += at(1);
+        s2 += at(2);
+        s3 += at(3);
+        if constexpr (W == 6) {
+            s4 += at(4);
+            s5 += at(5);
+        }
+    };
     if (split) {
         for (std::int32_t m = 0; m < count; ++m) {
-            const double* p = pairs + static_cast<std::size_t>(ones[m]) * 8;
-            s0 += Joined(p);
-            s1 += Joined(p + 2);
-            s2 += Joined(p + 4);
-            s3 += Joined(p + 6);
+            const double* p = pairs + static_cast<std::size_t>(ones[m]) * 2 * W;
+            add([p](std::size_t w) { return Joined(p + 2 * w); });
         }
     } else {
         for (std::int32_t m = 0; m < count; ++m) {
             const long double* n = values + static_cast<std::size_t>(ones[m]) * stride;
-            s0 += n[0];
-            s1 += n[1];
-            s2 += n[2];
-            s3 += n[3];
+            add([n](std::size_t w) { return n[w]; });
         }
     }
     out[0] = s0;
     out[1] = s1;
     out[2] = s2;
     out[3] = s3;
+    if constexpr (W == 6) {
+        out[4] = s4;
+        out[5] = s5;
+    }
 }
 
 std::string TraceLine(std::int32_t t, long double logLik, const TLcaParamTable& Param, std::int32_t G, std::int32_t k)
@@ -338,14 +398,14 @@ bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long 
     // the responses, row d for items 1..d; row 0 holds p(g).
     std::vector<long double>& partial = work.Partial;
     partial.resize(static_cast<std::size_t>(k + 1) * Gs);
-    // The products of the E-step, pattern by pattern, become n_jg in place; each row is padded
-    // with zeros to whole blocks of four classes. The sums of the M-step run through one block of
-    // every pattern at a time, from a copy of n_jg laid out block by block, which stays in the
-    // processor's cache where the whole table would not: entry (j, g) at [((g - 1) / 4 P + j) 4 +
-    // (g - 1) mod 4]. The copy keeps each n_jg as a pair of doubles whose sum it is, which the sums
-    // read far faster than 80-bit numbers, while every n_jg of the iteration splits exactly; else
-    // the sums read the table itself.
-    const std::size_t W = 4;
+    // The products of the E-step, pattern by pattern, each row padded with zeros to whole blocks
+    // of four classes. The sums of the M-step run through one block of every pattern at a time,
+    // from the shares n_jg laid out block by block, which stays in the processor's cache where the
+    // whole table would not: entry (j, g) at [((g - 1) / 4 P + j) 4 + (g - 1) mod 4]. Each n_jg is
+    // kept there as a pair of doubles whose sum it is, which the sums read far faster than 80-bit
+    // numbers, while every n_jg of the iteration splits exactly; else the products become n_jg in
+    // place and the sums read those.
+    constexpr std::size_t W = 4;
     const std::size_t blocks = (Gs + W - 1) / W;
     const std::size_t stride = blocks * W;
     const auto Ps = static_cast<std::size_t>(P);
@@ -353,12 +413,6 @@ bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long 
     share.assign(Ps * stride, 0.0L);
     std::vector<double>& sharePairs = work.ProductPairs;
     sharePairs.assign(2 * Ps * stride, 0.0);
-    bool shareSplit = true;
-    auto keepShare = [&](std::size_t j, std::size_t g, long double x) {
-        share[j * stride + g] = x;
-        const std::size_t at = ((g / W) * Ps + j) * W + g % W;
-        shareSplit = SplitExactly(x, sharePairs[2 * at], sharePairs[2 * at + 1]) && shareSplit;
-    };
     TLcaParamTable previous{};
     // The pattern probabilities of the current E-step. The log-likelihood is a sum over them in
     // pattern order; only the last iteration's (and, for the trace, every iteration's) is wanted,
@@ -383,31 +437,34 @@ bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long 
             for (std::int32_t g = 1; g <= G; ++g) previous[g] = Param[g];
             Iterations = t;
             stored = 0;
-            shareSplit = true;
-            std::fill(classSum.begin(), classSum.end(), 0.0L);
             table.Fill(Param, G, k);
             for (std::size_t g = 0; g < Gs; ++g) partial[g] = Param[static_cast<std::int64_t>(g) + 1][0];
 
-            // E-step over the distinct patterns, weighted by their frequencies: the products of
-            // every pattern first, then the shares in pattern order.
-            ClassProducts(table, View, G, stride, partial.data(), share.data());
+            // E-step over the distinct patterns, weighted by their frequencies: the products and
+            // pattern probabilities of every pattern first, then the shares class by class, each
+            // summed in pattern order.
+            ClassProducts(table, View, G, stride, partial.data(), share.data(), probability.data());
             for (std::int32_t j = 0; j < P; ++j) {
-                long double* n = share.data() + static_cast<std::size_t>(j) * stride;
-                long double pj = 0;
-                for (std::size_t g = 0; g < Gs; ++g) pj += n[g];
-                if (!Positive(pj)) {
+                if (!Positive(probability[static_cast<std::size_t>(j)])) {
+                    stored = j;
                     LogLik = logLikelihood();
                     return false;
                 }
-                const long double f = View.Freq[static_cast<std::size_t>(j)];
-                probability[static_cast<std::size_t>(j)] = pj;
-                stored = j + 1;
-                for (std::size_t g = 0; g < Gs; ++g) {
-                    const long double x = f * n[g] / pj;
-                    classSum[g] += x;
-                    keepShare(static_cast<std::size_t>(j), g, x);
-                }
             }
+            stored = P;
+            bool shareSplit = true;
+            for (std::size_t block = 0; block < blocks; ++block)
+                shareSplit = BlockShares(share.data() + W * block, stride, View.Freq, probability,
+                                         std::min(W, Gs - W * block), sharePairs.data() + 2 * block * Ps * W,
+                                         classSum.data() + W * block) &&
+                             shareSplit;
+            // Where some share does not split exactly, the sums read the 80-bit shares.
+            if (!shareSplit)
+                for (std::size_t j = 0; j < Ps; ++j) {
+                    long double* n = share.data() + j * stride;
+                    const long double f = View.Freq[j], pj = probability[j];
+                    for (std::size_t g = 0; g < Gs; ++g) n[g] = f * n[g] / pj;
+                }
             // A[g][i]: the expected counts of the patterns with a 1 on item i, in pattern order.
             for (std::size_t block = 0; block < blocks; ++block) {
                 const double* pairs = sharePairs.data() + 2 * block * Ps * W;
@@ -415,8 +472,8 @@ bool IterateEm(const TLcaPatternView& View, std::int32_t G, long double N, long 
                 for (std::int32_t i = 0; i < k; ++i) {
                     const std::int32_t* ones = View.Ones.data() + View.OnesStart[static_cast<std::size_t>(i)];
                     const std::int32_t count = View.OnesStart[static_cast<std::size_t>(i) + 1] - View.OnesStart[static_cast<std::size_t>(i)];
-                    std::array<long double, 4> found{};
-                    BlockSums(pairs, share.data() + W * block, stride, shareSplit, ones, count, found.data());
+                    std::array<long double, W> found{};
+                    BlockSums<W>(pairs, share.data() + W * block, stride, shareSplit, ones, count, found.data());
                     long double* sum = itemSum.data() + static_cast<std::size_t>(i) * Gs + W * block;
                     for (std::size_t w = 0; w < width; ++w) sum[w] = found[w];
                 }
