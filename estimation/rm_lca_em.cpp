@@ -38,7 +38,7 @@ inline bool SplitInto(long double x, double* to)
     to[0] = high;
     to[1] = low;
     const double size = std::fabs(high);
-    if (size >= 0x1p-1010 && size <= 0x1.fffffffffffffp1023) return true;
+    if (size >= 0x1p-1010 && std::isfinite(size)) return true;
     return static_cast<long double>(high) + static_cast<long double>(low) == x;
 }
 
