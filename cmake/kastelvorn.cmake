@@ -44,6 +44,7 @@ function(kv_subsystem NAME)
     add_library(${NAME} STATIC ${_src})
     target_include_directories(${NAME} PUBLIC ${_dirs})
     target_link_libraries(${NAME} PUBLIC ${KV_DEPS})
+    kv_unity(${NAME})
   else()
     # a folder whose first sources have not landed yet
     add_library(${NAME} INTERFACE)
