@@ -52,6 +52,8 @@ TMainForm::TMainForm(std::int32_t edition, const TServices& services, TRMData& d
         || services_.Beeper == nullptr)
         RaiseInternalError("main window without its services");
     setObjectName(QStringLiteral("MainForm"));
+    // Every run reads the loaded SPSS file again: an unchanged file is served from its last read.
+    SPSSData.KeepLastRead = true;
     resize(1024, 740);
     BuildFrame();
     ConnectHandlers();

@@ -102,7 +102,8 @@ bool TMainForm::LoadAnalysisData(std::int32_t Source)
     }
 
     // An SPSS source is read again from its file at every run, every taken column at once as
-    // whole columns of numbers. The file must still be the one that was loaded: one with fewer
+    // whole columns of numbers (the component serves a file unchanged since its last read from
+    // that read). The file must still be the one that was loaded: one with fewer
     // cases or other variables would fill the matrix with values of the wrong cases or variables.
     TSPSSDataFile& file = SPSSData;
     const auto failed = [&] {

@@ -2,8 +2,9 @@
 // (the model-fit block and the median split included), beside the estimation calls it makes,
 // called directly on the same record and panes; a run with the Martin-L\u00f6f test of two halves
 // beside the same calls and the two part estimations; and the
-// same run from a .sav file of 51 numeric variables beside its text copy in the data store, and
-// the loading step of both alone.
+// same run from a .sav file of 51 numeric variables beside its text copy in the data store (and
+// beside runs that parse the file every time, as when the window keeps no read), and the loading
+// step of each alone.
 // The run should cost at most 10% (or 5 ms) more than the direct calls, and the run from the
 // .sav file at most 10% more than the run from the store.
 #include <benchmark/benchmark.h>
@@ -12,10 +13,13 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "mainform.h"
 #include "appglobals.h"
+#include "file_identity.h"
 #include "rm_chisample.h"
 #include "rm_cml.h"
 #include "rm_itemfit.h"
@@ -125,6 +129,13 @@ void WriteSav(TBenchWindow& w, const std::string& path)
     file.Close();
     w.Form->SPSSData.FileName = path;
     d.DataSource = 1;
+    // Loaded a moment before RUN is pressed, as a user loads it (a file that changed just now is
+    // never kept): the loader's read is the one the runs find kept.
+    TFileIdentity identity;
+    if (ReadFileIdentity(path, identity))
+        while (!IdentitySettledNow(identity)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    w.Form->SPSSData.OpenInMode(fmOpenRead);
+    w.Form->SPSSData.Close();
 }
 
 void Check(benchmark::State& state, const TBenchWindow& w)
@@ -149,8 +160,20 @@ void BM_RunFromSav(benchmark::State& state)
     Check(state, w);
 }
 
+// The same with every run parsing the file again in the reader program, as when nothing is kept.
+void BM_RunFromSavParsed(benchmark::State& state)
+{
+    TBenchWindow w;
+    w.Form->SPSSData.KeepLastRead = false;
+    QTemporaryDir dir;
+    WriteSav(w, (dir.path() + QStringLiteral("/bench.sav")).toStdString());
+    for (auto _ : state) w.Run();
+    Check(state, w);
+}
+
 // The loading step alone, the part of a run in which the two sources differ: the taken columns
-// from the .sav file, parsed again in the reader program, and from the store.
+// from the .sav file, served from the window's last read of the unchanged file or parsed again
+// in the reader program, and from the store.
 void LoadRepeatedly(benchmark::State& state, TBenchWindow& w, std::int32_t source)
 {
     for (auto _ : state)
@@ -166,6 +189,15 @@ void BM_LoadFromStore(benchmark::State& state)
 void BM_LoadFromSav(benchmark::State& state)
 {
     TBenchWindow w;
+    QTemporaryDir dir;
+    WriteSav(w, (dir.path() + QStringLiteral("/bench.sav")).toStdString());
+    LoadRepeatedly(state, w, 1);
+}
+
+void BM_LoadFromSavParsed(benchmark::State& state)
+{
+    TBenchWindow w;
+    w.Form->SPSSData.KeepLastRead = false;
     QTemporaryDir dir;
     WriteSav(w, (dir.path() + QStringLiteral("/bench.sav")).toStdString());
     LoadRepeatedly(state, w, 1);
@@ -285,8 +317,10 @@ void BM_MartinLofPartsDirect(benchmark::State& state)
 BENCHMARK(BM_EstimationCallsDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunFromStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunFromSav)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunFromSavParsed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFromStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFromSav)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFromSavParsed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MartinLofPartsDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunWithMartinLof)->Unit(benchmark::kMillisecond);
 

@@ -206,10 +206,14 @@ void TSPSSDataFile::Open()
             "SPSS Data Error:  You are trying to open a SPSS data file, but no data file name was specified.");
 
     std::int32_t result = 0;
+    const bool keep = Mode == fmOpenRead && !DictionaryOnly && KeepLastRead;
+    if (!keep) kept_ = TKeptRead{};
     switch (Mode) {
     case fmOpenWrite: result = spssOpenWrite(FileName, handle_); break;
     case fmOpenRead:
-        result = DictionaryOnly ? spssOpenReadDictionary(FileName, handle_) : spssOpenRead(FileName, handle_);
+        result = DictionaryOnly ? spssOpenReadDictionary(FileName, handle_)
+                 : keep         ? spssOpenReadKept(FileName, handle_, kept_)
+                                : spssOpenRead(FileName, handle_);
         break;
     case fmOpenAppend: result = spssOpenAppend(FileName, handle_); break;
     }

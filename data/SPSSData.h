@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SPSSDataUtils.h"
+#include "spssio.h"
 #include "kv_core.h"
 
 namespace kv {
@@ -116,6 +117,12 @@ public:
     // Reading opens the dictionary and the case count only (a quick look at a large file); no
     // case can be read then.
     bool DictionaryOnly = false;
+    // Reading keeps the content of the file read whole, so that reading the same unchanged file
+    // again parses nothing; a file changed since, or another file, is parsed again. The content
+    // is let go of when another file is read or the component opens a file otherwise.
+    bool KeepLastRead = false;
+    // Lets go of the content kept from the last read: the data set it served is gone.
+    void ReleaseLastRead() { kept_ = TKeptRead{}; }
     // Write compressed data; after opening for reading or appending, whether the file is.
     bool Compressed = true;
     TSPSSVariableList Variables;
@@ -184,6 +191,7 @@ private:
     bool eof_ = false;
     bool active_ = false;
     std::string renameNote_;
+    TKeptRead kept_;
 };
 
 }  // namespace kv

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -49,6 +50,7 @@ struct TReaderSettings {
     std::string Path;
     double TimeLimit = 300;
     TService Service;
+    std::atomic<std::uint64_t> Starts{0};
 };
 
 TReaderSettings& Settings()
@@ -300,6 +302,7 @@ std::int32_t ParseOneShot(const std::string& reader, double timeLimit, const std
     writeEnd.Reset(-1);  // the reader holds the only write end now: its end is our end of file
     if (!started) return SPSS_NO_READER;
     run.Started = true;
+    ++Settings().Starts;
     const double deadline = Now() + timeLimit;
     TAnswerDecoder decoder(maxCases);
     const TAnswerEnd end = ReadAnswer(readEnd.Get(), deadline, decoder, run.AnswerBytes);
@@ -414,6 +417,7 @@ bool ParseInService(TService& s, double timeLimit, const std::string& path, std:
     }
     writeEnd.Reset(-1);  // the child holds the only write end now
     run.Started = true;
+    ++Settings().Starts;
     TAnswerDecoder decoder(maxCases);
     const TAnswerEnd end = ReadAnswer(readEnd.Get(), deadline, decoder, run.AnswerBytes);
     readEnd.Reset(-1);
@@ -460,6 +464,8 @@ void SetReaderTimeLimit(double seconds)
     std::lock_guard guard(s.Lock);
     s.TimeLimit = seconds;
 }
+
+std::uint64_t ReaderStarts() { return Settings().Starts.load(); }
 
 pid_t ReaderServicePid()
 {

@@ -33,6 +33,10 @@ pid_t ReaderServicePid();
 double ReaderTimeLimit();
 void SetReaderTimeLimit(double seconds);
 
+// How many readers this process has set to parse a file (children of the service or one-shot
+// readers), for tests and benchmarks that tell a parse from a read served otherwise.
+std::uint64_t ReaderStarts();
+
 // Parses the file in the reader program, keeping at most maxCases cases: the result code of the
 // parse, SPSS_FILE_DAMAGED when the reader died, ran over a limit or answered malformed, and
 // SPSS_NO_READER when it could not be started.

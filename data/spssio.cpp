@@ -414,6 +414,40 @@ std::int32_t spssOpenRead(const std::string& fileName, std::int32_t& handle)
     return RegisterOpen(std::move(f), handle);
 }
 
+std::int32_t spssOpenReadKept(const std::string& fileName, std::int32_t& handle, TKeptRead& kept)
+{
+    TFileIdentity before;
+    const bool known = ReadFileIdentity(fileName, before);
+    const bool settled = known && IdentitySettledNow(before);
+    std::unique_ptr<TOpenFile> f;
+    if (known && kept.Content != nullptr && kept.Identity == before) {
+        try {
+            f = std::make_unique<TOpenFile>();
+            f->Mode = TIoMode::Read;
+            f->Path = fileName;
+            f->Committed = true;
+            static_cast<sav::TSavContent&>(*f) = *kept.Content;
+        } catch (const std::bad_alloc&) {
+            return SPSS_NO_MEMORY;
+        }
+        return RegisterOpen(std::move(f), handle);
+    }
+    kept.Content.reset();
+    const std::int32_t r = ParseForOpen(fileName, TIoMode::Read, f);
+    if (r != SPSS_OK) return r;
+    // What was parsed is the content of that identity only when the file stood still meanwhile.
+    TFileIdentity after;
+    if (settled && ReadFileIdentity(fileName, after) && after == before) {
+        try {
+            kept.Content = std::make_shared<const sav::TSavContent>(*f);
+            kept.Identity = before;
+        } catch (const std::bad_alloc&) {
+            kept.Content.reset();  // nothing kept: the next read parses again
+        }
+    }
+    return RegisterOpen(std::move(f), handle);
+}
+
 std::int32_t spssOpenReadDictionary(const std::string& fileName, std::int32_t& handle)
 {
     std::unique_ptr<TOpenFile> f;

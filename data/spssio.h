@@ -18,10 +18,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "file_identity.h"
+
 namespace kv {
+
+namespace sav {
+struct TSavContent;
+}
 
 // Result codes.
 inline constexpr std::int32_t SPSS_OK = 0;
@@ -66,6 +73,17 @@ std::int32_t spssOpenRead(const std::string& fileName, std::int32_t& handle);
 // listing of many large files stays quick: reading a case fails with SPSS_FILE_RERROR. A file
 // whose data part is damaged may still open this way; one whose dictionary is damaged does not.
 std::int32_t spssOpenReadDictionary(const std::string& fileName, std::int32_t& handle);
+// A file read whole, kept by a caller that reads the same file again and again (the window reads
+// its data file at every run), with the file's identity at that read.
+struct TKeptRead {
+    std::shared_ptr<const sav::TSavContent> Content;
+    TFileIdentity Identity;
+};
+// Opens a file for reading as spssOpenRead does, but a file whose identity is still that of the
+// kept read is served from it without parsing it again. Any other file is parsed and kept in its
+// place when it was settled (file_identity.h) and did not change while it was parsed; the old
+// content is let go of first, whatever the new read gives.
+std::int32_t spssOpenReadKept(const std::string& fileName, std::int32_t& handle, TKeptRead& kept);
 std::int32_t spssOpenWrite(const std::string& fileName, std::int32_t& handle);
 std::int32_t spssOpenAppend(const std::string& fileName, std::int32_t& handle);
 std::int32_t spssCloseRead(std::int32_t handle);

@@ -239,8 +239,15 @@ void PersonStageWLE(TRMData& Data, const TParamVector& eps, std::int32_t ItemIte
                 if (settled[r]) continue;
                 // Score k takes the mirrored step; two scores stepped in one pass over the items
                 // would not fit the register stack and cost more than they overlap.
-                const bool mirrored = r == k && k > 0;
-                const TWarmSums sums = mirrored ? MirroredWarmSums(e, k, w[r]) : WarmSums(e, k, w[r]);
+                bool mirrored = r == k && k > 0;
+                TWarmSums sums = mirrored ? MirroredWarmSums(e, k, w[r]) : WarmSums(e, k, w[r]);
+                // The mirrored step divides by its correction, which is exactly 0 where the items
+                // lie symmetrically about w (all items alike, say); Warm's own step is defined
+                // there and is taken instead.
+                if (mirrored && sums.A == 0 && sums.B != 0) {
+                    mirrored = false;
+                    sums = WarmSums(e, k, w[r]);
+                }
                 if (!WarmNext(sums, r, mirrored, w[r], next[r])) {
                     ListError(Data, "   *** ERROR: Division by zero detected in WLE-routine (iteration " +
                                     IntText(ItemIterations) + "/" + IntText(it) + " r=" + IntText(r) + ")");

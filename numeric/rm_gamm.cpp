@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "rm_format.h"
@@ -199,6 +202,13 @@ void StoreColumn(TGammaMatrix& gx, std::int32_t v, const long double* gamma, std
     }
 }
 
+// dst[0..n-1] := value, written as stored bytes: an 80-bit store through the floating-point unit
+// is microcoded and costs as much as a step of the difference scheme.
+void FillBytes(long double* dst, long double value, std::int32_t n)
+{
+    for (std::int32_t i = 0; i < n; ++i) std::memcpy(dst + i, &value, sizeof value);
+}
+
 void ClearFirstOrder(TGammaTable& table)
 {
     const std::int32_t K = table.K;
@@ -210,9 +220,9 @@ void ClearFirstOrder(TGammaTable& table)
 // gamma_K without one item.
 void ClearBesideDifference(TGammaTable& table)
 {
-    const std::int32_t K = table.K;
+    const std::int32_t K = CheckedItemCount(table.K);
     table.GX[0][0] = MissingValue;
-    for (std::int32_t i = 1; i <= K; ++i) table.GX[K][i] = MissingValue;
+    FillBytes(&table.GX[K][1], MissingValue, K);
 }
 
 // Most calls never touch the second-order table, so it is cleared only when it may hold values.
@@ -235,92 +245,175 @@ bool NotFiniteBits(const long double& x)
     return (exponent & 0x7FFF) == 0x7FFF;
 }
 
-// GammaDifference; wrote tells whether the table was written (it is not when the scheme faults).
-// In place, the rows without one item are built in the table itself, which then holds partial
-// values after a fault (the caller clears it); otherwise they are built aside and copied only when
-// the scheme succeeded. The passes read the parameters and the rows of h through plain pointers:
-// K is checked once, and every index below lies in 0..K.
-long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool inPlace, bool& wrote)
+// ---- The difference scheme -----------------------------------------------------------------------
+//
+// Upward, gamma_r = sum_i e_i h_{r-1,i} / r with h_{r-1,i} = gamma_{r-1} - e_i h_{r-2,i}, up to the
+// middle; downward from the full products, h_{s-1,i} = (gamma_s - h_{s,i}) / e_i with gamma_s =
+// sum_i h_{s,i} / (K - s). The two values of the middle function measure the accuracy.
+
+// The item parameters as the passes read them, one parameter per step of every row. An 80-bit load
+// from memory is microcoded on current processors and costs about as much as the rest of a step;
+// the same value read as the exact sum of two doubles (two plain loads, one addition) arrives far
+// sooner. Both readers give the passes the same numbers.
+struct TExtendedParams {
+    const long double* e;
+    long double operator[](std::int32_t i) const { return e[i]; }
+};
+
+struct TSplitParams {
+    const double* high;
+    const double* low;
+    long double operator[](std::int32_t i) const { return static_cast<long double>(high[i]) + low[i]; }
+};
+
+// high[i] + low[i] := e[i] for i = 1..K, the high part the nearest double. True when every sum gives
+// the parameter back bit for bit and no parameter is 0: not so beyond the range of a double, among
+// its subnormals, for a NaN. A zero (of either sign) goes the plain way, as telling the sign of a zero
+// would take a slow test, and the downward pass fails on it anyway.
+bool SplitParameters(const long double* e, std::int32_t K, double* high, double* low)
 {
-    wrote = false;
-    const std::int32_t K = CheckedItemCount(table.K);
+    bool exact = true;
+    for (std::int32_t i = 1; i <= K; ++i) {
+        const long double x = e[i];
+        double h = 0;
+        double l = 0;
+        if (std::fabs(x) <= std::numeric_limits<double>::max()) {
+            h = static_cast<double>(x);
+            l = static_cast<double>(x - h);
+        }
+        high[i] = h;
+        low[i] = l;
+        const long double back = static_cast<long double>(h) + l;
+        exact = exact && back == x && x != 0;
+    }
+    return exact;
+}
+
+// The values of the previous row as the passes read them, one per step. A stored value whose
+// exponent lies within the range of a double is rebuilt from its bits: the 64-bit significand
+// loaded as an integer (less 2^64, the integer load being signed), 2^64 added back and the sum
+// scaled by a power of two, every operation exact, and all of it faster than the microcoded 80-bit
+// load. Any other value (a negative, a zero, a tiny or huge one) sets `outside`, and the passes are
+// run again with plain loads; the rebuilt values are then never used.
+constexpr std::array<double, 2048> PowersOfTwo()
+{
+    // Entry f is the double with the exponent field f, 2^(f - 1023); the unused ends hold 0.
+    std::array<double, 2048> powers{};
+    for (std::uint64_t f = 1; f <= 2046; ++f) powers[f] = std::bit_cast<double>(f << 52);
+    return powers;
+}
+constexpr std::array<double, 2048> kPowersOfTwo = PowersOfTwo();
+
+struct TRebuiltRows {
+    unsigned outside = 0;
+    long double operator()(const long double* p)
+    {
+        std::int64_t significand = 0;
+        std::uint16_t exponent = 0;
+        std::memcpy(&significand, p, sizeof significand);
+        std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(p) + 8, sizeof exponent);
+        // The double exponent field of 2^(exponent - 16383 - 63); a sign bit puts it out of range.
+        const unsigned field = static_cast<unsigned>(exponent) - (16383u + 63u - 1023u);
+        outside |= field - 1u >= 2046u ? 1u : 0u;
+        return (static_cast<long double>(significand) + 18446744073709551616.0L) * kPowersOfTwo[field & 2047u];
+    }
+};
+
+struct TPlainRows {
+    long double operator()(const long double* p) const { return *p; }
+};
+
+// Both passes into g[1..K] and the rows h(0..K-1), the upward value of the middle function into up.
+// faulted is set when a parameter is 0 and the downward pass runs (its rows then hold 0 there).
+// Every value is a function of the parameters alone: the passes may run again over their own rows.
+template <class Params, class Rows>
+void DifferencePasses(const Params& e, Rows& read, std::int32_t K, long double* hBase, long double* g,
+                      long double& up, bool& faulted)
+{
     const std::int32_t m = K / 2;
-    const long double* e = eps.data();
-    TGammaRow gRow;
-    TScratch<TGammaRow, 50> aside;
-    // h[s][i] = gamma_s without item i, laid out as the table (rows of 51 entries).
-    long double* const hBase = inPlace ? table.GX.data()->data() : aside.items.data()->items.data();
-    long double* g = &gRow[0];
     auto h = [hBase](std::int32_t s) { return hBase + static_cast<std::ptrdiff_t>(s) * 51; };
-    static_assert(sizeof(TGammaMatrix) == 51 * 51 * sizeof(long double) && sizeof(aside) == sizeof(TGammaMatrix));
-    bool faulted = false;
 
     long double sum = 0;
     for (std::int32_t i = 1; i <= K; ++i) sum += e[i];
     g[1] = sum;
-    for (std::int32_t i = 1; i <= K; ++i) h(0)[i] = 1;
+    FillBytes(h(0) + 1, 1.0L, K);
 
-    for (std::int32_t r = 2; r <= m + 1; ++r) {
+    // The last upward row is written over by the downward pass when that runs: only its sum counts.
+    auto upward = [&](std::int32_t r, auto stored) {
         const long double* below = h(r - 2);
         long double* row = h(r - 1);
         const long double top = g[r - 1];
         long double acc = 0;
         for (std::int32_t i = 1; i <= K; ++i) {
             const long double x = e[i];
-            const long double without = top - x * below[i];
-            row[i] = without;
+            const long double without = top - x * read(below + i);
+            if constexpr (decltype(stored)::value) row[i] = without;
             acc += x * without;
         }
         g[r] = acc / r;
+    };
+    for (std::int32_t r = 2; r <= m + 1; ++r) {
+        if (r == m + 1 && m + 1 < K)
+            upward(r, std::false_type{});
+        else
+            upward(r, std::true_type{});
     }
-    const long double up = g[m + 1];
+    up = g[m + 1];
 
-    long double product = 1;
-    for (std::int32_t i = 1; i <= K; ++i) product *= e[i];
-    g[K] = product;
     // Every product without item i starts with the product of the items before i, built from the
-    // left; that part is shared and carried along. Four products are built side by side, each in
-    // its own order: one chain of multiplications waits on the latency of the last, four fill the
-    // unit. The sum of the row, needed first below, is taken in the order of the items on the way.
+    // left; that part is shared and carried along, and ends as the product of all items. Five
+    // products are built side by side, each in its own order: one chain of multiplications waits on
+    // the latency of the last, five fill the unit, and with the parameter, the carried product and
+    // the sum they fill the register stack. The sum of the row, needed first below, is taken in the
+    // order of the items on the way.
     long double* top = h(K - 1);
     long double topSum = 0;
     long double before = 1;
-    std::int32_t i4 = 1;
-    for (; i4 + 3 <= K; i4 += 4) {
-        long double w0 = before * e[i4 + 1];
-        long double w1 = before * e[i4];
-        const long double before2 = w1 * e[i4 + 1];
-        long double w2 = before2;
-        long double w3 = before2 * e[i4 + 2];
-        w0 *= e[i4 + 2];
-        w1 *= e[i4 + 2];
-        w0 *= e[i4 + 3];
-        w1 *= e[i4 + 3];
-        w2 *= e[i4 + 3];
-        before = w3 * e[i4 + 3];
-        for (std::int32_t j = i4 + 4; j <= K; ++j) {
+    std::int32_t i0 = 1;
+    for (; i0 + 4 <= K; i0 += 5) {
+        long double w0 = before;
+        long double w1 = w0 * e[i0];
+        long double w2 = w1 * e[i0 + 1];
+        long double w3 = w2 * e[i0 + 2];
+        long double w4 = w3 * e[i0 + 3];
+        before = w4 * e[i0 + 4];
+        w0 *= e[i0 + 1];
+        w0 *= e[i0 + 2];
+        w1 *= e[i0 + 2];
+        w0 *= e[i0 + 3];
+        w1 *= e[i0 + 3];
+        w2 *= e[i0 + 3];
+        w0 *= e[i0 + 4];
+        w1 *= e[i0 + 4];
+        w2 *= e[i0 + 4];
+        w3 *= e[i0 + 4];
+        for (std::int32_t j = i0 + 5; j <= K; ++j) {
             const long double x = e[j];
             w0 *= x;
             w1 *= x;
             w2 *= x;
             w3 *= x;
+            w4 *= x;
         }
-        top[i4] = w0;
-        top[i4 + 1] = w1;
-        top[i4 + 2] = w2;
-        top[i4 + 3] = w3;
+        top[i0] = w0;
+        top[i0 + 1] = w1;
+        top[i0 + 2] = w2;
+        top[i0 + 3] = w3;
+        top[i0 + 4] = w4;
         topSum += w0;
         topSum += w1;
         topSum += w2;
         topSum += w3;
+        topSum += w4;
     }
-    for (std::int32_t i = i4; i <= K; ++i) {
+    for (std::int32_t i = i0; i <= K; ++i) {
         long double without = before;
         for (std::int32_t j = i + 1; j <= K; ++j) without *= e[j];
         top[i] = without;
         topSum += without;
         before *= e[i];
     }
+    g[K] = before;
 
     // A zero parameter cannot be divided out: the downward pass has no answer then.
     for (std::int32_t i = 1; i <= K && m + 1 < K; ++i)
@@ -335,31 +428,73 @@ long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool i
         g[s] = gs;
         long double acc = 0;
         if (faulted) {
-            for (std::int32_t i = 1; i <= K; ++i) lower[i] = e[i] == 0 ? 0 : (gs - row[i]) / e[i];
+            for (std::int32_t i = 1; i <= K; ++i) lower[i] = e[i] == 0 ? 0 : (gs - read(row + i)) / e[i];
         } else {
             for (std::int32_t i = 1; i <= K; ++i) {
-                const long double value = (gs - row[i]) / e[i];
+                const long double value = (gs - read(row + i)) / e[i];
                 lower[i] = value;
                 acc += value;
             }
         }
         rowSum = acc;
     }
+}
+
+// True when h(s)[1..K] holds an infinity or a NaN. The exponent words of the row are combined first,
+// so that the scan has no branch per entry.
+bool RowNotFinite(const long double* row, std::int32_t K)
+{
+    unsigned bad = 0;
+    for (std::int32_t i = 1; i <= K; ++i) {
+        std::uint16_t exponent = 0;
+        std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(&row[i]) + 8, sizeof exponent);
+        bad |= ((exponent & 0x7FFFu) + 1u) & 0x8000u;
+    }
+    return bad != 0;
+}
+
+// GammaDifference; wrote tells whether the table was written (it is not when the scheme faults).
+// In place, the rows without one item are built in the table itself, which then holds partial
+// values after a fault (the caller clears it); otherwise they are built aside and copied only when
+// the scheme succeeded. The passes read the parameters and the rows of h through plain pointers:
+// K is checked once, and every index below lies in 0..K.
+long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool inPlace, bool& wrote)
+{
+    wrote = false;
+    const std::int32_t K = CheckedItemCount(table.K);
+    const std::int32_t m = K / 2;
+    TGammaRow gRow;
+    TScratch<TGammaRow, 50> aside;
+    // h[s][i] = gamma_s without item i, laid out as the table (rows of 51 entries).
+    long double* const hBase = inPlace ? table.GX.data()->data() : aside.items.data()->items.data();
+    long double* g = &gRow[0];
+    auto h = [hBase](std::int32_t s) { return hBase + static_cast<std::ptrdiff_t>(s) * 51; };
+    static_assert(sizeof(TGammaMatrix) == 51 * 51 * sizeof(long double) && sizeof(aside) == sizeof(TGammaMatrix));
+    bool faulted = false;
+    long double up = 0;
+    std::array<double, 51> high;
+    std::array<double, 51> low;
+    if (SplitParameters(eps.data(), K, high.data(), low.data())) {
+        const TSplitParams split{high.data(), low.data()};
+        TRebuiltRows rebuilt;
+        DifferencePasses(split, rebuilt, K, hBase, g, up, faulted);
+        if (rebuilt.outside != 0) {
+            TPlainRows plain;
+            faulted = false;
+            DifferencePasses(split, plain, K, hBase, g, up, faulted);
+        }
+    } else {
+        TPlainRows plain;
+        DifferencePasses(TExtendedParams{eps.data()}, plain, K, hBase, g, up, faulted);
+    }
     const long double down = g[m + 1];
 
+    // An infinity or a NaN in a row carries into the row's sum, and so into a value of g (a product
+    // with 0 gives a NaN, a sum never returns to a finite value): a finite g vouches for every row
+    // whose sum it is. Only the row h(m) that the downward pass ends on and the products h(K-1),
+    // which are summed only when the downward pass runs, are scanned.
     for (std::int32_t r = 1; r <= K && !faulted; ++r) faulted = NotFiniteBits(g[r]);
-    // One test per row: the exponent words of a row are combined first, so that the scan has no
-    // branch per entry.
-    for (std::int32_t s = 0; s <= K - 1 && !faulted; ++s) {
-        const long double* row = h(s);
-        unsigned bad = 0;
-        for (std::int32_t i = 1; i <= K; ++i) {
-            std::uint16_t exponent = 0;
-            std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(&row[i]) + 8, sizeof exponent);
-            bad |= ((exponent & 0x7FFFu) + 1u) & 0x8000u;
-        }
-        faulted = bad != 0;
-    }
+    if (!faulted && K >= 1) faulted = RowNotFinite(h(m), K) || RowNotFinite(h(K - 1), K);
     if (faulted || NotFiniteBits(up)) return 1;
 
     // The disagreement counts in both directions: an upward value far above the downward one is as
@@ -369,7 +504,7 @@ long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool i
         if (g[r] < 0) a = 1;
 
     wrote = true;
-    for (std::int32_t r = 1; r <= K; ++r) table.GX[r][0] = g[r];
+    for (std::int32_t r = 1; r <= K; ++r) std::memcpy(&table.GX[r][0], &g[r], 10);
     // Copied as stored bytes: loading and storing each value through the 80-bit unit is slower.
     if (!inPlace)
         for (std::int32_t s = 0; s <= K - 1; ++s) std::memcpy(&table.GX[s][1], h(s) + 1, sizeof(long double) * K);

@@ -4,10 +4,12 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <chrono>
 #include <filesystem>
 
 #include "run_steps.h"
 #include "run_test_support.h"
+#include "spss_reader.h"
 #include "spssio.h"
 #include "../../data/tests/spss_test_support.h"
 
@@ -270,6 +272,75 @@ TEST_P(RunSpss, AFileRemovedOrShortenedSinceLoadingEndsTheRun)
         EXPECT_EQ(lines.at(1), "   Execution took 00:00:00:000 - 1 error 0 warnings ");
         EXPECT_EQ(Rig().Controls().As<QTabWidget>("RMPages")->currentWidget(), Rig().Controls().Widget("RM_OUT_View"));
         EXPECT_TRUE(Rig().Prompts.Messages.empty());
+    }
+}
+
+// How the loaded file changes between two runs.
+enum class TSavChange { RewrittenByPspp, Touched, ReplacedByRename, Removed };
+
+TEST_P(RunSpss, AnUnchangedFileIsParsedOnceAndEveryChangedOneAgain)
+{
+    KV_REQUIRE_PSPP();
+    namespace fs = std::filesystem;
+    struct {
+        const char* What;
+        TSavChange How;
+        bool Flipped;  // the answers to item 3 turned around after the change
+    } const cases[] = {
+        {"rewritten by PSPP with item 3 turned around", TSavChange::RewrittenByPspp, true},
+        {"modification time set later", TSavChange::Touched, false},
+        {"replaced by a rename with item 3 turned around", TSavChange::ReplacedByRename, true},
+        {"removed", TSavChange::Removed, false},
+    };
+    const TRunData original = ReadRunData(TestDataPath("run_items.dat"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Restart();
+        QTemporaryDir dir;
+        const std::string sav = WriteItemsSav(Ss(dir.path()));
+        PutSpssData(Rig(), sav);
+        CheckFirstItems(Rig(), 8);
+        SetChecked(Rig(), "opt_lst_rep", true);
+        spsstest::WaitUntilSettled(sav);
+        // The first run parses the file; the second is served from that parse, to the same listing.
+        const std::uint64_t starts = sav::ReaderStarts();
+        ClickRun(Rig());
+        EXPECT_EQ(sav::ReaderStarts(), starts + 1);
+        const std::vector<std::string> first = MemoLines(Rig(), "lst");
+        ClickRun(Rig());
+        EXPECT_EQ(sav::ReaderStarts(), starts + 1);
+        EXPECT_EQ(MemoLines(Rig(), "lst"), first);
+
+        switch (c.How) {
+        case TSavChange::RewrittenByPspp: RunCommittedSyntax(Ss(dir.path()), "run_items_flip.sps"); break;
+        case TSavChange::Touched: fs::last_write_time(sav, fs::last_write_time(sav) + std::chrono::seconds(1)); break;
+        case TSavChange::ReplacedByRename: {
+            const std::string other = Ss(dir.path()) + "/other";
+            fs::create_directory(other);
+            WriteItemsSav(other);
+            RunCommittedSyntax(other, "run_items_flip.sps");
+            fs::rename(other + "/run_items.sav", sav);
+            break;
+        }
+        case TSavChange::Removed: fs::remove(sav); break;
+        }
+        ClickRun(Rig());
+        const std::vector<std::string> lines = MemoLines(Rig(), "lst");
+        if (c.How == TSavChange::Removed) {
+            EXPECT_EQ(sav::ReaderStarts(), starts + 1);
+            EXPECT_EQ(lines.front(), "Error reading " + sav);
+            EXPECT_EQ(CountLinesWith(lines, "Error reading"), 1);
+            EXPECT_EQ(CountLinesWith(lines, "     > Results"), 0);
+            continue;
+        }
+        EXPECT_EQ(sav::ReaderStarts(), starts + 2);
+        EXPECT_EQ(lines == first, !c.Flipped);
+        const TRMData& d = AnalysisData;
+        for (int i = 1; i <= 240; ++i) {
+            const long double raw = original.Cases[static_cast<std::size_t>(i - 1)][2];
+            const long double expected = !c.Flipped || (raw != 0 && raw != 1) ? raw : 1 - raw;
+            ASSERT_EQ(d.RawData[i][3], expected) << i;
+        }
     }
 }
 

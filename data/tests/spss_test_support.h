@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +16,12 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../numeric/tests/file_test_support.h"
 #include "SPSSData.h"
+#include "file_identity.h"
 #include "spssio.h"
 
 namespace kv::spsstest {
@@ -76,13 +79,16 @@ struct TComponentRead {
     std::vector<std::vector<std::string>> Texts;  // ValueString
     std::vector<std::vector<double>> Dates;       // DateValue
     std::string RenameNote;
+    friend bool operator==(const TComponentRead&, const TComponentRead&) = default;
 };
 
 // Only the component's own exceptions may come out of a damaged file; any other fails the test.
-inline TComponentRead ReadThroughComponent(const std::string& path)
+// A fresh component reads the file unless one is given.
+inline TComponentRead ReadThroughComponent(const std::string& path, TSPSSDataFile* component = nullptr)
 {
     TComponentRead r;
-    TSPSSDataFile f;
+    TSPSSDataFile fresh;
+    TSPSSDataFile& f = component != nullptr ? *component : fresh;
     auto refused = [&](const std::exception& e) {
         r.Refused = true;
         r.Message = e.what();
@@ -121,6 +127,17 @@ inline TComponentRead ReadThroughComponent(const std::string& path)
         refused(e);
     }
     return r;
+}
+
+// Waits until the file at path is settled (file_identity.h): only then can a component keep what
+// it read of it. A twentieth of a second for a file just written.
+inline void WaitUntilSettled(const std::string& path)
+{
+    TFileIdentity identity;
+    ASSERT_TRUE(ReadFileIdentity(path, identity)) << path;
+    for (int i = 0; i < 500 && !IdentitySettledNow(identity); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(IdentitySettledNow(identity)) << path;
 }
 
 // A fresh folder that is removed with everything in it at the end of the test, and whole-file

@@ -122,6 +122,8 @@ bool TMainForm::LoadDataFile(const std::string& fileName, std::int32_t kind, boo
     ClearDataViews();
     data_->DataFileName = fileName;
     ClearAnalysisResults(*data_);
+    // The SPSS file read last is no longer the data set; an SPSS file's read replaces it.
+    if (kind != 1) SPSSData.ReleaseLastRead();
     const TBusyCursor busy;
     TLoadOutcome outcome = TLoadOutcome::Failed;
     switch (kind) {

@@ -302,6 +302,20 @@ TEST_F(Persons, WleDivisionByZeroEndsOnlyTheWeightedStage)
     EXPECT_EQ(ListingCount("       MLE converged after "), 1);
 }
 
+// Items all alike: at w = 1 every p_i is 1/2 and Warm's correction is exactly 0. Score 0 steps to
+// w = 0, where the information is 0, so the second iteration fails at score 0; the values of the
+// first iteration stay: w_r = (r + 0) / sum_i 1 / (1 + 1) = r / 2 for every score, k included.
+TEST_F(Persons, WleItemsAllAlikeFailAtScoreZeroOfTheSecondIteration)
+{
+    TParamVector eps{};
+    eps[0] = 4;
+    for (std::int32_t i = 1; i <= 4; ++i) eps[i] = 1;
+    EstimateAt(eps, 5);
+    EXPECT_EQ(ListingCount("   *** ERROR: Division by zero detected in WLE-routine (iteration 5/2 r=0)"), 1);
+    EXPECT_EQ(ListingCount("   *** ERROR:"), 1);
+    for (std::int32_t r = 0; r <= 4; ++r) EXPECT_EQ(w[r], r / 2.0L) << r;
+}
+
 // Without WLE the weighted estimates of the slot keep what they held.
 TEST_F(PersonRun, WithoutWleTheWeightedEstimatesStay)
 {

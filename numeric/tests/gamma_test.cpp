@@ -327,6 +327,29 @@ TEST(GammaDifference, SameNumbersAsThePlainPassesToTheLastBit)
     inputs.push_back(EpsOf({2, 0.5L, 0.125L, 4, 1}));
     inputs.push_back(EpsOf({2, 0, 0.125L, 4, 1}));
     inputs.push_back(EpsOf({1e1000L, 1e1000L, 1e1000L, 1e1000L, 1e1000L}));
+    // Overflow and underflow in one pass only: the full products, the upper rows, the lower rows.
+    inputs.push_back(EpsOf({1e2000L, 1e2000L, 1e2000L, 1, 1}));
+    inputs.push_back(EpsOf({1e1300L, 1e1300L, 1e1300L, 1e1300L}));
+    inputs.push_back(EpsOf({1e-2000L, 1e-2000L, 1e-2000L, 1, 1, 1}));
+    inputs.push_back(EpsOf({1e-1500L, 3, 1e1500L, 0.5L, 1e-1500L, 2, 1e1500L}));
+    // Parameters a double cannot hold exactly: beyond its range, among its subnormals, a negative zero.
+    inputs.push_back(EpsOf({1e-310L, 2, 0.5L, 1.25L}));
+    inputs.push_back(EpsOf({-0.0L, 2, 0.5L}));
+    inputs.push_back(EpsOf({-0.0L, 2}));
+    // Parameters a double holds, rows it does not: beyond its range, below it, negative.
+    for (long double e : {1e30L, 1e-30L}) {
+        TParamVector same{};
+        same[0] = 40;
+        for (int i = 1; i <= 40; ++i) same[i] = e * (1 + i / 64.0L);
+        inputs.push_back(same);
+    }
+    inputs.push_back(EpsOf({-1.5L, 2.25L, 0.1L, -0.7L, 3, 1e-3L}));
+    for (int K : {12, 50}) {
+        TParamVector wide{};
+        wide[0] = K;
+        for (int i = 1; i <= K; ++i) wide[i] = std::pow(10.0L, -400.0L + 800.0L * (i - 1) / (K - 1));
+        inputs.push_back(wide);
+    }
     for (const TParamVector& eps : inputs) {
         const int K = static_cast<int>(eps[0]);
         const PlainDifferenceResult plain = PlainDifference(eps, K);
@@ -344,6 +367,32 @@ TEST(GammaDifference, SameNumbersAsThePlainPassesToTheLastBit)
             for (int i = 1; i <= K; ++i)
                 ASSERT_EQ(t->GX[s][i], plain.h[static_cast<std::size_t>(s)][static_cast<std::size_t>(i)])
                     << "K=" << K << " s=" << s << " i=" << i;
+    }
+}
+
+// The default code builds the rows in the table itself: every entry must be the plain passes' value
+// or the missing marker, whatever the table held before.
+TEST(GammaDifference, InPlaceTableHoldsThePlainValuesAndNothingLeftOver)
+{
+    std::vector<TParamVector> inputs = LastBitInputs();
+    inputs.push_back(EpsOf({2, 0, 0.125L, 4, 1}));
+    inputs.push_back(EpsOf({1e2000L, 1e2000L, 1e2000L, 1, 1}));
+    inputs.push_back(EpsOf({-1.5L, 2.25L, 0.1L, -0.7L, 3, 1e-3L}));
+    auto t = NewTable();
+    for (const TParamVector& eps : inputs) {
+        const int K = static_cast<int>(eps[0]);
+        const PlainDifferenceResult plain = PlainDifference(eps, K);
+        for (int r = 0; r <= 50; ++r)
+            for (int i = 0; i <= 50; ++i) t->GX[r][i] = 7.25L;
+        ComputeGamma(*t, eps, GammaDifferenceCode, 1e30L);
+        for (int r = 0; r <= K; ++r)
+            for (int i = 0; i <= K; ++i) {
+                long double want = MissingValue;
+                if (!plain.g.empty() && i == 0 && r > 0) want = plain.g[static_cast<std::size_t>(r)];
+                if (!plain.g.empty() && i > 0 && r < K)
+                    want = plain.h[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
+                ASSERT_EQ(t->GX[r][i], want) << "K=" << K << " r=" << r << " i=" << i;
+            }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "data_window_test_support.h"
 #include "spss_grid.h"
+#include "spss_reader.h"
 
 namespace kv::test {
 namespace {
@@ -327,6 +328,39 @@ TEST_F(SpssLoad, EveryKindFirstClearsTheListsTheGridAndTheResults)
         EXPECT_EQ(AnalysisData.DataSource, 1);  // another kind leaves the source as it was
     }
     EXPECT_EQ(Prompts().Messages, Strings{"Unknown file type identifier: 4"});
+}
+
+TEST_F(SpssLoad, TheLoadersReadServesTheRunsUntilAnotherFileIsLoaded)
+{
+    KV_REQUIRE_PSPP();
+    const std::string path = PsppFixture();
+    spsstest::WaitUntilSettled(path);
+    const std::string text = File("a.dat");
+    spsstest::WriteBytes(text, "a b\r\n1 0\r\n");
+    const std::string job = File("a.job");
+    spsstest::WriteBytes(job, "title=x;\r\n");
+    const std::string other = File("other.sav");
+    spsstest::WriteBytes(other, spsstest::ReadBytes(path));
+    spsstest::WaitUntilSettled(other);
+    struct {
+        std::string File;
+        std::int32_t Kind;
+        std::uint64_t Starts;  // readers set to work when the first file is loaded again
+    } const cases[] = {{path, 1, 0}, {text, 2, 1}, {job, 3, 1}, {other, 1, 1}};
+    std::uint64_t starts = sav::ReaderStarts();
+    ASSERT_TRUE(Form().LoadDataFile(path, 1, false));
+    EXPECT_EQ(sav::ReaderStarts(), starts + 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        // A run reads the unchanged file without a reader.
+        starts = sav::ReaderStarts();
+        ASSERT_TRUE(Form().LoadAnalysisData(1));
+        EXPECT_EQ(sav::ReaderStarts(), starts);
+        Form().LoadDataFile(c.File, c.Kind, false);
+        starts = sav::ReaderStarts();
+        ASSERT_TRUE(Form().LoadDataFile(path, 1, false));
+        EXPECT_EQ(sav::ReaderStarts(), starts + c.Starts);
+    }
 }
 
 TEST_F(SpssLoad, AJobFileIsAppendedToTheEditor)
