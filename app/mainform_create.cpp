@@ -32,8 +32,6 @@ namespace kv {
 namespace {
 
 // The hard limits of the analysis record, as the shapes of its tables give them.
-constexpr int MaxItems = static_cast<int>(TItemVector::High);
-constexpr int MaxObservations = static_cast<int>(TObsVector::High);
 constexpr int MaxItemGroups = static_cast<int>(decltype(TRMData::SimItemPosition)::High);
 constexpr int MaxSplitCriteria = static_cast<int>(TDataRow::High) - MaxItems;
 constexpr int MaxClasses = static_cast<int>(decltype(TLcaParameterSet::Param)::High);

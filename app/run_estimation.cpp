@@ -21,7 +21,6 @@ namespace kv {
 
 namespace {
 
-constexpr std::int32_t SourceRaschSimulation = 31;
 constexpr std::int32_t ReferenceReplications = 5000;
 
 // The boxes of the n-parametric option page that hold a number, each read when its radio button

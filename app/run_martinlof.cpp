@@ -13,10 +13,9 @@ namespace kv {
 
 namespace {
 
-const std::string L7 = "       " + std::string(73, '-');
+const std::string MartinLofRule = "       " + std::string(73, '-');
 const std::string S37 = "       " + std::string(37, '-');
 const std::string D37 = S37 + "   " + std::string(37, '-');
-constexpr std::int32_t MaxItems = 50;
 
 // The analysed matrix and its item count as the run left them, put back however the test ends:
 // the later blocks of the run analyse the run's k items again.
@@ -92,7 +91,7 @@ void TMainForm::RunMartinLofTest(TRunState& Run)
     if (!IsCheckedAndEnabled(controls_, "opt_mlt") || k <= 3) return;
     ITextPane& lst = ListingOf(d);
     const std::int32_t N = d.ObservationCount;
-    AppendLines(lst, {"", L7, "       Likelihood-Ratio-Test II (Martin-L\u00f6f, 1973) ---", L7, ""});
+    AppendLines(lst, {"", MartinLofRule, "       Likelihood-Ratio-Test II (Martin-L\u00f6f, 1973) ---", MartinLofRule, ""});
 
     // The parts as columns of the analysed matrix, in the order of the lists.
     const std::vector<std::int32_t> columns = MartinLofEntryColumns();

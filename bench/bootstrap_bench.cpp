@@ -183,7 +183,7 @@ void BM_BootstrapAgainstParallelReference(benchmark::State& state)
         state.counters["efficiency"] = bootSpeedup / refSpeedup;
     }
 }
-BENCHMARK(BM_BootstrapAgainstParallelReference)->Args({32, 4})->Args({32, 8})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_BootstrapAgainstParallelReference)->Args({32, 2})->Args({32, 4})->Args({32, 8})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK(BM_GenerateFixedTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateFixedPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -194,7 +194,7 @@ std::uint8_t ExactNormalAnswer(const TNormalDraw& draw, long double mean, long d
     return p >= static_cast<long double>(draw.c) / 4294967296.0L ? 1 : 0;
 }
 
-long double Usable(long double p)
+long double NotNaN(long double p)
 {
     if (std::isnan(p)) RaiseInvalidOp();
     return p;
@@ -353,7 +353,7 @@ void TBootGenerator::Generate(TBootMethod Method, bool H1, TBootRandom& Random, 
             for (std::int32_t v = 1; v <= m.n; ++v) {
                 const std::int32_t slot = m.Slot(H1, v);
                 const std::int32_t r = m.score[static_cast<std::size_t>(v)];
-                const long double p = Usable(m.perRow ? FreeProbability(m.sigma[slot][i], m.ability[slot][r])
+                const long double p = NotNaN(m.perRow ? FreeProbability(m.sigma[slot][i], m.ability[slot][r])
                                                       : m.freeP[slot][i][r]);
                 if (p >= Random.Uniform()) add(m.group[static_cast<std::size_t>(v)], i, v);
             }

@@ -15,16 +15,16 @@ const std::string L3 = "   " + RepeatChar('-', 73);
 // Count-first vectors: element 0 holds N.
 using TColumn = std::vector<long double>;
 
-struct TColumns {
+struct TCttColumns {
     std::vector<TColumn> Items;  // [i] for i = 1..k; [0] unused
     TColumn Total;
 };
 
-TColumns BuildColumns(const TRMData& Data)
+TCttColumns BuildColumns(const TRMData& Data)
 {
     const std::int32_t k = Data.ItemCount;
     const std::int32_t n = Data.ObservationCount;
-    TColumns c;
+    TCttColumns c;
     c.Items.assign(static_cast<std::size_t>(k) + 1, TColumn(static_cast<std::size_t>(n) + 1, 0.0L));
     c.Total.assign(static_cast<std::size_t>(n) + 1, 0.0L);
     c.Total[0] = n;
@@ -78,7 +78,7 @@ std::unique_ptr<TCttStatistics> ClassicalStatistics(const TRMData& Data)
     const std::int32_t k = Data.ItemCount;
     auto s = std::make_unique<TCttStatistics>();
     s->Items = k;
-    const TColumns c = BuildColumns(Data);
+    const TCttColumns c = BuildColumns(Data);
     // Each pair once: both matrices are symmetric.
     for (std::int32_t i = 1; i <= k; ++i) {
         const TColumn& x = c.Items[static_cast<std::size_t>(i)];

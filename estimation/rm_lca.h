@@ -29,6 +29,24 @@ struct TLcaPatternView {
     // The patterns with a 1 on item i, ascending: Ones[OnesStart[i - 1] .. OnesStart[i] - 1].
     std::vector<std::int32_t> Ones;
     std::vector<std::int32_t> OnesStart;
+    // The patterns in the order of their responses (item 1 first) and, at each place s of that
+    // order, how many leading responses pattern Sorted[s] shares with the pattern before it and
+    // with the one after it (0 at the ends).
+    std::vector<std::int32_t> Sorted;
+    std::vector<std::int32_t> SharedBefore;
+    std::vector<std::int32_t> SharedAfter;
+};
+
+// The tables of IterateEm. A thread that runs the EM several times can keep one and hand it to
+// each run: the runs then neither allocate nor clear their tables anew (about 2 MB at 5000
+// patterns and 12 classes).
+struct TLcaEmWork {
+    std::vector<long double> Cells;
+    std::vector<double> CellPairs;
+    std::vector<long double> Partial;
+    std::vector<long double> Products;
+    std::vector<double> ProductPairs;
+    std::vector<long double> Probability;
 };
 
 // Everything one latent class run shares between its routines. RunLCA owns one per call; the
@@ -92,11 +110,12 @@ struct TLcaResumePoint {
 // LogLik receive what RunEmIterations leaves in the working set; trace lines go to Trace when it
 // is given, and the pattern probabilities of the last E-step to PatternProbability. A run resumed
 // at FirstIteration from the parameters that an earlier run had at the start of that iteration
-// goes on exactly as that run went; Resume, when given, is recorded as described above.
+// goes on exactly as that run went; Resume, when given, is recorded as described above. Work, when
+// given, lends the run its tables; the results do not depend on what it held before.
 bool IterateEm(const TLcaPatternView& Patterns, std::int32_t Classes, long double N, long double Criterion,
                std::int32_t MaxIterations, TLcaParamTable& Param, std::int32_t& Iterations, long double& LogLik,
                std::vector<std::string>* Trace, std::vector<long double>* PatternProbability,
-               std::int32_t FirstIteration = 1, TLcaResumePoint* Resume = nullptr);
+               std::int32_t FirstIteration = 1, TLcaResumePoint* Resume = nullptr, TLcaEmWork* Work = nullptr);
 
 // RunEmIterations taken up at the resume point of an earlier run from the same starting values,
 // whose trace lines before that point are Trace: the same working set, statistics and lines as

@@ -68,12 +68,13 @@ void RunStartingSets(TLcaRun& Run, const std::vector<std::int32_t>& seeds, std::
     std::atomic<bool> failed{false};
     auto work = [&] {
         try {
+            TLcaEmWork tables;
             for (std::size_t n = next++; n < seeds.size() && !failed; n = next++) {
                 TStartOutcome& o = outcomes[n];
                 std::uint32_t seed = static_cast<std::uint32_t>(seeds[n]);
                 DrawStartingValuesFrom(seed, Run.Classes, view.Items, o.param);
                 o.ok = IterateEm(view, Run.Classes, N, Run.Criterion, StartIterations, o.param, o.iterations, o.logLik,
-                                 trace ? &o.trace : nullptr, nullptr, 1, &o.resume);
+                                 trace ? &o.trace : nullptr, nullptr, 1, &o.resume, &tables);
             }
         } catch (...) {
             if (!failed.exchange(true)) failure = std::current_exception();

@@ -11,7 +11,6 @@ namespace kv {
 
 namespace {
 
-constexpr std::int32_t SourceRaschSimulation = 31;
 
 const std::string MethodRule = " -------";
 const std::string SimulationRule = "   -------";

@@ -19,16 +19,16 @@ namespace {
 
 constexpr std::int32_t MaxTestNo = 100;  // last test whose z values the record keeps
 
-const std::string ItemRule =
+const std::string LrtItemRule =
     "       ------- ---------------------   ---------------------   ---------------------   -------------- --------";
-const std::string ScoreRule =
+const std::string LrtScoreRule =
     "       ------- ---------------------   ---------------------   ---------------------   --------------";
 const std::string FootRule = "       ------- ---------------------   ---------------------   ---------------------";
 const std::string TestRule = "       -------------------------------------";
 
 std::string Blanks(std::int32_t n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
-long double Percent(std::int32_t count, std::int32_t of) { return 100.0L * count / of; }
+long double LrtPercent(std::int32_t count, std::int32_t of) { return 100.0L * count / of; }
 
 // Puts the listing and log of the record aside for the length of a scope and restores them and
 // the message counters afterwards, also when a run error leaves the scope.
@@ -284,28 +284,28 @@ bool RunLRT(TRMData& Data, std::int32_t TestNo, std::int32_t GammaCode, bool Wal
     out.Add("               Total                   Grp 1                   Grp 2                      Fischer-    ");
     out.Add("               ---------------------   ---------------------   ---------------------    Scheiblechner ");
     out.Add("       Item       n+       %    Est.      n+       %    Est.      n+       %    Est.      z-value     Variable");
-    out.Add(ItemRule);
+    out.Add(LrtItemRule);
     for (std::int32_t i = 1; i <= k; ++i) {
         std::string line = Blanks(10) + FormatInt(2, i);
         for (std::int32_t g = 0; g <= 2; ++g)
-            AppendFields(line, {FormatInt(8, Data.ItemTotal[i][g]), FormatExt(Percent(Data.ItemTotal[i][g], count[g]), 8, 1),
+            AppendFields(line, {FormatInt(8, Data.ItemTotal[i][g]), FormatExt(LrtPercent(Data.ItemTotal[i][g], count[g]), 8, 1),
                                 FormatExt(sigma[i][g], 8, 3)});
         out.Add(line + Blanks(5) + FormatExt(z[i], 8, 3) + Blanks(5) + Data.ItemNames[i]);
     }
-    out.Add(ItemRule);
+    out.Add(LrtItemRule);
     out.Add("       Total" + FormatInt(8, n) + Blanks(16) + FormatInt(8, n1) + Blanks(16) + FormatInt(8, n2));
     out.Add("");
     out.Add("       Score       n       %    Est.       n       %    Est.       n       %    Est.         Diff");
-    out.Add(ScoreRule);
+    out.Add(LrtScoreRule);
     const auto& ksi = Data.CmlKsi;
     for (std::int32_t r = 0; r <= k; ++r) {
         std::string line = Blanks(10) + FormatInt(2, r);
         for (std::int32_t g = 0; g <= 2; ++g)
             AppendFields(line, {FormatInt(8, Data.ScoreFrequency[r][g]),
-                                FormatExt(Percent(Data.ScoreFrequency[r][g], count[g]), 8, 1), FormatExt(ksi[r][g], 8, 3)});
+                                FormatExt(LrtPercent(Data.ScoreFrequency[r][g], count[g]), 8, 1), FormatExt(ksi[r][g], 8, 3)});
         out.Add(line + Blanks(5) + FormatExt(Difference(ksi[r][1], ksi[r][2]), 8, 3));
     }
-    out.Add(ScoreRule);
+    out.Add(LrtScoreRule);
     out.Add("       Total   " + FormatInt(5, n) + "   100.0" + Blanks(8) + FormatInt(8, n1) + "   100.0" + Blanks(8) +
             FormatInt(8, n2) + "   100.0");
     out.Add(FootRule);

@@ -13,7 +13,6 @@ namespace kv {
 namespace {
 
 constexpr std::int32_t MaxScore = 50;
-constexpr std::int32_t SourceRaschSimulation = 31;
 
 using TScoreItemCounts = CheckedArray<CheckedArray<std::int32_t, 1, 50>, 0, 50>;
 

@@ -13,7 +13,7 @@ namespace {
 // x(ij), i, j = 1..50.
 using TPairWeights = CheckedArray<CheckedArray<long double, 1, 50>, 1, 50>;
 
-bool Abort(TRMData& Data, const std::string& line)
+bool MinChiAbort(TRMData& Data, const std::string& line)
 {
     ListError(Data, line);
     return false;
@@ -59,14 +59,14 @@ bool IterateEasiness(TRMData& Data, const TPairWeights& x, TEasiness& eps)
                 a += x[i][j] * eps[j];
                 b += x[j][i] / eps[j];
             }
-            if (b == 0.0L) return Abort(Data, "        *** ERROR: zero frequency in x(ij)-matrix. Estimation aborted.");
+            if (b == 0.0L) return MinChiAbort(Data, "        *** ERROR: zero frequency in x(ij)-matrix. Estimation aborted.");
             next[i] = std::sqrt(CheckFinite(a / b));
         }
 
         long double lnSum = 0.0L;
         for (std::int32_t i = 1; i <= k; ++i) {
             if (!(next[i] > 0))
-                return Abort(Data, "       *** ERROR: ln(0) encountered (item " + FormatInt(0, i) + "). Estimation aborted.");
+                return MinChiAbort(Data, "       *** ERROR: ln(0) encountered (item " + FormatInt(0, i) + "). Estimation aborted.");
             lnSum += CheckedLn(next[i]);
         }
         const long double g = CheckedExp(lnSum / k);

@@ -12,16 +12,6 @@ namespace kv {
 
 namespace {
 
-constexpr std::int32_t MaxRows = 5000;
-constexpr std::int32_t MaxItems = 50;
-
-std::string Trim(const std::string& s)
-{
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    const auto last = s.find_last_not_of(' ');
-    return s.substr(first, last - first + 1);
-}
 
 std::int32_t DecimalDigits(std::int64_t value)
 {
@@ -143,10 +133,10 @@ bool AnalysePatterns(TRMData& Data, const TDataMatrix& Matrix, bool PrintSummary
 {
     const std::int32_t n = Data.ObservationCount;
     const std::int32_t k = Data.ItemCount;
-    if (n == 0 || n > MaxRows) return false;
+    if (n == 0 || n > MaxObservations) return false;
     if (k < 0 || k > MaxItems) RaiseRangeError();
 
-    for (std::int32_t p = 1; p <= MaxRows; ++p) {
+    for (std::int32_t p = 1; p <= MaxObservations; ++p) {
         TPatternRow& row = Data.Patterns[p];
         row.Fill(MissingInt);
         row[0] = p <= n ? 0 : MissingInt;
@@ -172,7 +162,7 @@ bool AnalysePatterns(TRMData& Data, const TDataMatrix& Matrix, bool PrintSummary
                                   static_cast<long double>(Data.PossiblePatterns);
         ListingOf(Data)
             .Append("   Number of patterns observed: " + FormatInt(7, Data.PatternCount) + " (=" +
-                    Trim(FormatExt(share, 8, 2)) + "% of " + FormatInt(0, Data.PossiblePatterns) + ")");
+                    TrimBlanks(FormatExt(share, 8, 2)) + "% of " + FormatInt(0, Data.PossiblePatterns) + ")");
     }
     if (PrintObserved) ListObservedPatterns(Data, n, k);
     if (PrintAll) ListAllPatterns(Data, n, k, width);

@@ -11,7 +11,7 @@ namespace kv {
 
 namespace {
 
-const std::string Indent(10, ' ');
+const std::string PersonFitIndent(10, ' ');
 
 struct TGuttmanSums {
     long double Observed = 0;  // A: minus the summed difficulty of the solved items
@@ -91,7 +91,7 @@ bool PersonFitIndex(TRMData& Data, bool PrintList)
         TLineBlock lines(&listing);
         const std::int32_t k = Data.ItemCount;
         const std::int32_t N = Data.ObservationCount;
-        const std::string rule = Indent + RepeatChar('-', 71);
+        const std::string rule = PersonFitIndent + RepeatChar('-', 71);
         if (PrintList) {
             lines.Add("");
             lines.Add("");
@@ -112,7 +112,7 @@ bool PersonFitIndex(TRMData& Data, bool PrintList)
             const TGuttmanSums g = GuttmanIndex(s, y, sums, k, r);
             Data.PersonFit[v] = g.Index;
             if (PrintList && r > 0 && r < k) {
-                std::string line = Indent + FormatInt(6, v) + FormatExt(r, 8, 0) + FormatExt(g.Index, 11, 3) + " ";
+                std::string line = PersonFitIndent + FormatInt(6, v) + FormatExt(r, 8, 0) + FormatExt(g.Index, 11, 3) + " ";
                 for (std::int32_t j = 1; j <= k; ++j) line += FormatExt(y[j], 3, 0);
                 AppendFields(line, {FormatExt(g.Observed, 8, 3), FormatExt(g.Anti, 8, 3), FormatExt(g.Guttman, 8, 3)});
                 lines.Add(line);
@@ -127,7 +127,7 @@ bool PersonFitIndex(TRMData& Data, bool PrintList)
         if (PrintList) {
             lines.Add("");
             lines.Add("          Notes");
-            lines.Add(Indent + RepeatChar('-', 74));
+            lines.Add(PersonFitIndent + RepeatChar('-', 74));
             lines.Add("          (*)  Person Fit Index: 0=Guttman pattern, 0.5=random, 1=Anti-Guttman.");
             lines.Add("          (**) responses are sorted by increasing item difficulites.");
             lines.Add("          Note: Observations with zero- or perfect score were omitted from the list.");

@@ -10,15 +10,6 @@ namespace kv {
 
 namespace {
 
-constexpr std::int32_t MaxRows = 5000;
-
-std::string Trim(const std::string& s)
-{
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    const auto last = s.find_last_not_of(' ');
-    return s.substr(first, last - first + 1);
-}
 
 bool Refuse(TRMData& Data, const std::string& line)
 {
@@ -101,7 +92,7 @@ bool PrepareData(TRMData& Data, std::int32_t MissingTreatment, long double Repla
     listing.Append("                                 " + FormatExt(weightSum, 6, 0) + " weighted");
 
     if (weightSum > 5000.0L)
-        return Refuse(Data, "    " + std::string("  *** ERROR: Sum of weights (") + Trim(FormatExt(weightSum, 8, 2)) +
+        return Refuse(Data, "    " + std::string("  *** ERROR: Sum of weights (") + TrimBlanks(FormatExt(weightSum, 8, 2)) +
                                 ") exceeds maximum sample size of " + "5000" + ".");
     if (weightSum == 0.0L) return Refuse(Data, "    " + std::string("  *** ERROR: Sum of weights is zero."));
     if (weightSum < 0.0L)
@@ -120,8 +111,8 @@ bool PrepareData(TRMData& Data, std::int32_t MissingTreatment, long double Repla
     for (std::int32_t v = 1; v <= cases; ++v) {
         if (!Data.Excluded[v]) rows += RowsOfWeight(Data.RawData[v][0]);
     }
-    if (rows > static_cast<long double>(MaxRows))
-        return Refuse(Data, "    " + std::string("  *** ERROR: Sum of rounded weights (") + Trim(FormatExt(rows, 8, 0)) +
+    if (rows > static_cast<long double>(MaxObservations))
+        return Refuse(Data, "    " + std::string("  *** ERROR: Sum of rounded weights (") + TrimBlanks(FormatExt(rows, 8, 0)) +
                                 ") exceeds maximum sample size of " + "5000" + ".");
 
     // Every column expands to the same rows, so the count does not depend on there being columns.

@@ -13,11 +13,11 @@ namespace {
 
 // The scaling constant between the logistic and the normal ogive, and its powers as the
 // expansion factors use them.
-constexpr long double Scale = 1.7L;
+constexpr long double ProxScale = 1.7L;
 
 using TScoreCounts = CheckedArray<std::int32_t, 0, 50>;
 
-constexpr const char* Indent = "         ";
+constexpr const char* ProxIndent = "         ";
 
 void ListAnnotation(ITextPane& listing)
 {
@@ -66,7 +66,7 @@ void ListDiscAnnotation(ITextPane& listing)
 void ListFrequencies(ITextPane& listing, const std::string& title, bool items, std::int32_t count, TIntVector freq,
                      TExtVector logits)
 {
-    std::string heads = Indent, rule = Indent, counts = Indent, values = Indent;
+    std::string heads = ProxIndent, rule = ProxIndent, counts = ProxIndent, values = ProxIndent;
     for (std::int32_t j = 1; j <= count; ++j) {
         heads += items ? PadLeft("i" + IntText(j), 6) : FormatInt(6, j);
         rule += "------";
@@ -195,8 +195,8 @@ void EstimatePROX(TRMData& Data, bool Details)
 
     // The expansion factors exist only with a spread on both sides (two usable items, two
     // observations with a measure) and while the two spreads together stay below 1.7^4.
-    const long double scale2 = Scale * Scale;
-    const long double scale4 = std::pow(Scale, 4.0L);
+    const long double scale2 = ProxScale * ProxScale;
+    const long double scale4 = std::pow(ProxScale, 4.0L);
     const long double denom = (itemVar == MissingValue || personVar == MissingValue) ? 0.0L : 1.0L - itemVar * personVar / scale4;
     if (!(denom > 0)) {
         ListWarning(Data, "        *** WARNING: Expansion factors cannot be computed. PROX estimation skipped.");
@@ -228,7 +228,7 @@ void EstimatePROX(TRMData& Data, bool Details)
 
     if (!Details) return;
 
-    const std::string bar = Indent + RepeatChar('-', 53);
+    const std::string bar = ProxIndent + RepeatChar('-', 53);
     AppendLines(listing, {"                          Mean       Var      Expansion Factor", bar,
                           JoinFields({"         Difficulty ", FormatExt(itemMean, 10, 3), FormatExt(itemVar, 10, 3),
                                       FormatExt(testWidth, 10, 3)}),

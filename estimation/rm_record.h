@@ -18,6 +18,12 @@
 
 namespace kv {
 
+// Most items and most observations the record holds.
+inline constexpr std::int32_t MaxItems = 50;
+inline constexpr std::int32_t MaxObservations = 5000;
+// The data source of a set simulated from the Rasch model: its listings also show the true values.
+inline constexpr std::int32_t SourceRaschSimulation = 31;
+
 // Common shapes of the record's tables.
 using TSlotTriple = CheckedArray<long double, 0, 2>;
 using TItemSlotTable = CheckedArray<TSlotTriple, 0, 50>;      // ext [0..50][0..2]
@@ -28,6 +34,7 @@ using TItemVector = CheckedArray<long double, 0, 50>;
 using TItemVector1 = CheckedArray<long double, 1, 50>;
 using TObsVector = CheckedArray<long double, 0, 5000>;
 using TRecodeList = CheckedArray<std::int32_t, 0, 63>;
+static_assert(TItemVector::High == MaxItems && TObsVector::High == MaxObservations);
 
 // Settings of the likelihood-ratio test and its parametric bootstrap, filled by the analysis
 // driver at the start of a run.

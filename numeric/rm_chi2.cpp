@@ -15,7 +15,7 @@ const CheckedArray<long double, 1, 5000> CritTable95 = {{
 #include "rm_chi2_table.inc"
 }};
 
-bool Finite(long double v) { return std::isfinite(v); }
+bool IsFinite(long double v) { return std::isfinite(v); }
 
 }  // namespace
 
@@ -62,15 +62,15 @@ long double Chi2UpperTail(std::int32_t df, long double x)
     {
         long double e = even ? 1.0L : (1 / std::sqrt(Pi)) / std::sqrt(a);
         long double g = 0;
-        bool faulted = !Finite(e);
+        bool faulted = !IsFinite(e);
         for (long double z = zStart; !faulted && z <= limit; z += 1) {
             e = e * a / z;
             g += e;
-            faulted = !Finite(e) || !Finite(g);
+            faulted = !IsFinite(e) || !IsFinite(g);
         }
         if (!faulted) {
             const long double result = g * y + s;
-            if (Finite(result)) return result;
+            if (IsFinite(result)) return result;
         }
     }
 
@@ -110,7 +110,7 @@ long double Chi2UpperTailSeries(std::int32_t df, long double x)
     const long double b =
         std::exp(static_cast<long double>(halfDf) * std::log(std::fabs(x)) - x / 2 - lnProduct);
     const long double dfac = IsEven(df) ? 1.0L : std::sqrt(2 / (Pi * x));
-    if (!Finite(b) || !Finite(dfac)) return Chi2UpperTail(df, x);
+    if (!IsFinite(b) || !IsFinite(dfac)) return Chi2UpperTail(df, x);
 
     long double sum = 1;
     long double term = 1;
@@ -119,12 +119,12 @@ long double Chi2UpperTailSeries(std::int32_t df, long double x)
         d += 2;
         term = term * x / d;
         sum += term;
-        if (!Finite(term) || !Finite(sum)) return Chi2UpperTail(df, x);
+        if (!IsFinite(term) || !IsFinite(sum)) return Chi2UpperTail(df, x);
         if (term < 1e-8L) break;
     }
 
     long double p = 1 - dfac * b * sum;
-    if (!Finite(p)) return Chi2UpperTail(df, x);
+    if (!IsFinite(p)) return Chi2UpperTail(df, x);
     if (std::fabs(p) < 1e-9L) p = 0;
     return p;
 }

@@ -960,41 +960,78 @@ void AppendOneCase(const std::string& path, std::int32_t casesBefore)
     }
 }
 
-TEST(SpssDataDamage, CorruptedFilesFailCleanly)
+// The damaged files come from four sources: PSPP's compressed and zlib-compressed files with
+// strings, a label and dates, one with value labels, missing values, a document and a weight, and
+// our own uncompressed file. Each source is cut at every length, then damaged by single flipped
+// bits and by bursts of flips and of 0xFF bytes. The sweep is split by source and by kind of damage
+// so that the test processes share it.
+struct TDamageSource {
+    std::string Bytes;
+    std::int32_t Cases;
+};
+
+TDamageSource MakeDamageSource(const TempDir& dir, std::int32_t source)
 {
-    KV_REQUIRE_PSPP();
-    TempDir dir;
-    // PSPP's compressed and zlib-compressed files with strings, a label and dates, one with value
-    // labels, missing values, a document and a weight, and our own uncompressed file.
     const std::string data =
         "1.25 abc 01-JAN-2000\n. \"x y\" .\n3 zzzzzz 29-FEB-2000\n4 q 01-MAR-1900\n5 \"\" 31-DEC-2024\n";
-    struct TSource {
-        std::string Bytes;
-        std::int32_t Cases;
-    };
-    const std::string rich = dir.File("src3.sav");
-    spsstest::RunPsppSyntax(dir, "DATA LIST LIST /x (F8.2) s (A3).\nBEGIN DATA\n1 abc\n9 de\nEND DATA.\n"
-                                 "VALUE LABELS x 1 'one' 2 'two' /s 'abc' 'letters'.\n"
-                                 "MISSING VALUES x (9) s ('zz').\nDOCUMENT A note.\nFILE LABEL Label.\n"
-                                 "WEIGHT BY x.\nSAVE OUTFILE='" + rich + "'.\n");
-    const TSource sources[] = {
-        {spsstest::ReadBytes(PsppFile(dir, "src1.sav", data, "/COMPRESSED")), 5},
-        {spsstest::ReadBytes(PsppFile(dir, "src2.sav", data, "/ZCOMPRESSED")), 5},
-        {spsstest::ReadBytes(rich), 2},
-        {OwnFileBytes(dir), 20},
-    };
-    const std::string path = dir.File("damaged.sav");
-    const std::size_t fdsBefore = spsstest::OpenDescriptorCount();
-    std::uint32_t seed = 12345;
+    switch (source) {
+    case 0: return {spsstest::ReadBytes(PsppFile(dir, "src1.sav", data, "/COMPRESSED")), 5};
+    case 1: return {spsstest::ReadBytes(PsppFile(dir, "src2.sav", data, "/ZCOMPRESSED")), 5};
+    case 2: {
+        const std::string rich = dir.File("src3.sav");
+        spsstest::RunPsppSyntax(dir, "DATA LIST LIST /x (F8.2) s (A3).\nBEGIN DATA\n1 abc\n9 de\nEND DATA.\n"
+                                     "VALUE LABELS x 1 'one' 2 'two' /s 'abc' 'letters'.\n"
+                                     "MISSING VALUES x (9) s ('zz').\nDOCUMENT A note.\nFILE LABEL Label.\n"
+                                     "WEIGHT BY x.\nSAVE OUTFILE='" + rich + "'.\n");
+        return {spsstest::ReadBytes(rich), 2};
+    }
+    default: return {OwnFileBytes(dir), 20};
+    }
+}
+constexpr std::int32_t DamageSourceCount = 4;
+
+// The 1000 flipped copies of one source. One generator runs on through the sources in turn; how
+// far one source moves it does not depend on the source's bytes.
+std::vector<std::string> FlippedCopies(const std::string& bytes, std::uint32_t& seed)
+{
     auto next = [&seed](std::uint32_t below) {
         seed = seed * 134775813u + 1u;
         return static_cast<std::uint32_t>((static_cast<std::uint64_t>(seed) * below) >> 32);
     };
-    int variants = 0;
-    int readable = 0;
-    for (const TSource& src : sources) {
-        ASSERT_EQ((spsstest::WriteBytes(path, src.Bytes), ReadAll(path)), src.Cases);
-        const auto size = static_cast<std::uint32_t>(src.Bytes.size());
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    std::vector<std::string> copies;
+    for (int k = 0; k < 1000; ++k) {
+        std::string b = bytes;
+        const int flips = k < 100 ? 1 : 1 + static_cast<int>(next(6));
+        for (int j = 0; j < flips; ++j) {
+            const std::uint32_t at = next(size);
+            b[at] = static_cast<char>(k % 3 == 0 ? 0xFF : b[at] ^ static_cast<char>(1u << next(8)));
+        }
+        copies.push_back(std::move(b));
+    }
+    return copies;
+}
+
+struct TDamageCase {
+    std::int32_t Source;
+    bool Cuts;  // every cut of the file, else its flipped copies
+    // Flipped copies still readable at least: the sweep also reaches the cases, not only the header.
+    std::int32_t MinReadable;
+};
+
+class SpssDataDamage : public ::testing::TestWithParam<TDamageCase> {};
+
+TEST_P(SpssDataDamage, CorruptedFilesFailCleanly)
+{
+    KV_REQUIRE_PSPP();
+    const TDamageCase& c = GetParam();
+    TempDir dir;
+    const TDamageSource src = MakeDamageSource(dir, c.Source);
+    const std::string path = dir.File("damaged.sav");
+    const std::size_t fdsBefore = spsstest::OpenDescriptorCount();
+    ASSERT_EQ((spsstest::WriteBytes(path, src.Bytes), ReadAll(path)), src.Cases);
+    const auto size = static_cast<std::uint32_t>(src.Bytes.size());
+    if (c.Cuts) {
         // Every cut is noticed: a file that ends early is refused as it is opened.
         for (std::uint32_t len = 0; len < size; ++len) {
             spsstest::WriteBytes(path, src.Bytes.substr(0, len));
@@ -1004,16 +1041,12 @@ TEST(SpssDataDamage, CorruptedFilesFailCleanly)
             const std::string message = MessageOf<EspssBadFileMode>([&] { f.Open(); });
             ASSERT_TRUE(message == NotASavText || message == ReadErrorText || message == DamagedText)
                 << len << ": " << message;
-            ++variants;
         }
-        // Single flipped bits, then bursts of flips and of 0xFF bytes.
-        for (int k = 0; k < 1000; ++k) {
-            std::string b = src.Bytes;
-            const int flips = k < 100 ? 1 : 1 + static_cast<int>(next(6));
-            for (int j = 0; j < flips; ++j) {
-                const std::uint32_t at = next(size);
-                b[at] = static_cast<char>(k % 3 == 0 ? 0xFF : b[at] ^ static_cast<char>(1u << next(8)));
-            }
+    } else {
+        std::uint32_t seed = 12345;
+        for (std::int32_t earlier = 0; earlier < c.Source; ++earlier) FlippedCopies(std::string(1, '\0'), seed);
+        std::int32_t readable = 0;
+        for (const std::string& b : FlippedCopies(src.Bytes, seed)) {
             spsstest::WriteBytes(path, b);
             const std::int32_t n = ReadAll(path);
             if (n >= 0) {
@@ -1022,14 +1055,33 @@ TEST(SpssDataDamage, CorruptedFilesFailCleanly)
                     ASSERT_NO_FATAL_FAILURE(AppendOneCase(path, n));
                 }
             }
-            ++variants;
         }
+        EXPECT_GE(readable, c.MinReadable);
     }
-    EXPECT_GT(variants, 6000);
-    EXPECT_GT(readable, 200);  // the sweep also reaches the cases, not only the header
     EXPECT_EQ(spssOpenFileCount(), 0);
     EXPECT_EQ(spsstest::OpenDescriptorCount(), fdsBefore);  // no file left open by the system
 }
+
+// The four sources' cuts and their flipped copies number more than 6000 in all.
+TEST(SpssDataDamageSweep, HasMoreThanSixThousandVariants)
+{
+    KV_REQUIRE_PSPP();
+    TempDir dir;
+    std::size_t variants = 0;
+    for (std::int32_t source = 0; source < DamageSourceCount; ++source)
+        variants += MakeDamageSource(dir, source).Bytes.size() + 1000;
+    EXPECT_GT(variants, 6000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweep, SpssDataDamage,
+    // Of the flipped copies, 246 to 433 per source are read: more than 200 in all at the least.
+    ::testing::Values(TDamageCase{0, true, 0}, TDamageCase{1, true, 0}, TDamageCase{2, true, 0},
+                      TDamageCase{3, true, 0}, TDamageCase{0, false, 60}, TDamageCase{1, false, 60},
+                      TDamageCase{2, false, 60}, TDamageCase{3, false, 60}),
+    [](const ::testing::TestParamInfo<TDamageCase>& param) {
+        return std::string(param.param.Cuts ? "Cuts" : "Flips") + "OfSource" + std::to_string(param.param.Source);
+    });
 
 }  // namespace
 }  // namespace kv

@@ -253,6 +253,68 @@ TEST_F(LcaEm, ImpossiblePatternStopsTheEStepWithThePartialLikelihood)
     EXPECT_EQ(run->Work->Iterations, 1);
 }
 
+// One EM iteration formed step by step from its definition in the 80-bit type, over the record's
+// pattern table: products item after item, shares f n / p_j, every sum in pattern order.
+struct TDefinitionStep {
+    std::vector<long double> sizes;                 // p(g) after the step
+    std::vector<std::vector<long double>> probs;    // p(i|g) after the step
+    std::vector<long double> patternProbability;    // p_j before it
+    long double logLik = 0;
+};
+
+TDefinitionStep DefinitionStep(const TRMData& d, const std::vector<long double>& sizes,
+                               const std::vector<std::vector<long double>>& probs)
+{
+    const std::size_t G = sizes.size();
+    const auto k = static_cast<std::size_t>(d.ItemCount);
+    std::vector<std::vector<long double>> A(G, std::vector<long double>(k + 1, 0.0L));
+    TDefinitionStep step;
+    long double N = 0;
+    for (std::int64_t j = 1; j <= d.PatternCount; ++j) {
+        const TPatternRow& row = d.Patterns[j];
+        const long double f = row[0];
+        N += f;
+        std::vector<long double> n(G);
+        long double pj = 0;
+        for (std::size_t g = 0; g < G; ++g) {
+            n[g] = sizes[g];
+            for (std::size_t i = 1; i <= k; ++i)
+                n[g] *= row[static_cast<std::int64_t>(i)] == 1 ? probs[g][i - 1] : 1 - probs[g][i - 1];
+            pj += n[g];
+        }
+        step.patternProbability.push_back(pj);
+        step.logLik += f * std::log(pj);
+        for (std::size_t g = 0; g < G; ++g) {
+            n[g] = f * n[g] / pj;
+            A[g][0] += n[g];
+            for (std::size_t i = 1; i <= k; ++i)
+                if (row[static_cast<std::int64_t>(i)] == 1) A[g][i] += n[g];
+        }
+    }
+    for (std::size_t g = 0; g < G; ++g) {
+        step.sizes.push_back(A[g][0] / N);
+        step.probs.emplace_back();
+        for (std::size_t i = 1; i <= k; ++i) step.probs[g].push_back(A[g][i] / A[g][0]);
+    }
+    return step;
+}
+
+// The run's solution after one iteration and its expected frequencies against the definition, to
+// the last bit.
+void ExpectDefinitionStep(const TRMData& d, const TLcaParameterSet& set, const TDefinitionStep& step)
+{
+    for (std::size_t g = 0; g < step.sizes.size(); ++g) {
+        const auto G = static_cast<std::int64_t>(g) + 1;
+        EXPECT_EQ(set.Param[G][0], step.sizes[g]) << G;
+        for (std::size_t i = 0; i < step.probs[g].size(); ++i)
+            EXPECT_EQ(set.Param[G][static_cast<std::int64_t>(i) + 1], step.probs[g][i]) << G << " " << i + 1;
+    }
+    EXPECT_EQ(set.Criteria[0], step.logLik);
+    for (std::size_t j = 0; j < step.patternProbability.size(); ++j)
+        EXPECT_EQ(set.ExpectedFreq[static_cast<std::int64_t>(j) + 1], d.ObservationCount * step.patternProbability[j])
+            << j + 1;
+}
+
 // One iteration gives the numbers of the EM's definition formed step by step in the 80-bit type
 // (products item after item, shares f n / p_j, sums in pattern order), bit for bit: with ordinary
 // values, with an item probability and with a class size so small that no double holds them.
@@ -274,34 +336,53 @@ TEST_F(LcaEm, OneIterationIsTheDefinitionBitForBitAlsoFarBelowTheRangeOfDoubles)
         auto run = MakeRun(2);
         SetParams(*run, c.sizes, c.probs);
         ASSERT_TRUE(RunEmIterations(*run, 1));
-
-        long double A[3][4] = {};
-        long double ll = 0;
-        for (const TPatternFreq& row : table) {
-            long double n[3] = {};
-            for (int g = 1; g <= 2; ++g) {
-                n[g] = c.sizes[static_cast<std::size_t>(g - 1)];
-                for (int i = 1; i <= 3; ++i) {
-                    const long double p = c.probs[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(i - 1)];
-                    n[g] *= row.pattern[static_cast<std::size_t>(i - 1)] == '1' ? p : 1 - p;
-                }
-            }
-            const long double pj = n[1] + n[2];
-            ll += row.freq * std::log(pj);
-            for (int g = 1; g <= 2; ++g) {
-                n[g] = row.freq * n[g] / pj;
-                A[g][0] += n[g];
-                for (int i = 1; i <= 3; ++i)
-                    if (row.pattern[static_cast<std::size_t>(i - 1)] == '1') A[g][i] += n[g];
-            }
-        }
-        const auto& p = run->Work->Param;
-        for (int g = 1; g <= 2; ++g) {
-            EXPECT_EQ(p[g][0], A[g][0] / 29) << g;
-            for (int i = 1; i <= 3; ++i) EXPECT_EQ(p[g][i], A[g][i] / A[g][0]) << g << " " << i;
-        }
-        EXPECT_EQ(run->Work->Criteria[0], ll);
+        ExpectDefinitionStep(*d, *run->Work, DefinitionStep(*d, c.sizes, c.probs));
     }
+}
+
+// The same for every class count the E-step forms in a different way (groups of six, four and
+// single classes, blocks of four with unused places) over patterns that share long runs of
+// leading responses in no particular order, so that products are taken up from the patterns
+// before: ordinary values, and a last class so small that its shares fall among the doubles'
+// subnormal numbers or below them.
+TEST_F(LcaEm, OneIterationIsTheDefinitionBitForBitForEveryWayOfGroupingTheClasses)
+{
+    // Twelve items: the first seven from four stems, the rest from a small generator of our own.
+    const char* stems[] = {"1101001", "1101011", "0010110", "1101000"};
+    std::uint32_t state = 12345u;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7fffu;
+    };
+    std::vector<TPatternFreq> table;
+    for (std::int32_t r = 0; r < 70; ++r) {
+        std::string pattern = stems[next() % 4];
+        for (std::int32_t i = 0; i < 5; ++i) pattern += next() % 2 == 0 ? '0' : '1';
+        table.push_back({pattern, static_cast<std::int32_t>(1 + next() % 4)});
+    }
+    LoadPatterns(table);
+    ASSERT_GT(d->PatternCount, 40);
+    const struct {
+        const char* what;
+        long double size;
+    } smalls[] = {{"as drawn", 0}, {"1e-310", 1e-310L}, {"1e-4000", 1e-4000L}};
+    for (const auto& small : smalls)
+        for (std::int32_t G : {1, 3, 4, 5, 6, 7, 10, 11, 12}) {
+            SCOPED_TRACE(std::to_string(G) + " classes, last class " + small.what);
+            auto run = MakeRun(G);
+            std::uint32_t seed = static_cast<std::uint32_t>(900 + G);
+            DrawStartingValuesFrom(seed, G, d->ItemCount, run->Work->Param);
+            if (small.size > 0 && G > 1) run->Work->Param[G][0] = small.size;
+            std::vector<long double> sizes;
+            std::vector<std::vector<long double>> probs(static_cast<std::size_t>(G));
+            for (std::int32_t g = 1; g <= G; ++g) {
+                sizes.push_back(run->Work->Param[g][0]);
+                for (std::int32_t i = 1; i <= d->ItemCount; ++i)
+                    probs[static_cast<std::size_t>(g - 1)].push_back(run->Work->Param[g][i]);
+            }
+            ASSERT_TRUE(RunEmIterations(*run, 1));
+            ExpectDefinitionStep(*d, *run->Work, DefinitionStep(*d, sizes, probs));
+        }
 }
 
 TEST_F(LcaEm, UnusablePatternTablesAreRecognised)
