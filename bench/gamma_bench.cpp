@@ -1,5 +1,6 @@
 // Elementary symmetric functions as the CML iteration and the bootstrap call them: summation
-// (code 2) and the default code (0: the difference scheme, accepted at the default precision 0.01)
+// (code 2, the program's default) and the automatic code (0: the difference scheme, accepted at the
+// precision 0.01)
 // over 50 items with spread difficulties, and beside each, interleaved in one loop, the same
 // leave-one-out recurrences written as a plain double-precision loop. The counter "ratio" is the
 // time of the 80-bit table over the time of the double loop, measured in the same run so that the
@@ -135,7 +136,7 @@ void BM_SummationAgainstDoubleLoop(benchmark::State& state)
 }
 BENCHMARK(BM_SummationAgainstDoubleLoop)->Arg(50);
 
-void BM_DefaultCodeAgainstDoubleLoop(benchmark::State& state)
+void BM_AutoCodeAgainstDoubleLoop(benchmark::State& state)
 {
     auto h = std::make_unique<std::array<TRow, 51>>();
     TRow g{};
@@ -145,6 +146,6 @@ void BM_DefaultCodeAgainstDoubleLoop(benchmark::State& state)
     state.counters["difference_accepted"] =
         kv::ComputeGamma(*table, SpreadParameters(static_cast<int>(state.range(0))), kv::GammaDifferenceCode, 0.01L);
 }
-BENCHMARK(BM_DefaultCodeAgainstDoubleLoop)->Arg(50);
+BENCHMARK(BM_AutoCodeAgainstDoubleLoop)->Arg(50);
 
 }  // namespace

@@ -48,6 +48,53 @@ std::int32_t CheckedItemCount(std::int32_t k)
 using TGammaRow = TScratch<long double, 50>;
 using TScratchMatrix = TScratch<TGammaRow, 50>;
 
+// The values of a previous row as the schemes read them, one per step. A stored value whose
+// exponent lies within the range of a double is rebuilt from its bits: the 64-bit significand
+// loaded as an integer (less 2^64, the integer load being signed), 2^64 added back and the sum
+// scaled by a power of two, every operation exact, and all of it faster than the microcoded 80-bit
+// load. A positive zero (all bits clear) is scaled by 0 and so comes back exactly. Any other value
+// (a negative, a negative zero, a tiny or huge one) sets `outside`, and the caller runs the steps
+// again with plain loads; the rebuilt values are then never used.
+constexpr std::array<double, 2048> PowersOfTwo()
+{
+    // Entry f is the double with the exponent field f, 2^(f - 1023); the unused ends hold 0.
+    std::array<double, 2048> powers{};
+    for (std::uint64_t f = 1; f <= 2046; ++f) powers[f] = std::bit_cast<double>(f << 52);
+    return powers;
+}
+constexpr std::array<double, 2048> kPowersOfTwo = PowersOfTwo();
+
+// The summation rows hold zeros (an item counted as 0 leaves a 0 at the top of every later row),
+// the difference rows hardly ever: only the summation's reader pays for the zero path.
+template <bool PositiveZeroToo>
+struct TRebuiltRows {
+    unsigned outside = 0;
+    long double operator()(const long double* p)
+    {
+        std::int64_t significand = 0;
+        std::uint16_t exponent = 0;
+        std::memcpy(&significand, p, sizeof significand);
+        std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(p) + 8, sizeof exponent);
+        // The double exponent field of 2^(exponent - 16383 - 63); a sign bit puts it out of range.
+        const unsigned field = static_cast<unsigned>(exponent) - (16383u + 63u - 1023u);
+        const bool inRange = field - 1u < 2046u;
+        const long double scaled = static_cast<long double>(significand) + 18446744073709551616.0L;
+        if constexpr (PositiveZeroToo) {
+            const bool positiveZero =
+                (static_cast<std::uint64_t>(exponent) | static_cast<std::uint64_t>(significand)) == 0;
+            outside |= static_cast<unsigned>(!inRange && !positiveZero);
+            return scaled * kPowersOfTwo[inRange ? field : 0u];
+        } else {
+            outside |= static_cast<unsigned>(!inRange);
+            return scaled * kPowersOfTwo[field & 2047u];
+        }
+    }
+};
+
+struct TPlainRows {
+    long double operator()(const long double* p) const { return *p; }
+};
+
 // ---- The steps of the triangular summation scheme -------------------------------------------------
 //
 // Row n of the scheme holds gamma_0..gamma_n of the first n items; every entry of row n is
@@ -59,12 +106,13 @@ using TScratchMatrix = TScratch<TGammaRow, 50>;
 // between in registers.
 
 // Row n (cur) from row n-1 (prev), item n having the parameter e.
-void StepRow(const long double* prev, long double* cur, std::int32_t n, long double e)
+template <class Rows>
+void StepRow(Rows& read, const long double* prev, long double* cur, std::int32_t n, long double e)
 {
     cur[0] = 1;
-    long double below = prev[0];
+    long double below = read(prev);
     for (std::int32_t r = 1; r <= n - 1; ++r) {
-        const long double here = prev[r];
+        const long double here = read(prev + r);
         cur[r] = e * below + here;
         below = here;
     }
@@ -72,13 +120,15 @@ void StepRow(const long double* prev, long double* cur, std::int32_t n, long dou
 }
 
 // Rows n and n+1 at once from row n-1, only row n+1 stored.
-void StepTwoRows(const long double* prev, long double* out, std::int32_t n, long double e1, long double e2)
+template <class Rows>
+void StepTwoRows(Rows& read, const long double* prev, long double* out, std::int32_t n, long double e1,
+                 long double e2)
 {
     out[0] = 1;
-    long double pBelow = prev[0];  // row n-1, entry r-1
-    long double aBelow = 1;        // row n, entry r-1
+    long double pBelow = read(prev);  // row n-1, entry r-1
+    long double aBelow = 1;           // row n, entry r-1
     for (std::int32_t r = 1; r <= n - 1; ++r) {
-        const long double p = prev[r];
+        const long double p = read(prev + r);
         const long double a = e1 * pBelow + p;
         out[r] = e2 * aBelow + a;
         pBelow = p;
@@ -91,15 +141,16 @@ void StepTwoRows(const long double* prev, long double* out, std::int32_t n, long
 
 // Rows n, n+1 and n+2 at once from row n-1, only row n+2 stored: three parameters, three carried
 // entries and the one being built fill the register stack of the 80-bit unit.
-void StepThreeRows(const long double* prev, long double* out, std::int32_t n, long double e1, long double e2,
-                   long double e3)
+template <class Rows>
+void StepThreeRows(Rows& read, const long double* prev, long double* out, std::int32_t n, long double e1,
+                   long double e2, long double e3)
 {
     out[0] = 1;
-    long double pBelow = prev[0];  // row n-1, entry r-1
-    long double aBelow = 1;        // row n
-    long double bBelow = 1;        // row n+1
+    long double pBelow = read(prev);  // row n-1, entry r-1
+    long double aBelow = 1;           // row n
+    long double bBelow = 1;           // row n+1
     for (std::int32_t r = 1; r <= n - 1; ++r) {
-        const long double p = prev[r];
+        const long double p = read(prev + r);
         const long double a = e1 * pBelow + p;
         const long double b = e2 * aBelow + a;
         out[r] = e3 * bBelow + b;
@@ -118,39 +169,51 @@ void StepThreeRows(const long double* prev, long double* out, std::int32_t n, lo
 // The rows of the scheme for all items: rows[n] = gamma_0..gamma_n of the first n items.
 void SummationRows(TScratchMatrix& rows, const TParamVector& eps, std::int32_t K)
 {
+    TPlainRows plain;
     rows[0][0] = 1;
-    for (std::int32_t n = 1; n <= K; ++n) StepRow(&rows[n - 1][0], &rows[n][0], n, eps[n]);
+    for (std::int32_t n = 1; n <= K; ++n) StepRow(plain, &rows[n - 1][0], &rows[n][0], n, eps[n]);
+}
+
+// The steps of SummationTail with one reader of the rows.
+template <class Rows>
+const long double* TailSteps(Rows& read, const long double* in, std::int32_t from, std::int32_t K,
+                             const long double* e, std::int32_t zero, std::int32_t zero2, long double* out,
+                             long double* spare)
+{
+    // The parameter of item n as this run counts it: the zeroed items are replaced here, once per
+    // step, instead of in a copy of the whole vector per run.
+    auto at = [&](std::int32_t n) { return n == zero || n == zero2 ? 0.0L : e[n]; };
+    std::int32_t n = from;
+    for (; n + 2 <= K; n += 3) {
+        StepThreeRows(read, in, out, n, at(n), at(n + 1), at(n + 2));
+        in = out;
+        std::swap(out, spare);
+    }
+    if (n + 1 == K) {
+        StepTwoRows(read, in, out, n, at(n), at(n + 1));
+        in = out;
+    } else if (n == K) {
+        StepRow(read, in, out, n, at(n));
+        in = out;
+    }
+    return in;
 }
 
 // Continues the scheme from the row of the first `from`-1 items up to all K items, with the items
 // `zero` and `zero2` (0 = none) counted as 0, and returns gamma_0..gamma_K, which lies in one of
 // the two buffers. Rows below the first zeroed item are the same with and without it, so every run
-// starts there. K is checked by the caller; from lies in 1..K+1.
+// starts there. K is checked by the caller; from lies in 1..K+1. The rows are read rebuilt from
+// their bits; when one holds a value that cannot be so rebuilt, the run is made again with plain
+// loads (the starting row is only read, so it is still there).
 const long double* SummationTail(const TGammaRow& start, std::int32_t from, std::int32_t K, const TParamVector& eps,
                                  std::int32_t zero, std::int32_t zero2, TGammaRow& one, TGammaRow& two)
 {
     if (from < 1 || from > K + 1 || zero < 0 || zero > K || zero2 < 0 || zero2 > K) RaiseRangeError();
-    const long double* e = eps.data();
-    // The parameter of item n as this run counts it: the zeroed items are replaced here, once per
-    // step, instead of in a copy of the whole vector per run.
-    auto at = [&](std::int32_t n) { return n == zero || n == zero2 ? 0.0L : e[n]; };
-    const long double* in = &start[0];
-    long double* out = &one[0];
-    long double* spare = &two[0];
-    std::int32_t n = from;
-    for (; n + 2 <= K; n += 3) {
-        StepThreeRows(in, out, n, at(n), at(n + 1), at(n + 2));
-        in = out;
-        std::swap(out, spare);
-    }
-    if (n + 1 == K) {
-        StepTwoRows(in, out, n, at(n), at(n + 1));
-        in = out;
-    } else if (n == K) {
-        StepRow(in, out, n, at(n));
-        in = out;
-    }
-    return in;
+    TRebuiltRows<true> rebuilt;
+    const long double* result = TailSteps(rebuilt, &start[0], from, K, eps.data(), zero, zero2, &one[0], &two[0]);
+    if (rebuilt.outside == 0) return result;
+    TPlainRows plain;
+    return TailSteps(plain, &start[0], from, K, eps.data(), zero, zero2, &one[0], &two[0]);
 }
 
 // Adds to sum the products of every increasing index sequence that continues with item j at depth
@@ -288,40 +351,6 @@ bool SplitParameters(const long double* e, std::int32_t K, double* high, double*
     }
     return exact;
 }
-
-// The values of the previous row as the passes read them, one per step. A stored value whose
-// exponent lies within the range of a double is rebuilt from its bits: the 64-bit significand
-// loaded as an integer (less 2^64, the integer load being signed), 2^64 added back and the sum
-// scaled by a power of two, every operation exact, and all of it faster than the microcoded 80-bit
-// load. Any other value (a negative, a zero, a tiny or huge one) sets `outside`, and the passes are
-// run again with plain loads; the rebuilt values are then never used.
-constexpr std::array<double, 2048> PowersOfTwo()
-{
-    // Entry f is the double with the exponent field f, 2^(f - 1023); the unused ends hold 0.
-    std::array<double, 2048> powers{};
-    for (std::uint64_t f = 1; f <= 2046; ++f) powers[f] = std::bit_cast<double>(f << 52);
-    return powers;
-}
-constexpr std::array<double, 2048> kPowersOfTwo = PowersOfTwo();
-
-struct TRebuiltRows {
-    unsigned outside = 0;
-    long double operator()(const long double* p)
-    {
-        std::int64_t significand = 0;
-        std::uint16_t exponent = 0;
-        std::memcpy(&significand, p, sizeof significand);
-        std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(p) + 8, sizeof exponent);
-        // The double exponent field of 2^(exponent - 16383 - 63); a sign bit puts it out of range.
-        const unsigned field = static_cast<unsigned>(exponent) - (16383u + 63u - 1023u);
-        outside |= field - 1u >= 2046u ? 1u : 0u;
-        return (static_cast<long double>(significand) + 18446744073709551616.0L) * kPowersOfTwo[field & 2047u];
-    }
-};
-
-struct TPlainRows {
-    long double operator()(const long double* p) const { return *p; }
-};
 
 // Both passes into g[1..K] and the rows h(0..K-1), the upward value of the middle function into up.
 // faulted is set when a parameter is 0 and the downward pass runs (its rows then hold 0 there).
@@ -476,7 +505,7 @@ long double DifferenceScheme(TGammaTable& table, const TParamVector& eps, bool i
     std::array<double, 51> low;
     if (SplitParameters(eps.data(), K, high.data(), low.data())) {
         const TSplitParams split{high.data(), low.data()};
-        TRebuiltRows rebuilt;
+        TRebuiltRows<false> rebuilt;
         DifferencePasses(split, rebuilt, K, hBase, g, up, faulted);
         if (rebuilt.outside != 0) {
             TPlainRows plain;
@@ -554,9 +583,10 @@ void GammaSummation2(TGammaTable& table, const TParamVector& eps)
     TScratchMatrix withoutU;  // rows of the scheme with item u counted as 0, from row u on
     TGammaRow one;
     TGammaRow two;
+    TPlainRows plain;
     for (std::int32_t u = 1; u <= K; ++u) {
-        StepRow(&rows[u - 1][0], &withoutU[u][0], u, 0);
-        for (std::int32_t n = u + 1; n <= K; ++n) StepRow(&withoutU[n - 1][0], &withoutU[n][0], n, eps[n]);
+        StepRow(plain, &rows[u - 1][0], &withoutU[u][0], u, 0);
+        for (std::int32_t n = u + 1; n <= K; ++n) StepRow(plain, &withoutU[n - 1][0], &withoutU[n][0], n, eps[n]);
         for (std::int32_t v = u + 1; v <= K; ++v) {
             const long double* result = SummationTail(withoutU[v - 1], v, K, eps, v, u, one, two);
             for (std::int32_t r = 0; r <= K; ++r) {

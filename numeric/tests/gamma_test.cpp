@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kv_core.h"
@@ -424,6 +425,26 @@ TEST(GammaSummation, SameNumbersAsThePlainSchemeToTheLastBit)
     std::vector<TParamVector> inputs = LastBitInputs();
     inputs.push_back(EpsOf({2, 0, 0.125L, 5.5L, 0}));
     inputs.push_back(EpsOf({-1.5L, 2.25L, 0.1L, -0.7L, 3, 1e-3L}));
+    // Rows the fast reader cannot rebuild, so that a run falls back to plain loads, alone or beside
+    // runs that need no fallback: negative zeros, rows beyond a double's range above and below,
+    // negative rows, and subnormal parameters.
+    inputs.push_back(EpsOf({-0.0L, 2, 0.5L, 3}));
+    inputs.push_back(EpsOf({2, -0.0L, 0.5L, 0, 1.5L, -0.0L, 3}));
+    inputs.push_back(EpsOf({1e-310L, 2, 0.5L, 1.25L}));
+    inputs.push_back(EpsOf({-2, -0.5L, -3, -1.25L, -7, -0.1L, -1}));
+    inputs.push_back(EpsOf({1e-1500L, 3, 1e1500L, 0.5L, 1e-1500L, 2, 1e1500L}));
+    for (long double e : {1e30L, 1e-30L}) {
+        TParamVector same{};
+        same[0] = 40;
+        for (int i = 1; i <= 40; ++i) same[i] = e * (1 + i / 64.0L);
+        inputs.push_back(same);
+    }
+    for (auto [K, decades] : {std::pair{12, 400.0L}, std::pair{50, 80.0L}, std::pair{9, 1200.0L}}) {
+        TParamVector wide{};
+        wide[0] = K;
+        for (int i = 1; i <= K; ++i) wide[i] = std::pow(10.0L, decades * (2.0L * (i - 1) / (K - 1) - 1));
+        inputs.push_back(wide);
+    }
     for (const TParamVector& eps : inputs) {
         const int K = static_cast<int>(eps[0]);
         auto t = NewTable();
