@@ -65,9 +65,12 @@ constexpr std::array<double, 2048> PowersOfTwo()
 constexpr std::array<double, 2048> kPowersOfTwo = PowersOfTwo();
 
 // The summation rows hold zeros (an item counted as 0 leaves a 0 at the top of every later row),
-// the difference rows hardly ever: only the summation's reader pays for the zero path.
-template <bool PositiveZeroToo>
+// the difference rows hardly ever: only the summation's reader pays for the zero path. The field
+// window [Low, High) narrows the accepted values below the whole range of a double; field 960 + E
+// stands for a value in [2^E, 2^(E+1)).
+template <bool PositiveZeroToo, unsigned Low = 1, unsigned High = 2047>
 struct TRebuiltRows {
+    static_assert(Low >= 1 && Low < High && High <= 2047);
     unsigned outside = 0;
     long double operator()(const long double* p)
     {
@@ -77,7 +80,7 @@ struct TRebuiltRows {
         std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(p) + 8, sizeof exponent);
         // The double exponent field of 2^(exponent - 16383 - 63); a sign bit puts it out of range.
         const unsigned field = static_cast<unsigned>(exponent) - (16383u + 63u - 1023u);
-        const bool inRange = field - 1u < 2046u;
+        const bool inRange = field - Low < High - Low;
         const long double scaled = static_cast<long double>(significand) + 18446744073709551616.0L;
         if constexpr (PositiveZeroToo) {
             const bool positiveZero =
@@ -85,6 +88,7 @@ struct TRebuiltRows {
             outside |= static_cast<unsigned>(!inRange && !positiveZero);
             return scaled * kPowersOfTwo[inRange ? field : 0u];
         } else {
+            static_assert(Low == 1 && High == 2047, "a window needs the zero path's table index");
             outside |= static_cast<unsigned>(!inRange);
             return scaled * kPowersOfTwo[field & 2047u];
         }
@@ -93,6 +97,58 @@ struct TRebuiltRows {
 
 struct TPlainRows {
     long double operator()(const long double* p) const { return *p; }
+};
+
+// The rows that one summation run passes from step to step are never seen outside it, and are kept
+// as the exact sum of two doubles: the nearest double, then the remainder. Two plain stores and a
+// subtraction cost less than the microcoded 80-bit store, two plain loads and an addition less than
+// the 80-bit load. The remainder is exact while the value lies well inside a double's range: the
+// run's inputs are held to 2^-600..2^600 (or 0) and its parameters to 2^-128..2^128 (or 0), so that
+// every value a step makes from them lies within 2^-984..2^987 or is 0, and the pair reader checks
+// each pair it reads against the same window. Anything outside sets `outside`, and the run is made
+// again the plain way.
+constexpr unsigned kSplitWindow = 600;     // inputs of a step: 2^-600 .. 2^600
+constexpr unsigned kParameterWindow = 128;  // parameters: 2^-128 .. 2^128
+
+// A row of pairs, the high and the low parts apart: side by side, the compiler would write both
+// through one 16-byte store assembled on the stack, which waits for the two 8-byte stores before it.
+struct TPairRow {
+    std::array<double, 51> high;
+    std::array<double, 51> low;
+};
+
+// Entry r of a row of pairs; the kernels move it along the row as they move a plain pointer.
+struct TPairEntry {
+    TPairRow* row;
+    std::int32_t r;
+    TPairEntry operator+(std::int32_t d) const { return {row, r + d}; }
+};
+
+struct TPairRows {
+    unsigned outside = 0;
+    long double operator()(TPairEntry p)
+    {
+        const double high = p.row->high[static_cast<std::size_t>(p.r)];
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(high);
+        // The field of the high part, with the sign bit above it: a negative value is outside too.
+        const std::uint64_t field = bits >> 52;
+        outside |= static_cast<unsigned>((bits != 0) & (field - (1023u - kSplitWindow) >= 2u * kSplitWindow));
+        return static_cast<long double>(high) + p.row->low[static_cast<std::size_t>(p.r)];
+    }
+};
+
+// Writers of the rows: the 80-bit value itself, or the pair that TPairRows reads back.
+struct TPlainStore {
+    void operator()(long double* p, long double x) const { *p = x; }
+};
+
+struct TPairStore {
+    void operator()(TPairEntry p, long double x) const
+    {
+        double& high = p.row->high[static_cast<std::size_t>(p.r)];
+        high = static_cast<double>(x);
+        p.row->low[static_cast<std::size_t>(p.r)] = static_cast<double>(x - high);
+    }
 };
 
 // ---- The steps of the triangular summation scheme -------------------------------------------------
@@ -106,46 +162,46 @@ struct TPlainRows {
 // between in registers.
 
 // Row n (cur) from row n-1 (prev), item n having the parameter e.
-template <class Rows>
-void StepRow(Rows& read, const long double* prev, long double* cur, std::int32_t n, long double e)
+template <class Rows, class Store, class In, class Out>
+void StepRow(Rows& read, const Store& store, In prev, Out cur, std::int32_t n, long double e)
 {
-    cur[0] = 1;
+    store(cur, 1);
     long double below = read(prev);
     for (std::int32_t r = 1; r <= n - 1; ++r) {
         const long double here = read(prev + r);
-        cur[r] = e * below + here;
+        store(cur + r, e * below + here);
         below = here;
     }
-    cur[n] = below * e;
+    store(cur + n, below * e);
 }
 
 // Rows n and n+1 at once from row n-1, only row n+1 stored.
-template <class Rows>
-void StepTwoRows(Rows& read, const long double* prev, long double* out, std::int32_t n, long double e1,
+template <class Rows, class Store, class In, class Out>
+void StepTwoRows(Rows& read, const Store& store, In prev, Out out, std::int32_t n, long double e1,
                  long double e2)
 {
-    out[0] = 1;
+    store(out, 1);
     long double pBelow = read(prev);  // row n-1, entry r-1
     long double aBelow = 1;           // row n, entry r-1
     for (std::int32_t r = 1; r <= n - 1; ++r) {
         const long double p = read(prev + r);
         const long double a = e1 * pBelow + p;
-        out[r] = e2 * aBelow + a;
+        store(out + r, e2 * aBelow + a);
         pBelow = p;
         aBelow = a;
     }
     const long double an = pBelow * e1;
-    out[n] = e2 * aBelow + an;
-    out[n + 1] = an * e2;
+    store(out + n, e2 * aBelow + an);
+    store(out + n + 1, an * e2);
 }
 
 // Rows n, n+1 and n+2 at once from row n-1, only row n+2 stored: three parameters, three carried
 // entries and the one being built fill the register stack of the 80-bit unit.
-template <class Rows>
-void StepThreeRows(Rows& read, const long double* prev, long double* out, std::int32_t n, long double e1,
+template <class Rows, class Store, class In, class Out>
+void StepThreeRows(Rows& read, const Store& store, In prev, Out out, std::int32_t n, long double e1,
                    long double e2, long double e3)
 {
-    out[0] = 1;
+    store(out, 1);
     long double pBelow = read(prev);  // row n-1, entry r-1
     long double aBelow = 1;           // row n
     long double bBelow = 1;           // row n+1
@@ -153,17 +209,17 @@ void StepThreeRows(Rows& read, const long double* prev, long double* out, std::i
         const long double p = read(prev + r);
         const long double a = e1 * pBelow + p;
         const long double b = e2 * aBelow + a;
-        out[r] = e3 * bBelow + b;
+        store(out + r, e3 * bBelow + b);
         pBelow = p;
         aBelow = a;
         bBelow = b;
     }
     const long double an = pBelow * e1;
     const long double bn = e2 * aBelow + an;
-    out[n] = e3 * bBelow + bn;
+    store(out + n, e3 * bBelow + bn);
     const long double bn1 = an * e2;
-    out[n + 1] = e3 * bn + bn1;
-    out[n + 2] = bn1 * e3;
+    store(out + n + 1, e3 * bn + bn1);
+    store(out + n + 2, bn1 * e3);
 }
 
 // The rows of the scheme for all items: rows[n] = gamma_0..gamma_n of the first n items.
@@ -171,49 +227,84 @@ void SummationRows(TScratchMatrix& rows, const TParamVector& eps, std::int32_t K
 {
     TPlainRows plain;
     rows[0][0] = 1;
-    for (std::int32_t n = 1; n <= K; ++n) StepRow(plain, &rows[n - 1][0], &rows[n][0], n, eps[n]);
+    for (std::int32_t n = 1; n <= K; ++n) StepRow(plain, TPlainStore{}, &rows[n - 1][0], &rows[n][0], n, eps[n]);
 }
 
-// The steps of SummationTail with one reader of the rows.
-template <class Rows>
-const long double* TailSteps(Rows& read, const long double* in, std::int32_t from, std::int32_t K,
-                             const long double* e, std::int32_t zero, std::int32_t zero2, long double* out,
-                             long double* spare)
+// One step of `rows` (1 to 3) rows from in to out, item n the first.
+template <class Rows, class Store, class In, class Out, class Param>
+void StepRows(Rows& read, const Store& store, In in, Out out, std::int32_t n, std::int32_t rows, Param at)
 {
-    // The parameter of item n as this run counts it: the zeroed items are replaced here, once per
-    // step, instead of in a copy of the whole vector per run.
-    auto at = [&](std::int32_t n) { return n == zero || n == zero2 ? 0.0L : e[n]; };
-    std::int32_t n = from;
-    for (; n + 2 <= K; n += 3) {
-        StepThreeRows(read, in, out, n, at(n), at(n + 1), at(n + 2));
-        in = out;
-        std::swap(out, spare);
+    if (rows == 3)
+        StepThreeRows(read, store, in, out, n, at(n), at(n + 1), at(n + 2));
+    else if (rows == 2)
+        StepTwoRows(read, store, in, out, n, at(n), at(n + 1));
+    else
+        StepRow(read, store, in, out, n, at(n));
+}
+
+// The first entry of a row, as the kernels take it.
+long double* Begin(TGammaRow& row) { return &row[0]; }
+TPairEntry Begin(TPairRow& row) { return {&row, 0}; }
+
+// The steps of SummationTail. Each step advances three rows, the last one the rest. The starting
+// row (read by `first`) and the final row (written to `out`) are 80-bit values; the rows in between
+// are written by `between` to the two buffers of type Row and read back by `again`. Returns the
+// final row, or the starting row when there is no step.
+template <class First, class Again, class Between, class Row, class Param>
+const long double* TailSteps(First& first, Again& again, const Between& between, const long double* start,
+                             std::int32_t from, std::int32_t K, Param at, Row* pending, Row* spare,
+                             long double* out)
+{
+    Row* in = nullptr;
+    for (std::int32_t n = from; n <= K;) {
+        const std::int32_t rows = std::min<std::int32_t>(3, K - n + 1);
+        const bool last = n + rows > K;
+        if (n == from) {
+            if (last)
+                StepRows(first, TPlainStore{}, start, out, n, rows, at);
+            else
+                StepRows(first, between, start, Begin(*pending), n, rows, at);
+        } else {
+            if (last)
+                StepRows(again, TPlainStore{}, Begin(*in), out, n, rows, at);
+            else
+                StepRows(again, between, Begin(*in), Begin(*pending), n, rows, at);
+        }
+        if (last) return out;
+        in = pending;
+        std::swap(pending, spare);
+        n += rows;
     }
-    if (n + 1 == K) {
-        StepTwoRows(read, in, out, n, at(n), at(n + 1));
-        in = out;
-    } else if (n == K) {
-        StepRow(read, in, out, n, at(n));
-        in = out;
-    }
-    return in;
+    return start;
 }
 
 // Continues the scheme from the row of the first `from`-1 items up to all K items, with the items
 // `zero` and `zero2` (0 = none) counted as 0, and returns gamma_0..gamma_K, which lies in one of
 // the two buffers. Rows below the first zeroed item are the same with and without it, so every run
-// starts there. K is checked by the caller; from lies in 1..K+1. The rows are read rebuilt from
-// their bits; when one holds a value that cannot be so rebuilt, the run is made again with plain
-// loads (the starting row is only read, so it is still there).
+// starts there. K is checked by the caller; from lies in 1..K+1. The starting row and the
+// parameters are read rebuilt from their bits, the rows in between as pairs of doubles; when a value
+// lies outside what these readers hold exactly, the run is made again with plain loads and stores
+// (the starting row is only read, so it is still there).
 const long double* SummationTail(const TGammaRow& start, std::int32_t from, std::int32_t K, const TParamVector& eps,
                                  std::int32_t zero, std::int32_t zero2, TGammaRow& one, TGammaRow& two)
 {
     if (from < 1 || from > K + 1 || zero < 0 || zero > K || zero2 < 0 || zero2 > K) RaiseRangeError();
-    TRebuiltRows<true> rebuilt;
-    const long double* result = TailSteps(rebuilt, &start[0], from, K, eps.data(), zero, zero2, &one[0], &two[0]);
-    if (rebuilt.outside == 0) return result;
+    const long double* const e = eps.data();
+    // The parameter of item n as this run counts it: the zeroed items are replaced here, once per
+    // step, instead of in a copy of the whole vector per run.
+    TRebuiltRows<true, 960u - kParameterWindow, 960u + kParameterWindow> parameters;
+    auto checked = [&](std::int32_t n) { return n == zero || n == zero2 ? 0.0L : parameters(e + n); };
+    TRebuiltRows<true, 960u - kSplitWindow, 960u + kSplitWindow> startRow;
+    TPairRows pairs;
+    TPairRow pending;  // left uninitialised: every entry is written before it is read
+    TPairRow spare;
+    const long double* result =
+        TailSteps(startRow, pairs, TPairStore{}, &start[0], from, K, checked, &pending, &spare, &one[0]);
+    if ((parameters.outside | startRow.outside | pairs.outside) == 0) return result;
     TPlainRows plain;
-    return TailSteps(plain, &start[0], from, K, eps.data(), zero, zero2, &one[0], &two[0]);
+    auto at = [&](std::int32_t n) { return n == zero || n == zero2 ? 0.0L : e[n]; };
+    TGammaRow third;
+    return TailSteps(plain, plain, TPlainStore{}, &start[0], from, K, at, &two, &third, &one[0]);
 }
 
 // Adds to sum the products of every increasing index sequence that continues with item j at depth
@@ -585,8 +676,9 @@ void GammaSummation2(TGammaTable& table, const TParamVector& eps)
     TGammaRow two;
     TPlainRows plain;
     for (std::int32_t u = 1; u <= K; ++u) {
-        StepRow(plain, &rows[u - 1][0], &withoutU[u][0], u, 0);
-        for (std::int32_t n = u + 1; n <= K; ++n) StepRow(plain, &withoutU[n - 1][0], &withoutU[n][0], n, eps[n]);
+        StepRow(plain, TPlainStore{}, &rows[u - 1][0], &withoutU[u][0], u, 0);
+        for (std::int32_t n = u + 1; n <= K; ++n)
+            StepRow(plain, TPlainStore{}, &withoutU[n - 1][0], &withoutU[n][0], n, eps[n]);
         for (std::int32_t v = u + 1; v <= K; ++v) {
             const long double* result = SummationTail(withoutU[v - 1], v, K, eps, v, u, one, two);
             for (std::int32_t r = 0; r <= K; ++r) {
