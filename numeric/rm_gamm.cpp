@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "rm_format.h"
@@ -117,11 +118,18 @@ struct TPairRow {
     std::array<double, 51> low;
 };
 
-// Entry r of a row of pairs; the kernels move it along the row as they move a plain pointer.
+// Entry r of a row of pairs, to read and to write; the kernels move them along the row as they
+// move a plain pointer.
 struct TPairEntry {
-    TPairRow* row;
+    const TPairRow* row;
     std::int32_t r;
     TPairEntry operator+(std::int32_t d) const { return {row, r + d}; }
+};
+
+struct TPairSlot {
+    TPairRow* row;
+    std::int32_t r;
+    TPairSlot operator+(std::int32_t d) const { return {row, r + d}; }
 };
 
 struct TPairRows {
@@ -143,12 +151,36 @@ struct TPlainStore {
 };
 
 struct TPairStore {
-    void operator()(TPairEntry p, long double x) const
+    void operator()(TPairSlot p, long double x) const
     {
         double& high = p.row->high[static_cast<std::size_t>(p.r)];
         high = static_cast<double>(x);
         p.row->low[static_cast<std::size_t>(p.r)] = static_cast<double>(x - high);
     }
+};
+
+// The first entry of a row, as the kernels take it, to read or to write.
+const long double* Begin(const TGammaRow& row) { return &row[0]; }
+long double* Begin(TGammaRow& row) { return &row[0]; }
+TPairEntry Begin(const TPairRow& row) { return {&row, 0}; }
+TPairSlot Begin(TPairRow& row) { return {&row, 0}; }
+
+// The readers of a starting row: the fast one, which may set `outside`, and one that reads every
+// value exactly, for the plain rerun. A row of pairs holds exact values only (its maker checked
+// them), so both read it as pairs.
+template <class Row>
+struct TStartReaders;
+
+template <>
+struct TStartReaders<TGammaRow> {
+    using Fast = TRebuiltRows<true, 960u - kSplitWindow, 960u + kSplitWindow>;
+    using Exact = TPlainRows;
+};
+
+template <>
+struct TStartReaders<TPairRow> {
+    using Fast = TPairRows;
+    using Exact = TPairRows;
 };
 
 // ---- The steps of the triangular summation scheme -------------------------------------------------
@@ -163,7 +195,7 @@ struct TPairStore {
 
 // Row n (cur) from row n-1 (prev), item n having the parameter e.
 template <class Rows, class Store, class In, class Out>
-void StepRow(Rows& read, const Store& store, In prev, Out cur, std::int32_t n, long double e)
+[[gnu::always_inline]] inline void StepRow(Rows& read, const Store& store, In prev, Out cur, std::int32_t n, long double e)
 {
     store(cur, 1);
     long double below = read(prev);
@@ -177,7 +209,7 @@ void StepRow(Rows& read, const Store& store, In prev, Out cur, std::int32_t n, l
 
 // Rows n and n+1 at once from row n-1, only row n+1 stored.
 template <class Rows, class Store, class In, class Out>
-void StepTwoRows(Rows& read, const Store& store, In prev, Out out, std::int32_t n, long double e1,
+[[gnu::always_inline]] inline void StepTwoRows(Rows& read, const Store& store, In prev, Out out, std::int32_t n, long double e1,
                  long double e2)
 {
     store(out, 1);
@@ -198,7 +230,7 @@ void StepTwoRows(Rows& read, const Store& store, In prev, Out out, std::int32_t 
 // Rows n, n+1 and n+2 at once from row n-1, only row n+2 stored: three parameters, three carried
 // entries and the one being built fill the register stack of the 80-bit unit.
 template <class Rows, class Store, class In, class Out>
-void StepThreeRows(Rows& read, const Store& store, In prev, Out out, std::int32_t n, long double e1,
+[[gnu::always_inline]] inline void StepThreeRows(Rows& read, const Store& store, In prev, Out out, std::int32_t n, long double e1,
                    long double e2, long double e3)
 {
     store(out, 1);
@@ -242,50 +274,50 @@ void StepRows(Rows& read, const Store& store, In in, Out out, std::int32_t n, st
         StepRow(read, store, in, out, n, at(n));
 }
 
-// The first entry of a row, as the kernels take it.
-long double* Begin(TGammaRow& row) { return &row[0]; }
-TPairEntry Begin(TPairRow& row) { return {&row, 0}; }
-
 // The steps of SummationTail. Each step advances three rows, the last one the rest. The starting
-// row (read by `first`) and the final row (written to `out`) are 80-bit values; the rows in between
-// are written by `between` to the two buffers of type Row and read back by `again`. Returns the
-// final row, or the starting row when there is no step.
-template <class First, class Again, class Between, class Row, class Param>
-const long double* TailSteps(First& first, Again& again, const Between& between, const long double* start,
+// row is read by `first`, the final row is written to `out` as 80-bit values; the rows in between
+// are written by `between` to the two buffers of type Row and read back by `again`. Returns out.
+template <class First, class Again, class Between, class Start, class Row, class Param>
+const long double* TailSteps(First& first, Again& again, const Between& between, const Start& start,
                              std::int32_t from, std::int32_t K, Param at, Row* pending, Row* spare,
                              long double* out)
 {
-    Row* in = nullptr;
+    if (from > K) {
+        for (std::int32_t r = 0; r <= K; ++r) out[r] = first(Begin(start) + r);
+        return out;
+    }
+    const Row* in = nullptr;
     for (std::int32_t n = from; n <= K;) {
         const std::int32_t rows = std::min<std::int32_t>(3, K - n + 1);
         const bool last = n + rows > K;
         if (n == from) {
             if (last)
-                StepRows(first, TPlainStore{}, start, out, n, rows, at);
+                StepRows(first, TPlainStore{}, Begin(start), out, n, rows, at);
             else
-                StepRows(first, between, start, Begin(*pending), n, rows, at);
+                StepRows(first, between, Begin(start), Begin(*pending), n, rows, at);
         } else {
             if (last)
                 StepRows(again, TPlainStore{}, Begin(*in), out, n, rows, at);
             else
                 StepRows(again, between, Begin(*in), Begin(*pending), n, rows, at);
         }
-        if (last) return out;
+        if (last) break;
         in = pending;
         std::swap(pending, spare);
         n += rows;
     }
-    return start;
+    return out;
 }
 
-// Continues the scheme from the row of the first `from`-1 items up to all K items, with the items
-// `zero` and `zero2` (0 = none) counted as 0, and returns gamma_0..gamma_K, which lies in one of
-// the two buffers. Rows below the first zeroed item are the same with and without it, so every run
-// starts there. K is checked by the caller; from lies in 1..K+1. The starting row and the
-// parameters are read rebuilt from their bits, the rows in between as pairs of doubles; when a value
-// lies outside what these readers hold exactly, the run is made again with plain loads and stores
-// (the starting row is only read, so it is still there).
-const long double* SummationTail(const TGammaRow& start, std::int32_t from, std::int32_t K, const TParamVector& eps,
+// Continues the scheme from the row of the first `from`-1 items (an 80-bit row or a row of pairs)
+// up to all K items, with the items `zero` and `zero2` (0 = none) counted as 0, and returns
+// gamma_0..gamma_K in `one`. Rows below the first zeroed item are the same with and without it,
+// so every run starts there. K is checked by the caller; from lies in 1..K+1. The parameters are
+// read rebuilt from their bits and the rows in between as pairs of doubles; when a value lies
+// outside what these readers hold exactly, the run is made again with plain loads and stores (the
+// starting row is only read, so it is still there).
+template <class Start>
+const long double* SummationTail(const Start& start, std::int32_t from, std::int32_t K, const TParamVector& eps,
                                  std::int32_t zero, std::int32_t zero2, TGammaRow& one, TGammaRow& two)
 {
     if (from < 1 || from > K + 1 || zero < 0 || zero > K || zero2 < 0 || zero2 > K) RaiseRangeError();
@@ -294,17 +326,37 @@ const long double* SummationTail(const TGammaRow& start, std::int32_t from, std:
     // step, instead of in a copy of the whole vector per run.
     TRebuiltRows<true, 960u - kParameterWindow, 960u + kParameterWindow> parameters;
     auto checked = [&](std::int32_t n) { return n == zero || n == zero2 ? 0.0L : parameters(e + n); };
-    TRebuiltRows<true, 960u - kSplitWindow, 960u + kSplitWindow> startRow;
+    typename TStartReaders<Start>::Fast startRow;
     TPairRows pairs;
     TPairRow pending;  // left uninitialised: every entry is written before it is read
     TPairRow spare;
     const long double* result =
-        TailSteps(startRow, pairs, TPairStore{}, &start[0], from, K, checked, &pending, &spare, &one[0]);
+        TailSteps(startRow, pairs, TPairStore{}, start, from, K, checked, &pending, &spare, &one[0]);
     if ((parameters.outside | startRow.outside | pairs.outside) == 0) return result;
+    typename TStartReaders<Start>::Exact exact;
     TPlainRows plain;
     auto at = [&](std::int32_t n) { return n == zero || n == zero2 ? 0.0L : e[n]; };
     TGammaRow third;
-    return TailSteps(plain, plain, TPlainStore{}, &start[0], from, K, at, &two, &third, &one[0]);
+    return TailSteps(exact, plain, TPlainStore{}, start, from, K, at, &two, &third, &one[0]);
+}
+
+// The rows of the scheme for the first 0..K-1 items as rows of pairs, and the row of all K items
+// as 80-bit values in `all`; false when a row or a parameter lies outside what the pairs hold
+// exactly (the rows are then of no use).
+bool PairSummationRows(std::array<TPairRow, 51>& rows, TGammaRow& all, const TParamVector& eps, std::int32_t K)
+{
+    TRebuiltRows<true, 960u - kParameterWindow, 960u + kParameterWindow> parameters;
+    TPairRows pairs;
+    TPairStore{}(Begin(rows[0]), 1);
+    for (std::int32_t n = 1; n <= K - 1; ++n)
+        StepRow(pairs, TPairStore{}, Begin(std::as_const(rows[static_cast<std::size_t>(n - 1)])),
+                Begin(rows[static_cast<std::size_t>(n)]), n, parameters(&eps[n]));
+    if (K >= 1)
+        StepRow(pairs, TPlainStore{}, Begin(std::as_const(rows[static_cast<std::size_t>(K - 1)])), Begin(all), K,
+                parameters(&eps[K]));
+    else
+        all[0] = 1;
+    return (parameters.outside | pairs.outside) == 0;
 }
 
 // Adds to sum the products of every increasing index sequence that continues with item j at depth
@@ -648,11 +700,22 @@ long double GammaDifference(TGammaTable& table, const TParamVector& eps)
 void GammaSummation(TGammaTable& table, const TParamVector& eps)
 {
     const std::int32_t K = CheckedItemCount(table.K);
+    TGammaRow one;
+    TGammaRow two;
+    {
+        std::array<TPairRow, 51> pairRows;  // left uninitialised: rows 0..K-1 are written before use
+        TGammaRow all;
+        if (PairSummationRows(pairRows, all, eps, K)) {
+            StoreColumn(table.GX, 0, &all[0], K);
+            for (std::int32_t v = 1; v <= K; ++v)
+                StoreColumn(table.GX, v,
+                            SummationTail(pairRows[static_cast<std::size_t>(v - 1)], v, K, eps, v, 0, one, two), K);
+            return;
+        }
+    }
     TScratchMatrix rows;
     SummationRows(rows, eps, K);
     StoreColumn(table.GX, 0, &rows[K][0], K);
-    TGammaRow one;
-    TGammaRow two;
     for (std::int32_t v = 1; v <= K; ++v) StoreColumn(table.GX, v, SummationTail(rows[v - 1], v, K, eps, v, 0, one, two), K);
 }
 
