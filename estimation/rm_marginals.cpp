@@ -1,5 +1,7 @@
 #include "rm_marginals.h"
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -13,8 +15,6 @@ namespace kv {
 namespace {
 
 constexpr std::int32_t MaxScore = 50;
-
-using TScoreItemCounts = CheckedArray<CheckedArray<std::int32_t, 1, 50>, 0, 50>;
 
 static_assert(std::numeric_limits<long double>::digits == 64, "responses are read as the 80-bit type");
 
@@ -56,6 +56,204 @@ std::int32_t ResponseValue(const long double& x, std::int32_t& one)
     return one;
 }
 
+// ---- the pass over the rows -------------------------------------------------------------------
+//
+// The pass counts, per raw score and item, the answers 1 of the rows made of 0 and 1 only; an
+// item's total is then the sum of its column of that table plus what the rows with other answers
+// add. A row of 0 and 1 thus costs one addition per item, four items at a time, and nothing in it
+// can overflow. While every other answer lies within SmallAnswer, no sum of the pass can leave the
+// 32-bit range in any order of adding; the first row with a larger answer (or one that does not
+// convert) hands the rest of the rows to the checked pass, which adds in row order and raises
+// where the sums in that order leave the range.
+
+constexpr std::int32_t Quads = (MaxScore + 3) / 4;  // groups of four items in a row
+constexpr std::int32_t Lanes = 4 * Quads;
+constexpr long double SmallAnswer = 262144.0L;  // 2^18
+static_assert(5000LL * (262144 + 1) < std::numeric_limits<std::int32_t>::max(),
+              "5000 rows of small answers keep every item total and score within 32 bits");
+// The row read four items at a time from its first item: items 1..Lanes lie within the row.
+static_assert(TDataRow::High >= Lanes, "a row holds the padding of its last group of four items");
+
+// The answers 1 of each score group by item (lane i - 1 for item i), a multiple of four items wide.
+struct alignas(16) TScoreItemCells {
+    std::int32_t cell[MaxScore + 1][Lanes];
+};
+
+// The counts that the pass collects before it writes them into the record.
+struct TPassCounts {
+    TScoreItemCells byScore{};
+    // Per item: what the rows outside the quick form add to the total beyond their answers 1
+    // counted in byScore (their rounded answers minus those answers 1).
+    std::int64_t extra[Lanes] = {};
+    std::int32_t members = 0;
+};
+
+// Four responses at p as lanes: -1 where the response is exactly 1, 0 elsewhere; known gets -1
+// where the response is exactly 1 or a zero of either sign. Only integer loads and moves: the
+// float shuffles move bits and never look at them as numbers.
+inline void ClassifyFour(const long double* p, __m128i& one, __m128i& known)
+{
+    const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    const __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)));
+    const __m128 c = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2)));
+    const __m128 d = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3)));
+    // Per response four 32-bit words: significand low, significand high, sign and exponent (and
+    // padding), padding.
+    const __m128 abSignificand = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m128 cdSignificand = _mm_shuffle_ps(c, d, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m128 abExponent = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 cdExponent = _mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128i low = _mm_castps_si128(_mm_shuffle_ps(abSignificand, cdSignificand, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i high = _mm_castps_si128(_mm_shuffle_ps(abSignificand, cdSignificand, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m128i exponent = _mm_castps_si128(_mm_shuffle_ps(abExponent, cdExponent, _MM_SHUFFLE(2, 0, 2, 0)));
+
+    const __m128i none = _mm_setzero_si128();
+    const __m128i lowClear = _mm_cmpeq_epi32(low, none);
+    const __m128i highOne = _mm_cmpeq_epi32(high, _mm_set1_epi32(std::numeric_limits<std::int32_t>::min()));
+    const __m128i exponentOne = _mm_cmpeq_epi32(_mm_and_si128(exponent, _mm_set1_epi32(0xFFFF)), _mm_set1_epi32(0x3FFF));
+    const __m128i highClear = _mm_cmpeq_epi32(high, none);
+    const __m128i exponentClear = _mm_cmpeq_epi32(_mm_and_si128(exponent, _mm_set1_epi32(0x7FFF)), none);
+    one = _mm_and_si128(lowClear, _mm_and_si128(highOne, exponentOne));
+    known = _mm_or_si128(one, _mm_and_si128(lowClear, _mm_and_si128(highClear, exponentClear)));
+}
+
+// Reads the k responses from row[0] on (k at most MaxScore; the row may be read up to
+// row[Lanes - 1]). When all of them are 0 or 1, stores their answers 1 as lanes of -1 into ones
+// (lanes from k on hold 0), sets score to their number and returns true.
+inline bool ReadZeroOneRow(const long double* row, std::int32_t k, __m128i* ones, std::int32_t& score)
+{
+    __m128i allKnown = _mm_set1_epi32(-1);
+    __m128i sum = _mm_setzero_si128();
+    const std::int32_t full = k / 4;
+    for (std::int32_t q = 0; q < full; ++q) {
+        __m128i one;
+        __m128i known;
+        ClassifyFour(row + 4 * q, one, known);
+        allKnown = _mm_and_si128(allKnown, known);
+        sum = _mm_sub_epi32(sum, one);
+        ones[q] = one;
+    }
+    if (full * 4 < k) {
+        __m128i one;
+        __m128i known;
+        ClassifyFour(row + 4 * full, one, known);
+        // The lanes beyond the last item are cells of the criteria or of nothing: ignored.
+        const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(k - 4 * full), _mm_setr_epi32(0, 1, 2, 3));
+        one = _mm_and_si128(one, inside);
+        allKnown = _mm_and_si128(allKnown, _mm_or_si128(known, _mm_andnot_si128(inside, _mm_set1_epi32(-1))));
+        sum = _mm_sub_epi32(sum, one);
+        ones[full] = one;
+    }
+    if (_mm_movemask_epi8(allKnown) != 0xFFFF) return false;
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+    score = _mm_cvtsi128_si32(sum);
+    return true;
+}
+
+// Adds a row's answers 1 (lanes of -1 from ReadZeroOneRow) to a row of the score-by-item cells.
+inline void AddOnes(std::int32_t* cells, const __m128i* ones, std::int32_t k)
+{
+    const std::int32_t quads = (k + 3) / 4;
+    for (std::int32_t q = 0; q < quads; ++q) {
+        __m128i* target = reinterpret_cast<__m128i*>(cells + 4 * q);
+        _mm_store_si128(target, _mm_sub_epi32(_mm_load_si128(target), ones[q]));
+    }
+}
+
+// The rounded answers and the answers 1 of a row whose answers all lie within SmallAnswer (and so
+// convert without fault); false, with nothing counted, for any other row.
+bool ReadSmallRow(const long double* row, std::int32_t k, std::int32_t* answers, std::int32_t* ones)
+{
+    for (std::int32_t i = 0; i < k; ++i) {
+        const TResponseBits bits = BitsOf(row[i]);
+        ones[i] = IsOne(bits);
+        if (ones[i] + IsZero(bits) > 0) {
+            answers[i] = ones[i];
+            continue;
+        }
+        const long double x = row[i];
+        if (!(x >= -SmallAnswer && x <= SmallAnswer)) return false;
+        answers[i] = RoundToInt32(x);
+    }
+    return true;
+}
+
+// Counts the rows from v on in the quick form (see above); returns the first row that needs the
+// checked pass, or n + 1.
+std::int32_t CountQuickly(TRMData& Data, std::int32_t Group, std::int32_t v, TPassCounts& counts)
+{
+    const std::int32_t n = Data.ObservationCount;
+    const std::int32_t k = Data.ItemCount;
+    __m128i ones[Quads];
+    std::int32_t answers[MaxScore];
+    std::int32_t exactOnes[MaxScore];
+    for (; v <= n; ++v) {
+        const bool member = Data.GroupCode[v] == Group;
+        if (!member && Group != 0) continue;
+        const long double* row = Data.Data[v].data() + 1;
+        if (!member) {
+            // A row outside the sample counts its answers 1 under score 0 and adds to no total.
+            for (std::int32_t i = 0; i < k; ++i) {
+                const std::int32_t one = IsOne(BitsOf(row[i]));
+                counts.byScore.cell[0][i] += one;
+                counts.extra[i] -= one;
+            }
+            continue;
+        }
+        std::int32_t score = 0;
+        if (ReadZeroOneRow(row, k, ones, score)) {
+            AddOnes(counts.byScore.cell[score], ones, k);
+        } else {
+            if (!ReadSmallRow(row, k, answers, exactOnes)) return v;
+            for (std::int32_t i = 0; i < k; ++i) {
+                score += answers[i];
+                counts.extra[i] += answers[i];
+            }
+            // Rows whose raw score lies outside 0..k have no row in the score-by-item table (as
+            // in the score frequencies): counting them would write into cells that no count
+            // cleared. Only the whole sample keeps that table.
+            if (Group == 0 && score >= 0 && score <= k) {
+                for (std::int32_t i = 0; i < k; ++i) {
+                    counts.byScore.cell[score][i] += exactOnes[i];
+                    counts.extra[i] -= exactOnes[i];
+                }
+            }
+        }
+        Data.RawScore[v][Group] = score;
+        ++counts.members;
+    }
+    return v;
+}
+
+// Counts the rows from v on with every sum checked in row order, into the record's item totals
+// (which hold the totals of the rows before v) and the score-by-item cells.
+void CountChecked(TRMData& Data, std::int32_t Group, std::int32_t v, TScoreItemCells& byScore)
+{
+    const std::int32_t n = Data.ObservationCount;
+    const std::int32_t k = Data.ItemCount;
+    std::int32_t ones[MaxScore];
+    for (; v <= n; ++v) {
+        const bool member = Data.GroupCode[v] == Group;
+        if (!member && Group != 0) continue;
+        const long double* row = Data.Data[v].data() + 1;
+        std::int32_t score = 0;
+        if (member) {
+            for (std::int32_t i = 0; i < k; ++i) {
+                const std::int32_t x = ResponseValue(row[i], ones[i]);
+                Data.ItemTotal[i + 1][Group] = AddInt32(Data.ItemTotal[i + 1][Group], x);
+                score = AddInt32(score, x);
+            }
+            Data.RawScore[v][Group] = score;
+            Data.ItemTotal[0][Group] = AddInt32(Data.ItemTotal[0][Group], 1);
+        } else {
+            for (std::int32_t i = 0; i < k; ++i) ones[i] = IsOne(BitsOf(row[i]));
+        }
+        if (Group == 0 && score >= 0 && score <= k)
+            for (std::int32_t i = 0; i < k; ++i) byScore.cell[score][i] += ones[i];
+    }
+}
+
 }  // namespace
 
 bool ComputeMarginals(TRMData& Data, std::int32_t Group)
@@ -67,41 +265,31 @@ bool ComputeMarginals(TRMData& Data, std::int32_t Group)
 
     auto isMember = [&](std::int32_t v) { return Data.GroupCode[v] == Group; };
 
-    // One pass along the rows of the matrix gives the item totals, the raw scores and (for the whole
-    // sample) the item counts by score: each response is read from memory once and converted once,
-    // and every sum still runs over the observations and the items in order.
     for (std::int32_t i = 0; i <= MaxScore; ++i) Data.ItemTotal[i][Group] = 0;
     for (std::int32_t v = 0; v <= 5000; ++v) Data.RawScore[v][Group] = 0;
-    TScoreItemCounts scoreItemCount{};
-    CheckedArray<std::int32_t, 1, 50> ones{};  // the answers 1 of the current row
-    for (std::int32_t v = 1; v <= n; ++v) {
-        const bool member = isMember(v);
-        if (!member && Group != 0) continue;
-        // The row through a plain pointer: k is at most 50 and the row has 71 entries.
-        const long double* row = Data.Data[v].data();
-        std::int32_t score = 0;
-        if (member) {
-            for (std::int32_t i = 1; i <= k; ++i) {
-                std::int32_t one = 0;
-                const std::int32_t x = ResponseValue(row[i], one);
-                ones[i] = one;
-                Data.ItemTotal[i][Group] = AddInt32(Data.ItemTotal[i][Group], x);
-                score = AddInt32(score, x);
-            }
-            Data.RawScore[v][Group] = score;
-            Data.ItemTotal[0][Group] = AddInt32(Data.ItemTotal[0][Group], 1);
-        } else {
-            for (std::int32_t i = 1; i <= k; ++i) ones[i] = IsOne(BitsOf(row[i]));
+    // One pass along the rows gives the item totals, the raw scores and (for the whole sample) the
+    // item counts by score; each response is read from memory once.
+    TPassCounts counts;
+    // The item totals of the rows counted so far into the record, as the checked pass needs them
+    // and as a fault leaves them.
+    auto writeTotals = [&] {
+        for (std::int32_t i = 0; i < k; ++i) {
+            std::int64_t total = counts.extra[i];
+            for (std::int32_t r = 0; r <= k; ++r) total += counts.byScore.cell[r][i];
+            Data.ItemTotal[i + 1][Group] = static_cast<std::int32_t>(total);
         }
-        // Rows whose raw score lies outside 0..k have no row in this table (as in the score
-        // frequencies below): counting them would write into cells that no count cleared. Rows
-        // outside the sample keep the raw score 0 here.
-        if (Group == 0 && score >= 0 && score <= k) {
-            // Adding the comparison itself (0 or 1) spares a branch on random answers.
-            auto& counts = scoreItemCount[score];
-            for (std::int32_t i = 1; i <= k; ++i) counts[i] = AddInt32(counts[i], ones[i]);
-        }
+        Data.ItemTotal[0][Group] = counts.members;
+    };
+    std::int32_t rest = n + 1;
+    try {
+        rest = CountQuickly(Data, Group, 1, counts);
+    } catch (const ERunError&) {
+        writeTotals();
+        throw;
     }
+    writeTotals();
+    if (rest <= n) CountChecked(Data, Group, rest, counts.byScore);
+    const TScoreItemCells& scoreItemCount = counts.byScore;
 
     for (std::int32_t r = 0; r <= MaxScore; ++r) {
         Data.ScoreFrequency[r][Group] = 0;
@@ -130,7 +318,7 @@ bool ComputeMarginals(TRMData& Data, std::int32_t Group)
 
     if (Group == 0) {
         for (std::int32_t r = 0; r <= k; ++r)
-            for (std::int32_t i = 1; i <= k; ++i) Data.ScoreItemCount[r][i] = scoreItemCount[r][i];
+            for (std::int32_t i = 1; i <= k; ++i) Data.ScoreItemCount[r][i] = scoreItemCount.cell[r][i - 1];
         for (std::int32_t i = 1; i <= k; ++i) {
             for (std::int32_t r = 0; r <= k; ++r) {
                 const std::int32_t frequency = Data.ScoreFrequency[r][0];
