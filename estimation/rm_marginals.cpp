@@ -3,6 +3,8 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -71,8 +73,9 @@ constexpr std::int32_t Lanes = 4 * Quads;
 constexpr long double SmallAnswer = 262144.0L;  // 2^18
 static_assert(5000LL * (262144 + 1) < std::numeric_limits<std::int32_t>::max(),
               "5000 rows of small answers keep every item total and score within 32 bits");
-// The row read four items at a time from its first item: items 1..Lanes lie within the row.
-static_assert(TDataRow::High >= Lanes, "a row holds the padding of its last group of four items");
+// The row read four items at a time from its first item: the reads reach from cell 0 to cell
+// Lanes + 1, all within the row.
+static_assert(TDataRow::Low == 0 && TDataRow::High >= Lanes + 1, "a row holds the reads of its last group of four items");
 
 // The answers 1 of each score group by item (lane i - 1 for item i), a multiple of four items wide.
 struct alignas(16) TScoreItemCells {
@@ -88,63 +91,61 @@ struct TPassCounts {
     std::int32_t members = 0;
 };
 
-// Four responses at p as lanes: -1 where the response is exactly 1, 0 elsewhere; known gets -1
-// where the response is exactly 1 or a zero of either sign. Only integer loads and moves: the
-// float shuffles move bits and never look at them as numbers.
-inline void ClassifyFour(const long double* p, __m128i& one, __m128i& known)
-{
-    const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    const __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)));
-    const __m128 c = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2)));
-    const __m128 d = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3)));
-    // Per response four 32-bit words: significand low, significand high, sign and exponent (and
-    // padding), padding.
-    const __m128 abSignificand = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 1, 0));
-    const __m128 cdSignificand = _mm_shuffle_ps(c, d, _MM_SHUFFLE(1, 0, 1, 0));
-    const __m128 abExponent = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 2, 2, 2));
-    const __m128 cdExponent = _mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 2, 2, 2));
-    const __m128i low = _mm_castps_si128(_mm_shuffle_ps(abSignificand, cdSignificand, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m128i high = _mm_castps_si128(_mm_shuffle_ps(abSignificand, cdSignificand, _MM_SHUFFLE(3, 1, 3, 1)));
-    const __m128i exponent = _mm_castps_si128(_mm_shuffle_ps(abExponent, cdExponent, _MM_SHUFFLE(2, 0, 2, 0)));
-
-    const __m128i none = _mm_setzero_si128();
-    const __m128i lowClear = _mm_cmpeq_epi32(low, none);
-    const __m128i highOne = _mm_cmpeq_epi32(high, _mm_set1_epi32(std::numeric_limits<std::int32_t>::min()));
-    const __m128i exponentOne = _mm_cmpeq_epi32(_mm_and_si128(exponent, _mm_set1_epi32(0xFFFF)), _mm_set1_epi32(0x3FFF));
-    const __m128i highClear = _mm_cmpeq_epi32(high, none);
-    const __m128i exponentClear = _mm_cmpeq_epi32(_mm_and_si128(exponent, _mm_set1_epi32(0x7FFF)), none);
-    one = _mm_and_si128(lowClear, _mm_and_si128(highOne, exponentOne));
-    known = _mm_or_si128(one, _mm_and_si128(lowClear, _mm_and_si128(highClear, exponentClear)));
-}
-
-// Reads the k responses from row[0] on (k at most MaxScore; the row may be read up to
-// row[Lanes - 1]). When all of them are 0 or 1, stores their answers 1 as lanes of -1 into ones
+// Reads the k responses from row[0] on (k at most MaxScore; the row may be read from row[-1] to
+// row[Lanes]). When all of them are 0 or 1, stores their answers 1 as lanes of -1 into ones
 // (lanes from k on hold 0), sets score to their number and returns true.
+//
+// Four responses at a time, checked together over the row, on integer loads only. A load from
+// byte 6 of a response holds in its first word the top 16 bits of the significand and the sign
+// and exponent (its key: 0x3FFF8000 for +1, 0 or 0x80000000 for the zeros, anything else for every
+// other encoding) and in its last six bytes the low 48 significand bits of the next response (0
+// for 1 and 0). The loads of a group start one response early, so that the first response of the
+// group has its low bits read as well.
 inline bool ReadZeroOneRow(const long double* row, std::int32_t k, __m128i* ones, std::int32_t& score)
 {
-    __m128i allKnown = _mm_set1_epi32(-1);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(row) + 6;
+    auto load = [&](std::int32_t j) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * static_cast<std::ptrdiff_t>(j)));
+    };
+    auto keysOf = [](__m128i a, __m128i b, __m128i c, __m128i d) {
+        return _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
+    };
+    const __m128i oneKey = _mm_set1_epi32(0x3FFF8000);
+    __m128i lows = _mm_setzero_si128();  // the OR of the low significand bits, in words 2 and 3
+    __m128i keys = _mm_setzero_si128();  // the OR of the keys less the key of 1 where the answer is 1
     __m128i sum = _mm_setzero_si128();
     const std::int32_t full = k / 4;
     for (std::int32_t q = 0; q < full; ++q) {
-        __m128i one;
-        __m128i known;
-        ClassifyFour(row + 4 * q, one, known);
-        allKnown = _mm_and_si128(allKnown, known);
+        const __m128i before = load(4 * q - 1);
+        const __m128i a = load(4 * q);
+        const __m128i b = load(4 * q + 1);
+        const __m128i c = load(4 * q + 2);
+        const __m128i key = keysOf(a, b, c, load(4 * q + 3));
+        lows = _mm_or_si128(lows, _mm_or_si128(_mm_or_si128(before, a), _mm_or_si128(b, c)));
+        const __m128i one = _mm_cmpeq_epi32(key, oneKey);
+        keys = _mm_or_si128(keys, _mm_xor_si128(key, _mm_and_si128(one, oneKey)));
         sum = _mm_sub_epi32(sum, one);
         ones[q] = one;
     }
-    if (full * 4 < k) {
-        __m128i one;
-        __m128i known;
-        ClassifyFour(row + 4 * full, one, known);
-        // The lanes beyond the last item are cells of the criteria or of nothing: ignored.
-        const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(k - 4 * full), _mm_setr_epi32(0, 1, 2, 3));
-        one = _mm_and_si128(one, inside);
-        allKnown = _mm_and_si128(allKnown, _mm_or_si128(known, _mm_andnot_si128(inside, _mm_set1_epi32(-1))));
+    const std::int32_t rest = k - 4 * full;
+    if (rest > 0) {
+        // The responses beyond the last item are cells of the criteria or of nothing: ignored.
+        const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(rest), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128i a = load(4 * full);
+        const __m128i b = load(4 * full + 1);
+        const __m128i key = keysOf(a, b, load(4 * full + 2), load(4 * full + 3));
+        lows = _mm_or_si128(lows, load(4 * full - 1));
+        if (rest > 1) lows = _mm_or_si128(lows, a);
+        if (rest > 2) lows = _mm_or_si128(lows, b);
+        const __m128i one = _mm_and_si128(_mm_cmpeq_epi32(key, oneKey), inside);
+        keys = _mm_or_si128(keys, _mm_and_si128(_mm_xor_si128(key, _mm_and_si128(one, oneKey)), inside));
         sum = _mm_sub_epi32(sum, one);
         ones[full] = one;
     }
-    if (_mm_movemask_epi8(allKnown) != 0xFFFF) return false;
+    // Apart from the signs of the zeros, nothing may be left of the keys, nor of the low bits.
+    const __m128i stray = _mm_or_si128(_mm_and_si128(keys, _mm_set1_epi32(0x7FFFFFFF)),
+                                       _mm_and_si128(lows, _mm_setr_epi32(0, 0, static_cast<std::int32_t>(0xFFFF0000u), -1)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(stray, _mm_setzero_si128())) != 0xFFFF) return false;
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
     score = _mm_cvtsi128_si32(sum);
@@ -161,10 +162,24 @@ inline void AddOnes(std::int32_t* cells, const __m128i* ones, std::int32_t k)
     }
 }
 
-// The rounded answers and the answers 1 of a row whose answers all lie within SmallAnswer (and so
-// convert without fault); false, with nothing counted, for any other row.
-bool ReadSmallRow(const long double* row, std::int32_t k, std::int32_t* answers, std::int32_t* ones)
+// A row outside the sample counts its answers 1 under score 0 and adds to no total.
+[[gnu::noinline]] void CountOutsideRow(const long double* row, std::int32_t k, TPassCounts& counts)
 {
+    for (std::int32_t i = 0; i < k; ++i) {
+        const std::int32_t one = IsOne(BitsOf(row[i]));
+        counts.byScore.cell[0][i] += one;
+        counts.extra[i] -= one;
+    }
+}
+
+// Counts a member row with answers other than 0 and 1 when all of them lie within SmallAnswer
+// (and so convert without fault) and sets its score; false, with nothing counted, for any other
+// row.
+[[gnu::noinline]] bool CountOtherRow(const long double* row, std::int32_t k, std::int32_t Group, TPassCounts& counts,
+                                     std::int32_t& score)
+{
+    std::int32_t answers[MaxScore];
+    std::int32_t ones[MaxScore];
     for (std::int32_t i = 0; i < k; ++i) {
         const TResponseBits bits = BitsOf(row[i]);
         ones[i] = IsOne(bits);
@@ -176,53 +191,54 @@ bool ReadSmallRow(const long double* row, std::int32_t k, std::int32_t* answers,
         if (!(x >= -SmallAnswer && x <= SmallAnswer)) return false;
         answers[i] = RoundToInt32(x);
     }
+    score = 0;
+    for (std::int32_t i = 0; i < k; ++i) {
+        score += answers[i];
+        counts.extra[i] += answers[i];
+    }
+    // Rows whose raw score lies outside 0..k have no row in the score-by-item table (as in the
+    // score frequencies): counting them would write into cells that no count cleared. Only the
+    // whole sample keeps that table.
+    if (Group == 0 && score >= 0 && score <= k) {
+        for (std::int32_t i = 0; i < k; ++i) {
+            counts.byScore.cell[score][i] += ones[i];
+            counts.extra[i] -= ones[i];
+        }
+    }
     return true;
 }
 
 // Counts the rows from v on in the quick form (see above); returns the first row that needs the
-// checked pass, or n + 1.
+// checked pass, or n + 1. Nothing in it raises. The rows are reached through plain pointers: v
+// stays within 1..5000 (a row count beyond the record is left to the checked pass to meet) and
+// Group within 0..2.
 std::int32_t CountQuickly(TRMData& Data, std::int32_t Group, std::int32_t v, TPassCounts& counts)
 {
-    const std::int32_t n = Data.ObservationCount;
     const std::int32_t k = Data.ItemCount;
+    const std::int32_t last = std::min<std::int32_t>(Data.ObservationCount, static_cast<std::int32_t>(TDataMatrix::High));
+    const std::int32_t* codes = Data.GroupCode.data();
+    const TDataRow* rows = Data.Data.data();
+    TIntSlotTriple* scores = Data.RawScore.data();
+    static_assert(TDataMatrix::Low == 0 && decltype(Data.GroupCode)::Low == 0 && decltype(Data.RawScore)::Low == 0 &&
+                  decltype(Data.GroupCode)::High == TDataMatrix::High && decltype(Data.RawScore)::High == TDataMatrix::High);
     __m128i ones[Quads];
-    std::int32_t answers[MaxScore];
-    std::int32_t exactOnes[MaxScore];
-    for (; v <= n; ++v) {
-        const bool member = Data.GroupCode[v] == Group;
-        if (!member && Group != 0) continue;
-        const long double* row = Data.Data[v].data() + 1;
-        if (!member) {
-            // A row outside the sample counts its answers 1 under score 0 and adds to no total.
-            for (std::int32_t i = 0; i < k; ++i) {
-                const std::int32_t one = IsOne(BitsOf(row[i]));
-                counts.byScore.cell[0][i] += one;
-                counts.extra[i] -= one;
-            }
+    std::int32_t members = 0;
+    for (; v <= last; ++v) {
+        const long double* row = rows[v].data() + 1;
+        if (codes[v] != Group) {
+            if (Group == 0) CountOutsideRow(row, k, counts);
             continue;
         }
         std::int32_t score = 0;
         if (ReadZeroOneRow(row, k, ones, score)) {
             AddOnes(counts.byScore.cell[score], ones, k);
-        } else {
-            if (!ReadSmallRow(row, k, answers, exactOnes)) return v;
-            for (std::int32_t i = 0; i < k; ++i) {
-                score += answers[i];
-                counts.extra[i] += answers[i];
-            }
-            // Rows whose raw score lies outside 0..k have no row in the score-by-item table (as
-            // in the score frequencies): counting them would write into cells that no count
-            // cleared. Only the whole sample keeps that table.
-            if (Group == 0 && score >= 0 && score <= k) {
-                for (std::int32_t i = 0; i < k; ++i) {
-                    counts.byScore.cell[score][i] += exactOnes[i];
-                    counts.extra[i] -= exactOnes[i];
-                }
-            }
+        } else if (!CountOtherRow(row, k, Group, counts, score)) {
+            break;
         }
-        Data.RawScore[v][Group] = score;
-        ++counts.members;
+        scores[v].data()[Group] = score;
+        ++members;
     }
+    counts.members += members;
     return v;
 }
 
@@ -270,24 +286,14 @@ bool ComputeMarginals(TRMData& Data, std::int32_t Group)
     // One pass along the rows gives the item totals, the raw scores and (for the whole sample) the
     // item counts by score; each response is read from memory once.
     TPassCounts counts;
-    // The item totals of the rows counted so far into the record, as the checked pass needs them
-    // and as a fault leaves them.
-    auto writeTotals = [&] {
-        for (std::int32_t i = 0; i < k; ++i) {
-            std::int64_t total = counts.extra[i];
-            for (std::int32_t r = 0; r <= k; ++r) total += counts.byScore.cell[r][i];
-            Data.ItemTotal[i + 1][Group] = static_cast<std::int32_t>(total);
-        }
-        Data.ItemTotal[0][Group] = counts.members;
-    };
-    std::int32_t rest = n + 1;
-    try {
-        rest = CountQuickly(Data, Group, 1, counts);
-    } catch (const ERunError&) {
-        writeTotals();
-        throw;
+    const std::int32_t rest = CountQuickly(Data, Group, 1, counts);
+    // The item totals of the rows counted so far, as the checked pass goes on from them.
+    for (std::int32_t i = 0; i < k; ++i) {
+        std::int64_t total = counts.extra[i];
+        for (std::int32_t r = 0; r <= k; ++r) total += counts.byScore.cell[r][i];
+        Data.ItemTotal[i + 1][Group] = static_cast<std::int32_t>(total);
     }
-    writeTotals();
+    Data.ItemTotal[0][Group] = counts.members;
     if (rest <= n) CountChecked(Data, Group, rest, counts.byScore);
     const TScoreItemCells& scoreItemCount = counts.byScore;
 
