@@ -279,10 +279,8 @@ bool ComputeMarginals(TRMData& Data, std::int32_t Group)
     if (n == 0 || k == 0) return false;
     if (k > MaxScore) RaiseRangeError();
 
-    auto isMember = [&](std::int32_t v) { return Data.GroupCode[v] == Group; };
-
     for (std::int32_t i = 0; i <= MaxScore; ++i) Data.ItemTotal[i][Group] = 0;
-    for (std::int32_t v = 0; v <= 5000; ++v) Data.RawScore[v][Group] = 0;
+    for (TIntSlotTriple& scores : Data.RawScore) scores[Group] = 0;
     // One pass along the rows gives the item totals, the raw scores and (for the whole sample) the
     // item counts by score; each response is read from memory once.
     TPassCounts counts;
@@ -303,14 +301,18 @@ bool ComputeMarginals(TRMData& Data, std::int32_t Group)
         Data.ScoreCumulative[r][Group] = 0.0L;
     }
     // A raw score outside 0..k (only possible with responses other than 0 and 1) is counted nowhere.
+    // Every row up to n exists here: the pass above met a row count beyond the record.
+    std::int32_t frequencies[MaxScore + 1] = {};
+    const std::int32_t* codes = Data.GroupCode.data();
+    const TIntSlotTriple* scores = Data.RawScore.data();
+    bool* inGroup = Data.InGroup.data();  // from row 1
     for (std::int32_t v = 1; v <= n; ++v) {
-        if (!isMember(v)) continue;
-        const std::int32_t score = Data.RawScore[v][Group];
-        if (score >= 0 && score <= k) Data.ScoreFrequency[score][Group] = AddInt32(Data.ScoreFrequency[score][Group], 1);
+        if (codes[v] != Group) continue;
+        const std::int32_t score = scores[v].data()[Group];
+        if (score >= 0 && score <= k) ++frequencies[score];
+        inGroup[v - 1] = true;
     }
-
-    for (std::int32_t v = 1; v <= n; ++v)
-        if (isMember(v)) Data.InGroup[v] = true;
+    for (std::int32_t r = 0; r <= k; ++r) Data.ScoreFrequency[r][Group] = frequencies[r];
 
     Data.GroupSize = Data.ItemTotal[0][Group];
     if (Data.GroupSize == 0) return false;
@@ -323,13 +325,16 @@ bool ComputeMarginals(TRMData& Data, std::int32_t Group)
         Data.ScoreCumulative[r][Group] = Data.ScoreCumulative[r - 1][Group] + Data.ScoreProportion[r][Group];
 
     if (Group == 0) {
-        for (std::int32_t r = 0; r <= k; ++r)
-            for (std::int32_t i = 1; i <= k; ++i) Data.ScoreItemCount[r][i] = scoreItemCount.cell[r][i - 1];
-        for (std::int32_t i = 1; i <= k; ++i) {
-            for (std::int32_t r = 0; r <= k; ++r) {
-                const std::int32_t frequency = Data.ScoreFrequency[r][0];
-                Data.ScoreItemProportion[r][i] =
-                    frequency > 0 ? static_cast<long double>(Data.ScoreItemCount[r][i]) / frequency : 0.0L;
+        for (std::int32_t r = 0; r <= k; ++r) {
+            const std::int32_t* counted = scoreItemCount.cell[r];
+            std::int32_t* cells = Data.ScoreItemCount[r].data();  // from item 1
+            long double* shares = Data.ScoreItemProportion[r].data();
+            const std::int32_t frequency = frequencies[r];
+            for (std::int32_t i = 1; i <= k; ++i) {
+                const std::int32_t count = counted[i - 1];
+                cells[i - 1] = count;
+                // A share of no answers is +0 whatever the frequency: no division needed.
+                shares[i - 1] = frequency > 0 && count != 0 ? static_cast<long double>(count) / frequency : 0.0L;
             }
         }
     }
