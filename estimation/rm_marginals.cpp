@@ -68,19 +68,21 @@ std::int32_t ResponseValue(const long double& x, std::int32_t& one)
 // convert) hands the rest of the rows to the checked pass, which adds in row order and raises
 // where the sums in that order leave the range.
 
-constexpr std::int32_t Quads = (MaxScore + 3) / 4;  // groups of four items in a row
-constexpr std::int32_t Lanes = 4 * Quads;
+constexpr std::int32_t Octets = (MaxScore + 7) / 8;  // groups of eight items in a row
+constexpr std::int32_t Lanes = 8 * Octets;
 constexpr long double SmallAnswer = 262144.0L;  // 2^18
 static_assert(5000LL * (262144 + 1) < std::numeric_limits<std::int32_t>::max(),
               "5000 rows of small answers keep every item total and score within 32 bits");
-// The row read four items at a time from its first item: the reads reach from cell 0 to cell
+// The row read eight items at a time from its first item: the reads reach from cell 0 to cell
 // Lanes + 1, all within the row.
-static_assert(TDataRow::Low == 0 && TDataRow::High >= Lanes + 1, "a row holds the reads of its last group of four items");
+static_assert(TDataRow::Low == 0 && TDataRow::High >= Lanes + 1, "a row holds the reads of its last group of items");
 
-// The answers 1 of each score group by item (lane i - 1 for item i), a multiple of four items wide.
+// The answers 1 of each score group by item (lane i - 1 for item i), a multiple of eight items
+// wide. A cell counts at most one answer per row, and there are at most 5000 rows.
 struct alignas(16) TScoreItemCells {
-    std::int32_t cell[MaxScore + 1][Lanes];
+    std::int16_t cell[MaxScore + 1][Lanes];
 };
+static_assert(TDataMatrix::High <= std::numeric_limits<std::int16_t>::max(), "a cell holds the count of every row");
 
 // The counts that the pass collects before it writes them into the record.
 struct TPassCounts {
@@ -91,61 +93,107 @@ struct TPassCounts {
     std::int32_t members = 0;
 };
 
-// Reads the k responses from row[0] on (k at most MaxScore; the row may be read from row[-1] to
-// row[Lanes]). When all of them are 0 or 1, stores their answers 1 as lanes of -1 into ones
-// (lanes from k on hold 0), sets score to their number and returns true.
-//
-// Four responses at a time, checked together over the row, on integer loads only. A load from
-// byte 6 of a response holds in its first word the top 16 bits of the significand and the sign
-// and exponent (its key: 0x3FFF8000 for +1, 0 or 0x80000000 for the zeros, anything else for every
+// Reading a row of 0 and 1, four responses at a time and on integer loads only. A load from byte 6
+// of a response holds in its first word the top 16 bits of the significand and the sign and
+// exponent (its key: 0x3FFF8000 for +1, 0 or 0x80000000 for the zeros, anything else for every
 // other encoding) and in its last six bytes the low 48 significand bits of the next response (0
 // for 1 and 0). The loads of a group start one response early, so that the first response of the
 // group has its low bits read as well.
-inline bool ReadZeroOneRow(const long double* row, std::int32_t k, __m128i* ones, std::int32_t& score)
-{
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(row) + 6;
-    auto load = [&](std::int32_t j) {
+struct TRowReader {
+    const unsigned char* bytes;
+    __m128i lows = _mm_setzero_si128();   // the OR of the low significand bits, in words 2 and 3
+    __m128i keys = _mm_setzero_si128();   // the OR of the keys less the key of 1 where the answer is 1
+    __m128i tails = _mm_setzero_si128();  // the same for the group of the last item, lane by lane
+
+    explicit TRowReader(const long double* row) : bytes(reinterpret_cast<const unsigned char*>(row) + 6) {}
+
+    __m128i Load(std::int32_t j) const
+    {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * static_cast<std::ptrdiff_t>(j)));
-    };
-    auto keysOf = [](__m128i a, __m128i b, __m128i c, __m128i d) {
+    }
+    static __m128i OneKey() { return _mm_set1_epi32(0x3FFF8000); }
+    static __m128i KeysOf(__m128i a, __m128i b, __m128i c, __m128i d)
+    {
         return _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
-    };
-    const __m128i oneKey = _mm_set1_epi32(0x3FFF8000);
-    __m128i lows = _mm_setzero_si128();  // the OR of the low significand bits, in words 2 and 3
-    __m128i keys = _mm_setzero_si128();  // the OR of the keys less the key of 1 where the answer is 1
-    __m128i sum = _mm_setzero_si128();
-    const std::int32_t full = k / 4;
-    for (std::int32_t q = 0; q < full; ++q) {
-        const __m128i before = load(4 * q - 1);
-        const __m128i a = load(4 * q);
-        const __m128i b = load(4 * q + 1);
-        const __m128i c = load(4 * q + 2);
-        const __m128i key = keysOf(a, b, c, load(4 * q + 3));
+    }
+
+    // The answers 1 (lanes of -1) of responses j..j+3, all of them items.
+    __m128i Four(std::int32_t j)
+    {
+        const __m128i before = Load(j - 1);
+        const __m128i a = Load(j);
+        const __m128i b = Load(j + 1);
+        const __m128i c = Load(j + 2);
+        const __m128i key = KeysOf(a, b, c, Load(j + 3));
         lows = _mm_or_si128(lows, _mm_or_si128(_mm_or_si128(before, a), _mm_or_si128(b, c)));
-        const __m128i one = _mm_cmpeq_epi32(key, oneKey);
-        keys = _mm_or_si128(keys, _mm_xor_si128(key, _mm_and_si128(one, oneKey)));
-        sum = _mm_sub_epi32(sum, one);
-        ones[q] = one;
+        const __m128i one = _mm_cmpeq_epi32(key, OneKey());
+        keys = _mm_or_si128(keys, _mm_xor_si128(key, _mm_and_si128(one, OneKey())));
+        return one;
     }
-    const std::int32_t rest = k - 4 * full;
-    if (rest > 0) {
-        // The responses beyond the last item are cells of the criteria or of nothing: ignored.
-        const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(rest), _mm_setr_epi32(0, 1, 2, 3));
-        const __m128i a = load(4 * full);
-        const __m128i b = load(4 * full + 1);
-        const __m128i key = keysOf(a, b, load(4 * full + 2), load(4 * full + 3));
-        lows = _mm_or_si128(lows, load(4 * full - 1));
-        if (rest > 1) lows = _mm_or_si128(lows, a);
-        if (rest > 2) lows = _mm_or_si128(lows, b);
-        const __m128i one = _mm_and_si128(_mm_cmpeq_epi32(key, oneKey), inside);
-        keys = _mm_or_si128(keys, _mm_and_si128(_mm_xor_si128(key, _mm_and_si128(one, oneKey)), inside));
-        sum = _mm_sub_epi32(sum, one);
-        ones[full] = one;
+
+    // The same where only the lanes of inside are items: the others (cells of the criteria or of
+    // nothing) are ignored, the low bits taken lane by lane.
+    __m128i FourWithin(std::int32_t j, __m128i inside)
+    {
+        const __m128i before = Load(j - 1);
+        const __m128i a = Load(j);
+        const __m128i b = Load(j + 1);
+        const __m128i c = Load(j + 2);
+        const __m128i key = KeysOf(a, b, c, Load(j + 3));
+        const __m128i upper = _mm_unpackhi_epi32(before, a);
+        const __m128i lower = _mm_unpackhi_epi32(b, c);
+        const __m128i low = _mm_or_si128(
+            _mm_and_si128(_mm_unpacklo_epi64(upper, lower), _mm_set1_epi32(static_cast<std::int32_t>(0xFFFF0000u))),
+            _mm_unpackhi_epi64(upper, lower));
+        const __m128i one = _mm_and_si128(_mm_cmpeq_epi32(key, OneKey()), inside);
+        const __m128i left = _mm_and_si128(_mm_xor_si128(key, _mm_and_si128(one, OneKey())), _mm_set1_epi32(0x7FFFFFFF));
+        tails = _mm_or_si128(tails, _mm_and_si128(_mm_or_si128(left, low), inside));
+        return one;
     }
+
     // Apart from the signs of the zeros, nothing may be left of the keys, nor of the low bits.
-    const __m128i stray = _mm_or_si128(_mm_and_si128(keys, _mm_set1_epi32(0x7FFFFFFF)),
-                                       _mm_and_si128(lows, _mm_setr_epi32(0, 0, static_cast<std::int32_t>(0xFFFF0000u), -1)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(stray, _mm_setzero_si128())) != 0xFFFF) return false;
+    bool AllZeroOne() const
+    {
+        const __m128i stray = _mm_or_si128(
+            tails, _mm_or_si128(_mm_and_si128(keys, _mm_set1_epi32(0x7FFFFFFF)),
+                                _mm_and_si128(lows, _mm_setr_epi32(0, 0, static_cast<std::int32_t>(0xFFFF0000u), -1))));
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(stray, _mm_setzero_si128())) == 0xFFFF;
+    }
+};
+
+// The lanes of the last group of eight that hold items, as two groups of four.
+struct TLastItems {
+    __m128i first;
+    __m128i second;
+};
+
+TLastItems LastItemsOf(std::int32_t k)
+{
+    const std::int32_t rest = k - 8 * ((k - 1) / 8);  // 1..8
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    return {_mm_cmpgt_epi32(_mm_set1_epi32(rest), lane), _mm_cmpgt_epi32(_mm_set1_epi32(rest - 4), lane)};
+}
+
+// Reads the items of a row from row[0] on, in Groups groups of eight (the last one within last);
+// the row may be read from row[-1] to row[8 * Groups]. When all of them are 0 or 1, stores their
+// answers 1 as 16-bit lanes of -1 into ones (lanes beyond the items hold 0), sets score to their
+// number and returns true.
+template <std::int32_t Groups>
+inline bool ReadZeroOneRow(const long double* row, const TLastItems& last, __m128i* ones, std::int32_t& score)
+{
+    TRowReader reader(row);
+    __m128i sum = _mm_setzero_si128();
+    for (std::int32_t g = 0; g + 1 < Groups; ++g) {
+        const __m128i eight = _mm_packs_epi32(reader.Four(8 * g), reader.Four(8 * g + 4));
+        sum = _mm_sub_epi16(sum, eight);
+        ones[g] = eight;
+    }
+    const std::int32_t g = Groups - 1;
+    const __m128i eight = _mm_packs_epi32(reader.FourWithin(8 * g, last.first), reader.FourWithin(8 * g + 4, last.second));
+    sum = _mm_sub_epi16(sum, eight);
+    ones[g] = eight;
+    if (!reader.AllZeroOne()) return false;
+    sum = _mm_madd_epi16(sum, _mm_set1_epi16(1));
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
     score = _mm_cvtsi128_si32(sum);
@@ -153,12 +201,12 @@ inline bool ReadZeroOneRow(const long double* row, std::int32_t k, __m128i* ones
 }
 
 // Adds a row's answers 1 (lanes of -1 from ReadZeroOneRow) to a row of the score-by-item cells.
-inline void AddOnes(std::int32_t* cells, const __m128i* ones, std::int32_t k)
+template <std::int32_t Groups>
+inline void AddOnes(std::int16_t* cells, const __m128i* ones)
 {
-    const std::int32_t quads = (k + 3) / 4;
-    for (std::int32_t q = 0; q < quads; ++q) {
-        __m128i* target = reinterpret_cast<__m128i*>(cells + 4 * q);
-        _mm_store_si128(target, _mm_sub_epi32(_mm_load_si128(target), ones[q]));
+    for (std::int32_t g = 0; g < Groups; ++g) {
+        __m128i* target = reinterpret_cast<__m128i*>(cells + 8 * g);
+        _mm_store_si128(target, _mm_sub_epi16(_mm_load_si128(target), ones[g]));
     }
 }
 
@@ -167,7 +215,7 @@ inline void AddOnes(std::int32_t* cells, const __m128i* ones, std::int32_t k)
 {
     for (std::int32_t i = 0; i < k; ++i) {
         const std::int32_t one = IsOne(BitsOf(row[i]));
-        counts.byScore.cell[0][i] += one;
+        counts.byScore.cell[0][i] = static_cast<std::int16_t>(counts.byScore.cell[0][i] + one);
         counts.extra[i] -= one;
     }
 }
@@ -201,17 +249,18 @@ inline void AddOnes(std::int32_t* cells, const __m128i* ones, std::int32_t k)
     // whole sample keeps that table.
     if (Group == 0 && score >= 0 && score <= k) {
         for (std::int32_t i = 0; i < k; ++i) {
-            counts.byScore.cell[score][i] += ones[i];
+            counts.byScore.cell[score][i] = static_cast<std::int16_t>(counts.byScore.cell[score][i] + ones[i]);
             counts.extra[i] -= ones[i];
         }
     }
     return true;
 }
 
-// Counts the rows from v on in the quick form (see above); returns the first row that needs the
-// checked pass, or n + 1. Nothing in it raises. The rows are reached through plain pointers: v
-// stays within 1..5000 (a row count beyond the record is left to the checked pass to meet) and
-// Group within 0..2.
+// Counts the rows from v on in the quick form (see above), the items in Groups groups of eight;
+// returns the first row that needs the checked pass, or n + 1. Nothing in it raises. The rows are
+// reached through plain pointers: v stays within 1..5000 (a row count beyond the record is left to
+// the checked pass to meet) and Group within 0..2.
+template <std::int32_t Groups>
 std::int32_t CountQuickly(TRMData& Data, std::int32_t Group, std::int32_t v, TPassCounts& counts)
 {
     const std::int32_t k = Data.ItemCount;
@@ -221,7 +270,8 @@ std::int32_t CountQuickly(TRMData& Data, std::int32_t Group, std::int32_t v, TPa
     TIntSlotTriple* scores = Data.RawScore.data();
     static_assert(TDataMatrix::Low == 0 && decltype(Data.GroupCode)::Low == 0 && decltype(Data.RawScore)::Low == 0 &&
                   decltype(Data.GroupCode)::High == TDataMatrix::High && decltype(Data.RawScore)::High == TDataMatrix::High);
-    __m128i ones[Quads];
+    const TLastItems lastItems = LastItemsOf(k);
+    __m128i ones[Groups];
     std::int32_t members = 0;
     for (; v <= last; ++v) {
         const long double* row = rows[v].data() + 1;
@@ -230,8 +280,8 @@ std::int32_t CountQuickly(TRMData& Data, std::int32_t Group, std::int32_t v, TPa
             continue;
         }
         std::int32_t score = 0;
-        if (ReadZeroOneRow(row, k, ones, score)) {
-            AddOnes(counts.byScore.cell[score], ones, k);
+        if (ReadZeroOneRow<Groups>(row, lastItems, ones, score)) {
+            AddOnes<Groups>(counts.byScore.cell[score], ones);
         } else if (!CountOtherRow(row, k, Group, counts, score)) {
             break;
         }
@@ -240,6 +290,20 @@ std::int32_t CountQuickly(TRMData& Data, std::int32_t Group, std::int32_t v, TPa
     }
     counts.members += members;
     return v;
+}
+
+std::int32_t CountQuickly(TRMData& Data, std::int32_t Group, std::int32_t v, TPassCounts& counts)
+{
+    static_assert(Octets == 7, "one case per number of groups of eight");
+    switch ((Data.ItemCount + 7) / 8) {
+    case 1: return CountQuickly<1>(Data, Group, v, counts);
+    case 2: return CountQuickly<2>(Data, Group, v, counts);
+    case 3: return CountQuickly<3>(Data, Group, v, counts);
+    case 4: return CountQuickly<4>(Data, Group, v, counts);
+    case 5: return CountQuickly<5>(Data, Group, v, counts);
+    case 6: return CountQuickly<6>(Data, Group, v, counts);
+    default: return CountQuickly<7>(Data, Group, v, counts);
+    }
 }
 
 // Counts the rows from v on with every sum checked in row order, into the record's item totals
@@ -266,7 +330,7 @@ void CountChecked(TRMData& Data, std::int32_t Group, std::int32_t v, TScoreItemC
             for (std::int32_t i = 0; i < k; ++i) ones[i] = IsOne(BitsOf(row[i]));
         }
         if (Group == 0 && score >= 0 && score <= k)
-            for (std::int32_t i = 0; i < k; ++i) byScore.cell[score][i] += ones[i];
+            for (std::int32_t i = 0; i < k; ++i) byScore.cell[score][i] = static_cast<std::int16_t>(byScore.cell[score][i] + ones[i]);
     }
 }
 
@@ -326,7 +390,7 @@ bool ComputeMarginals(TRMData& Data, std::int32_t Group)
 
     if (Group == 0) {
         for (std::int32_t r = 0; r <= k; ++r) {
-            const std::int32_t* counted = scoreItemCount.cell[r];
+            const std::int16_t* counted = scoreItemCount.cell[r];
             std::int32_t* cells = Data.ScoreItemCount[r].data();  // from item 1
             long double* shares = Data.ScoreItemProportion[r].data();
             const std::int32_t frequency = frequencies[r];

@@ -230,6 +230,7 @@ TEST_F(Marginals_, OnlyExactOnesAndZerosAreTakenForAnswers)
         {std::nextafter(1.0L, 0.0L), 1, 0},
         {std::numeric_limits<long double>::denorm_min(), 0, 0},
         {-std::numeric_limits<long double>::denorm_min(), 0, 0},
+        {std::numeric_limits<long double>::min() / 2, 0, 0},
         {std::ldexp(1.0L, -16382), 0, 0},
         {0.5L, 0, 0},
     };
@@ -403,7 +404,8 @@ TEST_F(MarginalsPass_, AgreesWithThePlainCountOnRandomMatrices)
 {
     const long double specials[] = {2.0L, 3.0L, -1.0L, 0.5L, 1.5L, 2.5L, 0.6L, -0.0L, -0.0L,
                                     std::nextafter(1.0L, 2.0L), std::nextafter(1.0L, 0.0L),
-                                    std::numeric_limits<long double>::denorm_min(), 262144.0L, -262144.0L,
+                                    std::numeric_limits<long double>::denorm_min(),
+                                    std::numeric_limits<long double>::min() / 2, 262144.0L, -262144.0L,
                                     262145.0L, -262145.5L, 1.0e6L, -1.0e6L};
     struct Case {
         std::uint32_t seed;
