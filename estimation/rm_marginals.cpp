@@ -102,7 +102,7 @@ struct TPassCounts {
 struct TRowReader {
     const unsigned char* bytes;
     __m128i lows = _mm_setzero_si128();   // the OR of the low significand bits, in words 2 and 3
-    __m128i keys = _mm_setzero_si128();   // the OR of the keys less the key of 1 where the answer is 1
+    __m128i keys = _mm_setzero_si128();   // the OR of the keys other than the key of 1
     __m128i tails = _mm_setzero_si128();  // the same for the group of the last item, lane by lane
 
     explicit TRowReader(const long double* row) : bytes(reinterpret_cast<const unsigned char*>(row) + 6) {}
@@ -127,7 +127,7 @@ struct TRowReader {
         const __m128i key = KeysOf(a, b, c, Load(j + 3));
         lows = _mm_or_si128(lows, _mm_or_si128(_mm_or_si128(before, a), _mm_or_si128(b, c)));
         const __m128i one = _mm_cmpeq_epi32(key, OneKey());
-        keys = _mm_or_si128(keys, _mm_xor_si128(key, _mm_and_si128(one, OneKey())));
+        keys = _mm_or_si128(keys, _mm_andnot_si128(one, key));
         return one;
     }
 
@@ -146,7 +146,7 @@ struct TRowReader {
             _mm_and_si128(_mm_unpacklo_epi64(upper, lower), _mm_set1_epi32(static_cast<std::int32_t>(0xFFFF0000u))),
             _mm_unpackhi_epi64(upper, lower));
         const __m128i one = _mm_and_si128(_mm_cmpeq_epi32(key, OneKey()), inside);
-        const __m128i left = _mm_and_si128(_mm_xor_si128(key, _mm_and_si128(one, OneKey())), _mm_set1_epi32(0x7FFFFFFF));
+        const __m128i left = _mm_and_si128(_mm_andnot_si128(one, key), _mm_set1_epi32(0x7FFFFFFF));
         tails = _mm_or_si128(tails, _mm_and_si128(_mm_or_si128(left, low), inside));
         return one;
     }
