@@ -271,7 +271,11 @@ std::int32_t CountQuickly(TRMData& Data, std::int32_t Group, std::int32_t v, TPa
     static_assert(TDataMatrix::Low == 0 && decltype(Data.GroupCode)::Low == 0 && decltype(Data.RawScore)::Low == 0 &&
                   decltype(Data.GroupCode)::High == TDataMatrix::High && decltype(Data.RawScore)::High == TDataMatrix::High);
     const TLastItems lastItems = LastItemsOf(k);
-    __m128i ones[Groups];
+    // The answers 1 of a row are added while the next row is read: the cells they go to wait for
+    // the row's score.
+    __m128i ones[2][Groups];
+    std::int16_t* pending = nullptr;
+    std::int32_t current = 0;
     std::int32_t members = 0;
     for (; v <= last; ++v) {
         const long double* row = rows[v].data() + 1;
@@ -280,14 +284,17 @@ std::int32_t CountQuickly(TRMData& Data, std::int32_t Group, std::int32_t v, TPa
             continue;
         }
         std::int32_t score = 0;
-        if (ReadZeroOneRow<Groups>(row, lastItems, ones, score)) {
-            AddOnes<Groups>(counts.byScore.cell[score], ones);
+        if (ReadZeroOneRow<Groups>(row, lastItems, ones[current], score)) {
+            if (pending != nullptr) AddOnes<Groups>(pending, ones[1 - current]);
+            pending = counts.byScore.cell[score];
+            current = 1 - current;
         } else if (!CountOtherRow(row, k, Group, counts, score)) {
             break;
         }
         scores[v].data()[Group] = score;
         ++members;
     }
+    if (pending != nullptr) AddOnes<Groups>(pending, ones[1 - current]);
     counts.members += members;
     return v;
 }
