@@ -1,5 +1,6 @@
 #include "rm_marginals.h"
 
+// SSE2, which every x86-64 processor has (the 80-bit responses tie the code to x86 anyway).
 #include <emmintrin.h>
 
 #include <cstdint>
@@ -62,8 +63,8 @@ std::int32_t ResponseValue(const long double& x, std::int32_t& one)
 //
 // The pass counts, per raw score and item, the answers 1 of the rows made of 0 and 1 only; an
 // item's total is then the sum of its column of that table plus what the rows with other answers
-// add. A row of 0 and 1 thus costs one addition per item, four items at a time, and nothing in it
-// can overflow. While every other answer lies within SmallAnswer, no sum of the pass can leave the
+// add. A row of 0 and 1 thus costs one addition per item, eight items at a time, and nothing in
+// it can overflow. While every other answer lies within SmallAnswer, no sum of the pass can leave the
 // 32-bit range in any order of adding; the first row with a larger answer (or one that does not
 // convert) hands the rest of the rows to the checked pass, which adds in row order and raises
 // where the sums in that order leave the range.
