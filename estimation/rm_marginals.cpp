@@ -3,9 +3,9 @@
 // SSE2, which every x86-64 processor has (the 80-bit responses tie the code to x86 anyway).
 #include <emmintrin.h>
 
-#include <cstdint>
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
