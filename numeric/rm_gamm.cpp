@@ -145,13 +145,13 @@ struct TPairRows {
     }
 };
 
-// Writers of the rows: the 80-bit value itself, or the pair that TPairRows reads back.
 // Entry r of a column of the table (rows of 51 entries), where a run may write its final row.
 struct TColumnSlot {
     long double* p;
     TColumnSlot operator+(std::int32_t d) const { return {p + static_cast<std::ptrdiff_t>(d) * 51}; }
 };
 
+// Writers of the rows: the 80-bit value itself, or the pair that TPairRows reads back.
 struct TPlainStore {
     void operator()(long double* p, long double x) const { *p = x; }
     void operator()(TColumnSlot p, long double x) const { *p.p = x; }
@@ -195,14 +195,16 @@ struct TStartReaders<TPairRow> {
 // Row n of the scheme holds gamma_0..gamma_n of the first n items; every entry of row n is
 // e_n * (entry r-1 of row n-1) + (entry r of row n-1), its top entry e_n * (entry n-1 of row n-1),
 // and entry 0 is 1. The kernels below compute exactly these operations on every entry. They take
-// plain pointers and check nothing: their callers have checked the item count (at most 50), which
-// bounds every index, since the rows have 51 entries. The 80-bit loads and stores of the rows, not
-// the arithmetic, set the pace; the kernels that advance several rows at once keep the rows in
-// between in registers.
+// positions in rows (plain pointers, entries of rows of pairs, a column of the table) and check
+// nothing: their callers have checked the item count (at most 50), which bounds every index, since
+// the rows have 51 entries. The loads and stores of the rows, not the arithmetic, set the pace; the
+// kernels that advance several rows at once keep the rows in between in registers. They are always
+// inlined: called, they would keep their reader's `outside` flag in memory and add to it there.
 
 // Row n (cur) from row n-1 (prev), item n having the parameter e.
 template <class Rows, class Store, class In, class Out>
-[[gnu::always_inline]] inline void StepRow(Rows& read, const Store& store, In prev, Out cur, std::int32_t n, long double e)
+[[gnu::always_inline]] inline void StepRow(Rows& read, const Store& store, In prev, Out cur, std::int32_t n,
+                                           long double e)
 {
     store(cur, 1);
     long double below = read(prev);
@@ -216,8 +218,8 @@ template <class Rows, class Store, class In, class Out>
 
 // Rows n and n+1 at once from row n-1, only row n+1 stored.
 template <class Rows, class Store, class In, class Out>
-[[gnu::always_inline]] inline void StepTwoRows(Rows& read, const Store& store, In prev, Out out, std::int32_t n, long double e1,
-                 long double e2)
+[[gnu::always_inline]] inline void StepTwoRows(Rows& read, const Store& store, In prev, Out out, std::int32_t n,
+                                               long double e1, long double e2)
 {
     store(out, 1);
     long double pBelow = read(prev);  // row n-1, entry r-1
@@ -237,8 +239,8 @@ template <class Rows, class Store, class In, class Out>
 // Rows n, n+1 and n+2 at once from row n-1, only row n+2 stored: three parameters, three carried
 // entries and the one being built fill the register stack of the 80-bit unit.
 template <class Rows, class Store, class In, class Out>
-[[gnu::always_inline]] inline void StepThreeRows(Rows& read, const Store& store, In prev, Out out, std::int32_t n, long double e1,
-                   long double e2, long double e3)
+[[gnu::always_inline]] inline void StepThreeRows(Rows& read, const Store& store, In prev, Out out, std::int32_t n,
+                                                 long double e1, long double e2, long double e3)
 {
     store(out, 1);
     long double pBelow = read(prev);  // row n-1, entry r-1
