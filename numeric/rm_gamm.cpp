@@ -145,9 +145,16 @@ struct TPairRows {
     }
 };
 
+// Entry r of a column of the table (rows of 51 entries), where a run may write its final row.
+struct TColumnSlot {
+    long double* p;
+    TColumnSlot operator+(std::int32_t d) const { return {p + static_cast<std::ptrdiff_t>(d) * 51}; }
+};
+
 // Writers of the rows: the 80-bit value itself, or the pair that TPairRows reads back.
 struct TPlainStore {
     void operator()(long double* p, long double x) const { *p = x; }
+    void operator()(TColumnSlot p, long double x) const { *p.p = x; }
 };
 
 struct TPairStore {
@@ -188,14 +195,16 @@ struct TStartReaders<TPairRow> {
 // Row n of the scheme holds gamma_0..gamma_n of the first n items; every entry of row n is
 // e_n * (entry r-1 of row n-1) + (entry r of row n-1), its top entry e_n * (entry n-1 of row n-1),
 // and entry 0 is 1. The kernels below compute exactly these operations on every entry. They take
-// plain pointers and check nothing: their callers have checked the item count (at most 50), which
-// bounds every index, since the rows have 51 entries. The 80-bit loads and stores of the rows, not
-// the arithmetic, set the pace; the kernels that advance several rows at once keep the rows in
-// between in registers.
+// positions in rows (plain pointers, entries of rows of pairs, a column of the table) and check
+// nothing: their callers have checked the item count (at most 50), which bounds every index, since
+// the rows have 51 entries. The loads and stores of the rows, not the arithmetic, set the pace; the
+// kernels that advance several rows at once keep the rows in between in registers. They are always
+// inlined: called, they would keep their reader's `outside` flag in memory and add to it there.
 
 // Row n (cur) from row n-1 (prev), item n having the parameter e.
 template <class Rows, class Store, class In, class Out>
-[[gnu::always_inline]] inline void StepRow(Rows& read, const Store& store, In prev, Out cur, std::int32_t n, long double e)
+[[gnu::always_inline]] inline void StepRow(Rows& read, const Store& store, In prev, Out cur, std::int32_t n,
+                                           long double e)
 {
     store(cur, 1);
     long double below = read(prev);
@@ -209,8 +218,8 @@ template <class Rows, class Store, class In, class Out>
 
 // Rows n and n+1 at once from row n-1, only row n+1 stored.
 template <class Rows, class Store, class In, class Out>
-[[gnu::always_inline]] inline void StepTwoRows(Rows& read, const Store& store, In prev, Out out, std::int32_t n, long double e1,
-                 long double e2)
+[[gnu::always_inline]] inline void StepTwoRows(Rows& read, const Store& store, In prev, Out out, std::int32_t n,
+                                               long double e1, long double e2)
 {
     store(out, 1);
     long double pBelow = read(prev);  // row n-1, entry r-1
@@ -230,8 +239,8 @@ template <class Rows, class Store, class In, class Out>
 // Rows n, n+1 and n+2 at once from row n-1, only row n+2 stored: three parameters, three carried
 // entries and the one being built fill the register stack of the 80-bit unit.
 template <class Rows, class Store, class In, class Out>
-[[gnu::always_inline]] inline void StepThreeRows(Rows& read, const Store& store, In prev, Out out, std::int32_t n, long double e1,
-                   long double e2, long double e3)
+[[gnu::always_inline]] inline void StepThreeRows(Rows& read, const Store& store, In prev, Out out, std::int32_t n,
+                                                 long double e1, long double e2, long double e3)
 {
     store(out, 1);
     long double pBelow = read(prev);  // row n-1, entry r-1
@@ -276,15 +285,14 @@ void StepRows(Rows& read, const Store& store, In in, Out out, std::int32_t n, st
 
 // The steps of SummationTail. Each step advances three rows, the last one the rest. The starting
 // row is read by `first`, the final row is written to `out` as 80-bit values; the rows in between
-// are written by `between` to the two buffers of type Row and read back by `again`. Returns out.
-template <class First, class Again, class Between, class Start, class Row, class Param>
-const long double* TailSteps(First& first, Again& again, const Between& between, const Start& start,
-                             std::int32_t from, std::int32_t K, Param at, Row* pending, Row* spare,
-                             long double* out)
+// are written by `between` to the two buffers of type Row and read back by `again`.
+template <class First, class Again, class Between, class Start, class Row, class Param, class Out>
+void TailSteps(First& first, Again& again, const Between& between, const Start& start, std::int32_t from,
+               std::int32_t K, Param at, Row* pending, Row* spare, Out out)
 {
     if (from > K) {
-        for (std::int32_t r = 0; r <= K; ++r) out[r] = first(Begin(start) + r);
-        return out;
+        for (std::int32_t r = 0; r <= K; ++r) TPlainStore{}(out + r, first(Begin(start) + r));
+        return;
     }
     const Row* in = nullptr;
     for (std::int32_t n = from; n <= K;) {
@@ -306,19 +314,19 @@ const long double* TailSteps(First& first, Again& again, const Between& between,
         std::swap(pending, spare);
         n += rows;
     }
-    return out;
 }
 
 // Continues the scheme from the row of the first `from`-1 items (an 80-bit row or a row of pairs)
-// up to all K items, with the items `zero` and `zero2` (0 = none) counted as 0, and returns
-// gamma_0..gamma_K in `one`. Rows below the first zeroed item are the same with and without it,
-// so every run starts there. K is checked by the caller; from lies in 1..K+1. The parameters are
-// read rebuilt from their bits and the rows in between as pairs of doubles; when a value lies
-// outside what these readers hold exactly, the run is made again with plain loads and stores (the
-// starting row is only read, so it is still there).
-template <class Start>
-const long double* SummationTail(const Start& start, std::int32_t from, std::int32_t K, const TParamVector& eps,
-                                 std::int32_t zero, std::int32_t zero2, TGammaRow& one, TGammaRow& two)
+// up to all K items, with the items `zero` and `zero2` (0 = none) counted as 0, and writes
+// gamma_0..gamma_K to out (a row or a column of the table). Rows below the first zeroed item are
+// the same with and without it, so every run starts there. K is checked by the caller; from lies
+// in 1..K+1. The parameters are read rebuilt from their bits and the rows in between as pairs of
+// doubles. False when a value lay outside what these readers hold exactly: out then holds nothing
+// of use, and SummationTailPlain must make the run. Otherwise every value written is finite (all
+// lie within 2^-984..2^987 or are 0).
+template <class Start, class Out>
+bool SummationTailFast(const Start& start, std::int32_t from, std::int32_t K, const TParamVector& eps,
+                       std::int32_t zero, std::int32_t zero2, Out out)
 {
     if (from < 1 || from > K + 1 || zero < 0 || zero > K || zero2 < 0 || zero2 > K) RaiseRangeError();
     const long double* const e = eps.data();
@@ -330,27 +338,51 @@ const long double* SummationTail(const Start& start, std::int32_t from, std::int
     TPairRows pairs;
     TPairRow pending;  // left uninitialised: every entry is written before it is read
     TPairRow spare;
-    const long double* result =
-        TailSteps(startRow, pairs, TPairStore{}, start, from, K, checked, &pending, &spare, &one[0]);
-    if ((parameters.outside | startRow.outside | pairs.outside) == 0) return result;
+    TailSteps(startRow, pairs, TPairStore{}, start, from, K, checked, &pending, &spare, out);
+    return (parameters.outside | startRow.outside | pairs.outside) == 0;
+}
+
+// The same run with plain loads and stores throughout; the result lies in `one`.
+template <class Start>
+const long double* SummationTailPlain(const Start& start, std::int32_t from, std::int32_t K, const TParamVector& eps,
+                                      std::int32_t zero, std::int32_t zero2, TGammaRow& one, TGammaRow& two)
+{
+    if (from < 1 || from > K + 1 || zero < 0 || zero > K || zero2 < 0 || zero2 > K) RaiseRangeError();
+    const long double* const e = eps.data();
     typename TStartReaders<Start>::Exact exact;
     TPlainRows plain;
     auto at = [&](std::int32_t n) { return n == zero || n == zero2 ? 0.0L : e[n]; };
     TGammaRow third;
-    return TailSteps(exact, plain, TPlainStore{}, start, from, K, at, &two, &third, &one[0]);
+    TailSteps(exact, plain, TPlainStore{}, start, from, K, at, &two, &third, &one[0]);
+    return &one[0];
+}
+
+// The run into `one`, the fast way where it holds, else the plain way.
+template <class Start>
+const long double* SummationTail(const Start& start, std::int32_t from, std::int32_t K, const TParamVector& eps,
+                                 std::int32_t zero, std::int32_t zero2, TGammaRow& one, TGammaRow& two)
+{
+    if (SummationTailFast(start, from, K, eps, zero, zero2, &one[0])) return &one[0];
+    return SummationTailPlain(start, from, K, eps, zero, zero2, one, two);
 }
 
 // The rows of the scheme for the first 0..K-1 items as rows of pairs, and the row of all K items
 // as 80-bit values in `all`; false when a row or a parameter lies outside what the pairs hold
-// exactly (the rows are then of no use).
+// exactly (the rows are then of no use). Row n-1 ends with an extra 0 in entry n: so extended, it is
+// row n with item n counted as 0, whose step (every entry 0 * below + here, the top 0 * below)
+// gives exactly these values for the positive rows that the pairs hold.
 bool PairSummationRows(std::array<TPairRow, 51>& rows, TGammaRow& all, const TParamVector& eps, std::int32_t K)
 {
     TRebuiltRows<true, 960u - kParameterWindow, 960u + kParameterWindow> parameters;
     TPairRows pairs;
     TPairStore{}(Begin(rows[0]), 1);
-    for (std::int32_t n = 1; n <= K - 1; ++n)
-        StepRow(pairs, TPairStore{}, Begin(std::as_const(rows[static_cast<std::size_t>(n - 1)])),
-                Begin(rows[static_cast<std::size_t>(n)]), n, parameters(&eps[n]));
+    TPairStore{}(Begin(rows[0]) + 1, 0);
+    for (std::int32_t n = 1; n <= K - 1; ++n) {
+        const TPairSlot row = Begin(rows[static_cast<std::size_t>(n)]);
+        StepRow(pairs, TPairStore{}, Begin(std::as_const(rows[static_cast<std::size_t>(n - 1)])), row, n,
+                parameters(&eps[n]));
+        TPairStore{}(row + (n + 1), 0);
+    }
     if (K >= 1)
         StepRow(pairs, TPlainStore{}, Begin(std::as_const(rows[static_cast<std::size_t>(K - 1)])), Begin(all), K,
                 parameters(&eps[K]));
@@ -707,9 +739,15 @@ void GammaSummation(TGammaTable& table, const TParamVector& eps)
         TGammaRow all;
         if (PairSummationRows(pairRows, all, eps, K)) {
             StoreColumn(table.GX, 0, &all[0], K);
-            for (std::int32_t v = 1; v <= K; ++v)
-                StoreColumn(table.GX, v,
-                            SummationTail(pairRows[static_cast<std::size_t>(v - 1)], v, K, eps, v, 0, one, two), K);
+            // Run v starts from row v-1 extended by its 0, which is row v with item v counted as 0,
+            // and writes straight into column v; a run that cannot stay exact is made again aside
+            // and copied with its check.
+            static_assert(sizeof(TGammaMatrix) == 51 * 51 * sizeof(long double));
+            for (std::int32_t v = 1; v <= K; ++v) {
+                const TPairRow& start = pairRows[static_cast<std::size_t>(v - 1)];
+                if (!SummationTailFast(start, v + 1, K, eps, v, 0, TColumnSlot{&table.GX[0][v]}))
+                    StoreColumn(table.GX, v, SummationTailPlain(start, v + 1, K, eps, v, 0, one, two), K);
+            }
             return;
         }
     }
@@ -817,7 +855,11 @@ bool ComputeGamma(TGammaTable& table, const TParamVector& eps, std::int32_t code
     }
 }
 
-void ScoreWeightedSums(const TGammaTable& table, const TParamVector& counts, TParamVector& sums)
+namespace {
+
+// ScoreWeightedSums with one reader of the table's entries.
+template <class Rows>
+void WeightedSums(Rows& read, const TGammaTable& table, const TParamVector& counts, TParamVector& sums)
 {
     const std::int32_t K = CheckedItemCount(table.K);
     const TGammaMatrix& gx = table.GX;
@@ -831,10 +873,10 @@ void ScoreWeightedSums(const TGammaTable& table, const TParamVector& counts, TPa
             const long double count = counts[r];
             const long double scale = gx[r][0];
             const long double* without = gx[r - 1].data() + i;
-            a0 += count * without[0] / scale;
-            a1 += count * without[1] / scale;
-            a2 += count * without[2] / scale;
-            a3 += count * without[3] / scale;
+            a0 += count * read(without) / scale;
+            a1 += count * read(without + 1) / scale;
+            a2 += count * read(without + 2) / scale;
+            a3 += count * read(without + 3) / scale;
         }
         sums[i] = a0;
         sums[i + 1] = a1;
@@ -843,9 +885,22 @@ void ScoreWeightedSums(const TGammaTable& table, const TParamVector& counts, TPa
     }
     for (; i <= K; ++i) {
         long double a = 0;
-        for (std::int32_t r = 1; r <= K; ++r) a += counts[r] * gx[r - 1][i] / gx[r][0];
+        for (std::int32_t r = 1; r <= K; ++r) a += counts[r] * read(&gx[r - 1][i]) / gx[r][0];
         sums[i] = a;
     }
+}
+
+}  // namespace
+
+void ScoreWeightedSums(const TGammaTable& table, const TParamVector& counts, TParamVector& sums)
+{
+    // The functions without one item are read rebuilt from their bits, which is exact within a
+    // double's range; a table with a value beyond it is read again with plain loads.
+    TRebuiltRows<false> rebuilt;
+    WeightedSums(rebuilt, table, counts, sums);
+    if (rebuilt.outside == 0) return;
+    TPlainRows plain;
+    WeightedSums(plain, table, counts, sums);
 }
 
 void ListGammaTable(const TGammaTable& table, ITextPane& memo)

@@ -443,6 +443,10 @@ TEST(GammaSummation, SameNumbersAsThePlainSchemeToTheLastBit)
         for (int i = 1; i <= 40; ++i) same[i] = e * (1 + i / 64.0L);
         inputs.push_back(same);
     }
+    // The shared rows stay within those bounds, but the rows without the first item fall below
+    // them: those runs alone are made again the plain way.
+    inputs.push_back(EpsOf({0x1p120L, 0x1p-118L, 0x1.1p-118L, 0x1.2p-118L, 0x1.3p-118L, 0x1.4p-118L, 0x1.5p-118L,
+                            0x1.6p-118L}));
     for (auto [K, decades] : {std::pair{12, 400.0L}, std::pair{50, 80.0L}, std::pair{9, 1200.0L}}) {
         TParamVector wide{};
         wide[0] = K;
