@@ -7,13 +7,6 @@
 
 namespace kv {
 
-namespace {
-
-// The most bootstrap samples a run accepts.
-constexpr std::int32_t MaxBootstrapSamples = 200000;
-
-}  // namespace
-
 std::vector<std::string> JobCommandReference()
 {
     const std::string maxObs = IntText(TObsVector::High);

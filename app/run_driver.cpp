@@ -24,7 +24,6 @@ namespace kv {
 
 namespace {
 
-constexpr std::int32_t MaxBootstrapSamples = 200000;
 constexpr std::string_view InternalErrorLine =
     "\r\n   An internal error condition occured during execution of this program - pls. contact program author!";
 

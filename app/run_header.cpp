@@ -15,8 +15,6 @@ namespace kv {
 
 namespace {
 
-constexpr std::int32_t FirstSimulatedSource = 30;
-
 std::int32_t CharacterCount(const std::string& s) { return static_cast<std::int32_t>(Qs(s).size()); }
 
 }  // namespace

@@ -13,9 +13,6 @@ namespace kv {
 namespace {
 
 constexpr std::int32_t SourceSpss = 1;
-constexpr std::int32_t SourceText = 2;
-constexpr std::int32_t FirstSimulatedSource = 30;
-constexpr std::int32_t LastSimulatedSource = 34;
 constexpr std::int32_t MaxCriteria = 20;
 
 // The data-set variables (0-based) of the taken entries of a check list: enabled and checked,

@@ -4,12 +4,15 @@
 // personpar, and eRm's RM about 2 to 3 s.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "tests/cml_testdata.h"
 #include "kv_text.h"
 #include "rm_cml.h"
 #include "rm_gamm.h"
+#include "rm_marginals.h"
 #include "rm_person.h"
 #include "rm_record.h"
 
@@ -55,6 +58,38 @@ void BM_CmlAuto(benchmark::State& state) { EstimateWholeSample(state, kv::GammaA
 
 BENCHMARK(BM_CmlSummation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CmlAuto)->Unit(benchmark::kMillisecond);
+
+// The one pass over the responses that every estimation starts with.
+void BM_ComputeMarginals(benchmark::State& state)
+{
+    TBenchRecord record;
+    for (auto _ : state) {
+        const bool ok = kv::ComputeMarginals(*record.data, 0);
+        benchmark::DoNotOptimize(ok);
+    }
+}
+
+// For scale beside it: the same responses only read, their first eight bytes summed as integers.
+void BM_ReadResponsesOnly(benchmark::State& state)
+{
+    TBenchRecord record;
+    const kv::TRMData& data = *record.data;
+    for (auto _ : state) {
+        std::uint64_t sum = 0;
+        for (std::int32_t v = 1; v <= data.ObservationCount; ++v) {
+            const long double* row = data.Data[v].data();
+            for (std::int32_t i = 1; i <= data.ItemCount; ++i) {
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, row + i, sizeof bits);
+                sum += bits;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+BENCHMARK(BM_ReadResponsesOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComputeMarginals)->Unit(benchmark::kMicrosecond);
 
 // The person stages alone, at the item parameters that the estimation above ends with.
 void PersonStage(benchmark::State& state, bool weighted)

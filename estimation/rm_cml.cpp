@@ -1,6 +1,7 @@
 #include "rm_cml.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,57 @@ std::string CMLTraceLine(std::int32_t Iteration, long double L, const TParamVect
     for (std::int32_t i = 1; i <= k; ++i) AppendFields(line, {FormatExt(next[i], 8, 2)});
     return line;
 }
+
+// The log-likelihood of every iteration is stored, but only the last one stays: its logarithms
+// (two per item) cost as much as a step of the symmetric functions, and are taken only when the
+// value is read (in the trace, after the last iteration, or when the estimation stops early, by a
+// failure or an exception), from the values of the iteration it belongs to, kept aside.
+class TDeferredLogL {
+public:
+    TDeferredLogL(TRMData& data, std::int32_t g, std::int32_t k, const TParamVector& t, const TParamVector& nr,
+                  long double& logL)
+        : data_(data), g_(g), k_(k), t_(t), nr_(nr), logL_(logL)
+    {
+    }
+    TDeferredLogL(const TDeferredLogL&) = delete;
+    TDeferredLogL& operator=(const TDeferredLogL&) = delete;
+    ~TDeferredLogL() { Settle(); }
+
+    // The iteration at eps, with the functions gamma_r = gx[r][0] of eps, is the last one so far.
+    // Copied as stored bytes: the 80-bit unit would load and store each value slower.
+    void Defer(const TParamVector& eps, const TGammaMatrix& gx)
+    {
+        for (std::int32_t i = 1; i <= k_; ++i) std::memcpy(&eps_[i], &eps[i], 10);
+        for (std::int32_t r = 1; r <= k_; ++r) std::memcpy(&gamma_[r], &gx[r][0], 10);
+        pending_ = true;
+    }
+
+    // The log-likelihood of the last iteration, stored where the estimation reports it.
+    long double Settle()
+    {
+        if (!pending_) return L_;
+        pending_ = false;
+        long double L = 0;
+        for (std::int32_t i = 1; i <= k_; ++i) L += t_[i] * std::log(eps_[i]);
+        for (std::int32_t r = 1; r <= k_; ++r) L -= nr_[r] * std::log(gamma_[r]);
+        L_ = L;
+        logL_ = L;
+        data_.CmlLogLikByGroup[g_] = L;
+        return L;
+    }
+
+private:
+    TRMData& data_;
+    std::int32_t g_;
+    std::int32_t k_;
+    const TParamVector& t_;
+    const TParamVector& nr_;
+    long double& logL_;
+    TParamVector eps_{};
+    TParamVector gamma_{};
+    long double L_ = 0;
+    bool pending_ = false;
+};
 
 // Items that nobody (or everybody) in the group answered with 1 have no finite estimate. Writes
 // one error line per such item and, when there was one, the item table; true when there was none.
@@ -103,7 +155,7 @@ bool EstimateCML(TRMData& Data, std::int32_t Group, std::int32_t GammaCode, bool
     for (std::int32_t i = 1; i <= k; ++i) Data.CmlSigma[i][g] = MissingValue;
 
     // Work copies of the counts, read many times per iteration.
-    CheckedArray<long double, 0, 50> t{};
+    TParamVector t{};
     TParamVector nr{};
     for (std::int32_t i = 1; i <= k; ++i) t[i] = Data.ItemTotal[i][g];
     for (std::int32_t r = 0; r <= k; ++r) nr[r] = Data.ScoreFrequency[r][g];
@@ -118,6 +170,7 @@ bool EstimateCML(TRMData& Data, std::int32_t Group, std::int32_t GammaCode, bool
     Iterations = 0;
     bool converged = false;
     {
+        TDeferredLogL deferred(Data, g, k, t, nr, LogL);
         TLineBlock trace(Data.TraceItems ? &LogOf(Data) : nullptr);
         if (trace.Active()) trace.Add(CMLTraceLine(0, L, next, k));
 
@@ -162,19 +215,17 @@ bool EstimateCML(TRMData& Data, std::int32_t Group, std::int32_t GammaCode, bool
             const long double G = CheckedExp(logSum / k);
             for (std::int32_t i = 1; i <= k; ++i) next[i] /= G;
 
-            L = 0;
-            for (std::int32_t i = 1; i <= k; ++i) L += t[i] * std::log(eps[i]);
-            for (std::int32_t r = 1; r <= k; ++r) L -= nr[r] * std::log(gx[r][0]);
-            LogL = L;
-            Data.CmlLogLikByGroup[g] = L;
-
-            if (trace.Active()) trace.Add(CMLTraceLine(it, L, next, k));
-
             Data.ConvergenceTrack[0] = 0;
             for (std::int32_t i = 1; i <= k; ++i) TrackChange(Data, i, std::fabs(next[i] - eps[i]), it);
+            const bool settled = Data.ConvergenceTrack[0] == 0;
+
+            deferred.Defer(eps, gx);
+            if (trace.Active() || settled || it == Data.MaxIterations) L = deferred.Settle();
+            if (trace.Active()) trace.Add(CMLTraceLine(it, L, next, k));
+
             for (std::int32_t i = 1; i <= k; ++i) eps[i] = next[i];
 
-            if (Data.ConvergenceTrack[0] == 0) {
+            if (settled) {
                 trace.Flush();
                 listing.Append("       CML converged after " + FormatInt(3, it) + " iterations (difficulties).");
                 converged = true;

@@ -1,6 +1,7 @@
 #include "rm_person.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,25 @@ TOpenScores OpenScores(const TSettledScores& settled, std::int32_t first, std::i
     for (std::int32_t r = first; r <= last; ++r)
         if (!settled[r]) open.score[open.count++] = r;
     return open;
+}
+
+// TrackChange for the scores 1..last of one iteration that went from `from` to `to`. A settled score
+// (its new value equal to its old one) changed by 0, which tracks nothing under a criterion of 0 or
+// more: only the open scores are looked at then, as most scores stand still most of the time.
+void TrackScoreChanges(TRMData& Data, const TScoreValues& from, const TScoreValues& to, const TSettledScores& settled,
+                       std::int32_t last, std::int32_t it)
+{
+    const bool settledTrackNothing = 0 <= Data.ConvergenceCriterion;
+    for (std::int32_t r = 1; r <= last; ++r)
+        if (!(settled[r] && settledTrackNothing)) TrackChange(Data, r, std::fabs(to[r] - from[r]), it);
+}
+
+// to[first..last] := from[first..last], copied as stored bytes: the 80-bit unit would load and
+// store each value slower.
+void CopyScoreValues(TScoreValues& to, const TScoreValues& from, std::int32_t first, std::int32_t last)
+{
+    if (first < 0 || last > 50) RaiseRangeError();
+    for (std::int32_t r = first; r <= last; ++r) std::memcpy(&to[r], &from[r], 10);
 }
 
 // e / (1 + e)^2 with e = exp(x), the item information at distance x; the function is even, so it
@@ -137,8 +157,8 @@ void PersonStageML(TRMData& Data, const TParamVector& eps, TScoreValues& u)
             }
 
             Data.ConvergenceTrack[0] = 0;
-            for (std::int32_t r = 1; r <= k - 1; ++r) TrackChange(Data, r, std::fabs(next[r] - u[r]), it);
-            for (std::int32_t r = 1; r <= k - 1; ++r) u[r] = next[r];
+            TrackScoreChanges(Data, u, next, settled, k - 1, it);
+            CopyScoreValues(u, next, 1, k - 1);
 
             if (Data.ConvergenceTrack[0] == 0) {
                 ListingOf(Data).Append("       MLE converged after " + FormatInt(3, it) + " iterations (abilities).");
@@ -266,11 +286,11 @@ void PersonStageWLE(TRMData& Data, const TParamVector& eps, std::int32_t ItemIte
             // The extreme scores must settle as well, but the count and the warning lines are those
             // of the inner scores.
             Data.ConvergenceTrack[0] = 0;
-            for (std::int32_t r = 1; r <= k - 1; ++r) TrackChange(Data, r, std::fabs(next[r] - w[r]), it);
+            TrackScoreChanges(Data, w, next, settled, k - 1, it);
             bool extremesSettled = true;
             for (const std::int32_t r : {0, k})
                 if (!(std::fabs(next[r] - w[r]) <= Data.ConvergenceCriterion)) extremesSettled = false;
-            for (std::int32_t r = 0; r <= k; ++r) w[r] = next[r];
+            CopyScoreValues(w, next, 0, k);
 
             if (Data.ConvergenceTrack[0] == 0 && extremesSettled) {
                 ListingOf(Data).Append("       WLE converged after " + FormatInt(3, it) +

@@ -21,8 +21,14 @@ namespace kv {
 // Most items and most observations the record holds.
 inline constexpr std::int32_t MaxItems = 50;
 inline constexpr std::int32_t MaxObservations = 5000;
-// The data source of a set simulated from the Rasch model: its listings also show the true values.
+// Codes of the data sources: a text file, and the simulated sets (30 to 34), among them the set
+// simulated from the Rasch model, whose listings also show the true values.
+inline constexpr std::int32_t SourceText = 2;
+inline constexpr std::int32_t FirstSimulatedSource = 30;
 inline constexpr std::int32_t SourceRaschSimulation = 31;
+inline constexpr std::int32_t LastSimulatedSource = 34;
+// Most bootstrap samples of one run, as many as the record's tables of bootstrap statistics hold.
+inline constexpr std::int32_t MaxBootstrapSamples = 200000;
 
 // Common shapes of the record's tables.
 using TSlotTriple = CheckedArray<long double, 0, 2>;
@@ -240,6 +246,7 @@ struct TRMData {
     bool PrintGamma = false;
     CheckedArray<CheckedArray<long double, 0, 50>, 0, 50> CttCorrelation{};
 };
+static_assert(decltype(TRMData::BootLrtH0)::High == MaxBootstrapSamples);
 
 // The one analysis record of the program (about 90 MB, on the heap, created once before main).
 extern TRMData& AnalysisData;

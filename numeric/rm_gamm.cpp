@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "rm_format.h"
@@ -65,9 +66,12 @@ constexpr std::array<double, 2048> PowersOfTwo()
 constexpr std::array<double, 2048> kPowersOfTwo = PowersOfTwo();
 
 // The summation rows hold zeros (an item counted as 0 leaves a 0 at the top of every later row),
-// the difference rows hardly ever: only the summation's reader pays for the zero path.
-template <bool PositiveZeroToo>
+// the difference rows hardly ever: only the summation's reader pays for the zero path. The field
+// window [Low, High) narrows the accepted values below the whole range of a double; field 960 + E
+// stands for a value in [2^E, 2^(E+1)).
+template <bool PositiveZeroToo, unsigned Low = 1, unsigned High = 2047>
 struct TRebuiltRows {
+    static_assert(Low >= 1 && Low < High && High <= 2047);
     unsigned outside = 0;
     long double operator()(const long double* p)
     {
@@ -77,7 +81,7 @@ struct TRebuiltRows {
         std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(p) + 8, sizeof exponent);
         // The double exponent field of 2^(exponent - 16383 - 63); a sign bit puts it out of range.
         const unsigned field = static_cast<unsigned>(exponent) - (16383u + 63u - 1023u);
-        const bool inRange = field - 1u < 2046u;
+        const bool inRange = field - Low < High - Low;
         const long double scaled = static_cast<long double>(significand) + 18446744073709551616.0L;
         if constexpr (PositiveZeroToo) {
             const bool positiveZero =
@@ -85,6 +89,7 @@ struct TRebuiltRows {
             outside |= static_cast<unsigned>(!inRange && !positiveZero);
             return scaled * kPowersOfTwo[inRange ? field : 0u];
         } else {
+            static_assert(Low == 1 && High == 2047, "a window needs the zero path's table index");
             outside |= static_cast<unsigned>(!inRange);
             return scaled * kPowersOfTwo[field & 2047u];
         }
@@ -95,57 +100,149 @@ struct TPlainRows {
     long double operator()(const long double* p) const { return *p; }
 };
 
+// The rows that one summation run passes from step to step are never seen outside it, and are kept
+// as the exact sum of two doubles: the nearest double, then the remainder. Two plain stores and a
+// subtraction cost less than the microcoded 80-bit store, two plain loads and an addition less than
+// the 80-bit load. The remainder is exact while the value lies well inside a double's range: the
+// run's inputs are held to 2^-600..2^600 (or 0) and its parameters to 2^-128..2^128 (or 0), so that
+// every value a step makes from them lies within 2^-984..2^987 or is 0, and the pair reader checks
+// each pair it reads against the same window. Anything outside sets `outside`, and the run is made
+// again the plain way.
+constexpr unsigned kSplitWindow = 600;     // inputs of a step: 2^-600 .. 2^600
+constexpr unsigned kParameterWindow = 128;  // parameters: 2^-128 .. 2^128
+
+// A row of pairs, the high and the low parts apart: side by side, the compiler would write both
+// through one 16-byte store assembled on the stack, which waits for the two 8-byte stores before it.
+struct TPairRow {
+    std::array<double, 51> high;
+    std::array<double, 51> low;
+};
+
+// Entry r of a row of pairs, to read and to write; the kernels move them along the row as they
+// move a plain pointer.
+struct TPairEntry {
+    const TPairRow* row;
+    std::int32_t r;
+    TPairEntry operator+(std::int32_t d) const { return {row, r + d}; }
+};
+
+struct TPairSlot {
+    TPairRow* row;
+    std::int32_t r;
+    TPairSlot operator+(std::int32_t d) const { return {row, r + d}; }
+};
+
+struct TPairRows {
+    unsigned outside = 0;
+    long double operator()(TPairEntry p)
+    {
+        const double high = p.row->high[static_cast<std::size_t>(p.r)];
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(high);
+        // The field of the high part, with the sign bit above it: a negative value is outside too.
+        const std::uint64_t field = bits >> 52;
+        outside |= static_cast<unsigned>((bits != 0) & (field - (1023u - kSplitWindow) >= 2u * kSplitWindow));
+        return static_cast<long double>(high) + p.row->low[static_cast<std::size_t>(p.r)];
+    }
+};
+
+// Entry r of a column of the table (rows of 51 entries), where a run may write its final row.
+struct TColumnSlot {
+    long double* p;
+    TColumnSlot operator+(std::int32_t d) const { return {p + static_cast<std::ptrdiff_t>(d) * 51}; }
+};
+
+// Writers of the rows: the 80-bit value itself, or the pair that TPairRows reads back.
+struct TPlainStore {
+    void operator()(long double* p, long double x) const { *p = x; }
+    void operator()(TColumnSlot p, long double x) const { *p.p = x; }
+};
+
+struct TPairStore {
+    void operator()(TPairSlot p, long double x) const
+    {
+        double& high = p.row->high[static_cast<std::size_t>(p.r)];
+        high = static_cast<double>(x);
+        p.row->low[static_cast<std::size_t>(p.r)] = static_cast<double>(x - high);
+    }
+};
+
+// The first entry of a row, as the kernels take it, to read or to write.
+const long double* Begin(const TGammaRow& row) { return &row[0]; }
+long double* Begin(TGammaRow& row) { return &row[0]; }
+TPairEntry Begin(const TPairRow& row) { return {&row, 0}; }
+TPairSlot Begin(TPairRow& row) { return {&row, 0}; }
+
+// The readers of a starting row: the fast one, which may set `outside`, and one that reads every
+// value exactly, for the plain rerun. A row of pairs holds exact values only (its maker checked
+// them), so both read it as pairs.
+template <class Row>
+struct TStartReaders;
+
+template <>
+struct TStartReaders<TGammaRow> {
+    using Fast = TRebuiltRows<true, 960u - kSplitWindow, 960u + kSplitWindow>;
+    using Exact = TPlainRows;
+};
+
+template <>
+struct TStartReaders<TPairRow> {
+    using Fast = TPairRows;
+    using Exact = TPairRows;
+};
+
 // ---- The steps of the triangular summation scheme -------------------------------------------------
 //
 // Row n of the scheme holds gamma_0..gamma_n of the first n items; every entry of row n is
 // e_n * (entry r-1 of row n-1) + (entry r of row n-1), its top entry e_n * (entry n-1 of row n-1),
 // and entry 0 is 1. The kernels below compute exactly these operations on every entry. They take
-// plain pointers and check nothing: their callers have checked the item count (at most 50), which
-// bounds every index, since the rows have 51 entries. The 80-bit loads and stores of the rows, not
-// the arithmetic, set the pace; the kernels that advance several rows at once keep the rows in
-// between in registers.
+// positions in rows (plain pointers, entries of rows of pairs, a column of the table) and check
+// nothing: their callers have checked the item count (at most 50), which bounds every index, since
+// the rows have 51 entries. The loads and stores of the rows, not the arithmetic, set the pace; the
+// kernels that advance several rows at once keep the rows in between in registers. They are always
+// inlined: called, they would keep their reader's `outside` flag in memory and add to it there.
 
 // Row n (cur) from row n-1 (prev), item n having the parameter e.
-template <class Rows>
-void StepRow(Rows& read, const long double* prev, long double* cur, std::int32_t n, long double e)
+template <class Rows, class Store, class In, class Out>
+[[gnu::always_inline]] inline void StepRow(Rows& read, const Store& store, In prev, Out cur, std::int32_t n,
+                                           long double e)
 {
-    cur[0] = 1;
+    store(cur, 1);
     long double below = read(prev);
     for (std::int32_t r = 1; r <= n - 1; ++r) {
         const long double here = read(prev + r);
-        cur[r] = e * below + here;
+        store(cur + r, e * below + here);
         below = here;
     }
-    cur[n] = below * e;
+    store(cur + n, below * e);
 }
 
 // Rows n and n+1 at once from row n-1, only row n+1 stored.
-template <class Rows>
-void StepTwoRows(Rows& read, const long double* prev, long double* out, std::int32_t n, long double e1,
-                 long double e2)
+template <class Rows, class Store, class In, class Out>
+[[gnu::always_inline]] inline void StepTwoRows(Rows& read, const Store& store, In prev, Out out, std::int32_t n,
+                                               long double e1, long double e2)
 {
-    out[0] = 1;
+    store(out, 1);
     long double pBelow = read(prev);  // row n-1, entry r-1
     long double aBelow = 1;           // row n, entry r-1
     for (std::int32_t r = 1; r <= n - 1; ++r) {
         const long double p = read(prev + r);
         const long double a = e1 * pBelow + p;
-        out[r] = e2 * aBelow + a;
+        store(out + r, e2 * aBelow + a);
         pBelow = p;
         aBelow = a;
     }
     const long double an = pBelow * e1;
-    out[n] = e2 * aBelow + an;
-    out[n + 1] = an * e2;
+    store(out + n, e2 * aBelow + an);
+    store(out + n + 1, an * e2);
 }
 
 // Rows n, n+1 and n+2 at once from row n-1, only row n+2 stored: three parameters, three carried
 // entries and the one being built fill the register stack of the 80-bit unit.
-template <class Rows>
-void StepThreeRows(Rows& read, const long double* prev, long double* out, std::int32_t n, long double e1,
-                   long double e2, long double e3)
+template <class Rows, class Store, class In, class Out>
+[[gnu::always_inline]] inline void StepThreeRows(Rows& read, const Store& store, In prev, Out out, std::int32_t n,
+                                                 long double e1, long double e2, long double e3)
 {
-    out[0] = 1;
+    store(out, 1);
     long double pBelow = read(prev);  // row n-1, entry r-1
     long double aBelow = 1;           // row n
     long double bBelow = 1;           // row n+1
@@ -153,17 +250,17 @@ void StepThreeRows(Rows& read, const long double* prev, long double* out, std::i
         const long double p = read(prev + r);
         const long double a = e1 * pBelow + p;
         const long double b = e2 * aBelow + a;
-        out[r] = e3 * bBelow + b;
+        store(out + r, e3 * bBelow + b);
         pBelow = p;
         aBelow = a;
         bBelow = b;
     }
     const long double an = pBelow * e1;
     const long double bn = e2 * aBelow + an;
-    out[n] = e3 * bBelow + bn;
+    store(out + n, e3 * bBelow + bn);
     const long double bn1 = an * e2;
-    out[n + 1] = e3 * bn + bn1;
-    out[n + 2] = bn1 * e3;
+    store(out + n + 1, e3 * bn + bn1);
+    store(out + n + 2, bn1 * e3);
 }
 
 // The rows of the scheme for all items: rows[n] = gamma_0..gamma_n of the first n items.
@@ -171,49 +268,127 @@ void SummationRows(TScratchMatrix& rows, const TParamVector& eps, std::int32_t K
 {
     TPlainRows plain;
     rows[0][0] = 1;
-    for (std::int32_t n = 1; n <= K; ++n) StepRow(plain, &rows[n - 1][0], &rows[n][0], n, eps[n]);
+    for (std::int32_t n = 1; n <= K; ++n) StepRow(plain, TPlainStore{}, &rows[n - 1][0], &rows[n][0], n, eps[n]);
 }
 
-// The steps of SummationTail with one reader of the rows.
-template <class Rows>
-const long double* TailSteps(Rows& read, const long double* in, std::int32_t from, std::int32_t K,
-                             const long double* e, std::int32_t zero, std::int32_t zero2, long double* out,
-                             long double* spare)
+// One step of `rows` (1 to 3) rows from in to out, item n the first.
+template <class Rows, class Store, class In, class Out, class Param>
+void StepRows(Rows& read, const Store& store, In in, Out out, std::int32_t n, std::int32_t rows, Param at)
 {
-    // The parameter of item n as this run counts it: the zeroed items are replaced here, once per
-    // step, instead of in a copy of the whole vector per run.
-    auto at = [&](std::int32_t n) { return n == zero || n == zero2 ? 0.0L : e[n]; };
-    std::int32_t n = from;
-    for (; n + 2 <= K; n += 3) {
-        StepThreeRows(read, in, out, n, at(n), at(n + 1), at(n + 2));
-        in = out;
-        std::swap(out, spare);
-    }
-    if (n + 1 == K) {
-        StepTwoRows(read, in, out, n, at(n), at(n + 1));
-        in = out;
-    } else if (n == K) {
-        StepRow(read, in, out, n, at(n));
-        in = out;
-    }
-    return in;
+    if (rows == 3)
+        StepThreeRows(read, store, in, out, n, at(n), at(n + 1), at(n + 2));
+    else if (rows == 2)
+        StepTwoRows(read, store, in, out, n, at(n), at(n + 1));
+    else
+        StepRow(read, store, in, out, n, at(n));
 }
 
-// Continues the scheme from the row of the first `from`-1 items up to all K items, with the items
-// `zero` and `zero2` (0 = none) counted as 0, and returns gamma_0..gamma_K, which lies in one of
-// the two buffers. Rows below the first zeroed item are the same with and without it, so every run
-// starts there. K is checked by the caller; from lies in 1..K+1. The rows are read rebuilt from
-// their bits; when one holds a value that cannot be so rebuilt, the run is made again with plain
-// loads (the starting row is only read, so it is still there).
-const long double* SummationTail(const TGammaRow& start, std::int32_t from, std::int32_t K, const TParamVector& eps,
-                                 std::int32_t zero, std::int32_t zero2, TGammaRow& one, TGammaRow& two)
+// The steps of SummationTail. Each step advances three rows, the last one the rest. The starting
+// row is read by `first`, the final row is written to `out` as 80-bit values; the rows in between
+// are written by `between` to the two buffers of type Row and read back by `again`.
+template <class First, class Again, class Between, class Start, class Row, class Param, class Out>
+void TailSteps(First& first, Again& again, const Between& between, const Start& start, std::int32_t from,
+               std::int32_t K, Param at, Row* pending, Row* spare, Out out)
+{
+    if (from > K) {
+        for (std::int32_t r = 0; r <= K; ++r) TPlainStore{}(out + r, first(Begin(start) + r));
+        return;
+    }
+    const Row* in = nullptr;
+    for (std::int32_t n = from; n <= K;) {
+        const std::int32_t rows = std::min<std::int32_t>(3, K - n + 1);
+        const bool last = n + rows > K;
+        if (n == from) {
+            if (last)
+                StepRows(first, TPlainStore{}, Begin(start), out, n, rows, at);
+            else
+                StepRows(first, between, Begin(start), Begin(*pending), n, rows, at);
+        } else {
+            if (last)
+                StepRows(again, TPlainStore{}, Begin(*in), out, n, rows, at);
+            else
+                StepRows(again, between, Begin(*in), Begin(*pending), n, rows, at);
+        }
+        if (last) break;
+        in = pending;
+        std::swap(pending, spare);
+        n += rows;
+    }
+}
+
+// Continues the scheme from the row of the first `from`-1 items (an 80-bit row or a row of pairs)
+// up to all K items, with the items `zero` and `zero2` (0 = none) counted as 0, and writes
+// gamma_0..gamma_K to out (a row or a column of the table). Rows below the first zeroed item are
+// the same with and without it, so every run starts there. K is checked by the caller; from lies
+// in 1..K+1. The parameters are read rebuilt from their bits and the rows in between as pairs of
+// doubles. False when a value lay outside what these readers hold exactly: out then holds nothing
+// of use, and SummationTailPlain must make the run. Otherwise every value written is finite (all
+// lie within 2^-984..2^987 or are 0).
+template <class Start, class Out>
+bool SummationTailFast(const Start& start, std::int32_t from, std::int32_t K, const TParamVector& eps,
+                       std::int32_t zero, std::int32_t zero2, Out out)
 {
     if (from < 1 || from > K + 1 || zero < 0 || zero > K || zero2 < 0 || zero2 > K) RaiseRangeError();
-    TRebuiltRows<true> rebuilt;
-    const long double* result = TailSteps(rebuilt, &start[0], from, K, eps.data(), zero, zero2, &one[0], &two[0]);
-    if (rebuilt.outside == 0) return result;
+    const long double* const e = eps.data();
+    // The parameter of item n as this run counts it: the zeroed items are replaced here, once per
+    // step, instead of in a copy of the whole vector per run.
+    TRebuiltRows<true, 960u - kParameterWindow, 960u + kParameterWindow> parameters;
+    auto checked = [&](std::int32_t n) { return n == zero || n == zero2 ? 0.0L : parameters(e + n); };
+    typename TStartReaders<Start>::Fast startRow;
+    TPairRows pairs;
+    TPairRow pending;  // left uninitialised: every entry is written before it is read
+    TPairRow spare;
+    TailSteps(startRow, pairs, TPairStore{}, start, from, K, checked, &pending, &spare, out);
+    return (parameters.outside | startRow.outside | pairs.outside) == 0;
+}
+
+// The same run with plain loads and stores throughout; the result lies in `one`.
+template <class Start>
+const long double* SummationTailPlain(const Start& start, std::int32_t from, std::int32_t K, const TParamVector& eps,
+                                      std::int32_t zero, std::int32_t zero2, TGammaRow& one, TGammaRow& two)
+{
+    if (from < 1 || from > K + 1 || zero < 0 || zero > K || zero2 < 0 || zero2 > K) RaiseRangeError();
+    const long double* const e = eps.data();
+    typename TStartReaders<Start>::Exact exact;
     TPlainRows plain;
-    return TailSteps(plain, &start[0], from, K, eps.data(), zero, zero2, &one[0], &two[0]);
+    auto at = [&](std::int32_t n) { return n == zero || n == zero2 ? 0.0L : e[n]; };
+    TGammaRow third;
+    TailSteps(exact, plain, TPlainStore{}, start, from, K, at, &two, &third, &one[0]);
+    return &one[0];
+}
+
+// The run into `one`, the fast way where it holds, else the plain way.
+template <class Start>
+const long double* SummationTail(const Start& start, std::int32_t from, std::int32_t K, const TParamVector& eps,
+                                 std::int32_t zero, std::int32_t zero2, TGammaRow& one, TGammaRow& two)
+{
+    if (SummationTailFast(start, from, K, eps, zero, zero2, &one[0])) return &one[0];
+    return SummationTailPlain(start, from, K, eps, zero, zero2, one, two);
+}
+
+// The rows of the scheme for the first 0..K-1 items as rows of pairs, and the row of all K items
+// as 80-bit values in `all`; false when a row or a parameter lies outside what the pairs hold
+// exactly (the rows are then of no use). Row n-1 ends with an extra 0 in entry n: so extended, it is
+// row n with item n counted as 0, whose step (every entry 0 * below + here, the top 0 * below)
+// gives exactly these values for the positive rows that the pairs hold.
+bool PairSummationRows(std::array<TPairRow, 51>& rows, TGammaRow& all, const TParamVector& eps, std::int32_t K)
+{
+    TRebuiltRows<true, 960u - kParameterWindow, 960u + kParameterWindow> parameters;
+    TPairRows pairs;
+    TPairStore{}(Begin(rows[0]), 1);
+    TPairStore{}(Begin(rows[0]) + 1, 0);
+    for (std::int32_t n = 1; n <= K - 1; ++n) {
+        const TPairSlot row = Begin(rows[static_cast<std::size_t>(n)]);
+        StepRow(pairs, TPairStore{}, Begin(std::as_const(rows[static_cast<std::size_t>(n - 1)])), row, n,
+                parameters(&eps[n]));
+        TPairStore{}(row + (n + 1), 0);
+    }
+    if (K >= 1)
+        StepRow(pairs, TPlainStore{}, Begin(std::as_const(rows[static_cast<std::size_t>(K - 1)])), Begin(all), K,
+                parameters(&eps[K]));
+    else
+        all[0] = 1;
+    return (parameters.outside | pairs.outside) == 0;
 }
 
 // Adds to sum the products of every increasing index sequence that continues with item j at depth
@@ -557,11 +732,28 @@ long double GammaDifference(TGammaTable& table, const TParamVector& eps)
 void GammaSummation(TGammaTable& table, const TParamVector& eps)
 {
     const std::int32_t K = CheckedItemCount(table.K);
+    TGammaRow one;
+    TGammaRow two;
+    {
+        std::array<TPairRow, 51> pairRows;  // left uninitialised: rows 0..K-1 are written before use
+        TGammaRow all;
+        if (PairSummationRows(pairRows, all, eps, K)) {
+            StoreColumn(table.GX, 0, &all[0], K);
+            // Run v starts from row v-1 extended by its 0, which is row v with item v counted as 0,
+            // and writes straight into column v; a run that cannot stay exact is made again aside
+            // and copied with its check.
+            static_assert(sizeof(TGammaMatrix) == 51 * 51 * sizeof(long double));
+            for (std::int32_t v = 1; v <= K; ++v) {
+                const TPairRow& start = pairRows[static_cast<std::size_t>(v - 1)];
+                if (!SummationTailFast(start, v + 1, K, eps, v, 0, TColumnSlot{&table.GX[0][v]}))
+                    StoreColumn(table.GX, v, SummationTailPlain(start, v + 1, K, eps, v, 0, one, two), K);
+            }
+            return;
+        }
+    }
     TScratchMatrix rows;
     SummationRows(rows, eps, K);
     StoreColumn(table.GX, 0, &rows[K][0], K);
-    TGammaRow one;
-    TGammaRow two;
     for (std::int32_t v = 1; v <= K; ++v) StoreColumn(table.GX, v, SummationTail(rows[v - 1], v, K, eps, v, 0, one, two), K);
 }
 
@@ -585,8 +777,9 @@ void GammaSummation2(TGammaTable& table, const TParamVector& eps)
     TGammaRow two;
     TPlainRows plain;
     for (std::int32_t u = 1; u <= K; ++u) {
-        StepRow(plain, &rows[u - 1][0], &withoutU[u][0], u, 0);
-        for (std::int32_t n = u + 1; n <= K; ++n) StepRow(plain, &withoutU[n - 1][0], &withoutU[n][0], n, eps[n]);
+        StepRow(plain, TPlainStore{}, &rows[u - 1][0], &withoutU[u][0], u, 0);
+        for (std::int32_t n = u + 1; n <= K; ++n)
+            StepRow(plain, TPlainStore{}, &withoutU[n - 1][0], &withoutU[n][0], n, eps[n]);
         for (std::int32_t v = u + 1; v <= K; ++v) {
             const long double* result = SummationTail(withoutU[v - 1], v, K, eps, v, u, one, two);
             for (std::int32_t r = 0; r <= K; ++r) {
@@ -662,7 +855,11 @@ bool ComputeGamma(TGammaTable& table, const TParamVector& eps, std::int32_t code
     }
 }
 
-void ScoreWeightedSums(const TGammaTable& table, const TParamVector& counts, TParamVector& sums)
+namespace {
+
+// ScoreWeightedSums with one reader of the table's entries.
+template <class Rows>
+void WeightedSums(Rows& read, const TGammaTable& table, const TParamVector& counts, TParamVector& sums)
 {
     const std::int32_t K = CheckedItemCount(table.K);
     const TGammaMatrix& gx = table.GX;
@@ -676,10 +873,10 @@ void ScoreWeightedSums(const TGammaTable& table, const TParamVector& counts, TPa
             const long double count = counts[r];
             const long double scale = gx[r][0];
             const long double* without = gx[r - 1].data() + i;
-            a0 += count * without[0] / scale;
-            a1 += count * without[1] / scale;
-            a2 += count * without[2] / scale;
-            a3 += count * without[3] / scale;
+            a0 += count * read(without) / scale;
+            a1 += count * read(without + 1) / scale;
+            a2 += count * read(without + 2) / scale;
+            a3 += count * read(without + 3) / scale;
         }
         sums[i] = a0;
         sums[i + 1] = a1;
@@ -688,9 +885,22 @@ void ScoreWeightedSums(const TGammaTable& table, const TParamVector& counts, TPa
     }
     for (; i <= K; ++i) {
         long double a = 0;
-        for (std::int32_t r = 1; r <= K; ++r) a += counts[r] * gx[r - 1][i] / gx[r][0];
+        for (std::int32_t r = 1; r <= K; ++r) a += counts[r] * read(&gx[r - 1][i]) / gx[r][0];
         sums[i] = a;
     }
+}
+
+}  // namespace
+
+void ScoreWeightedSums(const TGammaTable& table, const TParamVector& counts, TParamVector& sums)
+{
+    // The functions without one item are read rebuilt from their bits, which is exact within a
+    // double's range; a table with a value beyond it is read again with plain loads.
+    TRebuiltRows<false> rebuilt;
+    WeightedSums(rebuilt, table, counts, sums);
+    if (rebuilt.outside == 0) return;
+    TPlainRows plain;
+    WeightedSums(plain, table, counts, sums);
 }
 
 void ListGammaTable(const TGammaTable& table, ITextPane& memo)

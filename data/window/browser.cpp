@@ -27,7 +27,7 @@ namespace {
 
 constexpr int PathRole = Qt::UserRole;
 const char* const FileMask = "*.sav";
-const char* const UnitButtons[] = {"opt_byte", "opt_kilo", "opt_mega", "opt_giga"};
+const char* const BrowserUnitButtons[] = {"opt_byte", "opt_kilo", "opt_mega", "opt_giga"};
 
 }  // namespace
 
@@ -71,7 +71,7 @@ void TMainForm::ConnectBrowserHandlers()
     void (TMainForm::*const units[])() = {&TMainForm::opt_byteClick, &TMainForm::opt_kiloClick,
                                           &TMainForm::opt_megaClick, &TMainForm::opt_gigaClick};
     for (int u = 0; u < 4; ++u)
-        connect(C<QRadioButton>(UnitButtons[u]), &QRadioButton::toggled, this, [this, handler = units[u]](bool on) {
+        connect(C<QRadioButton>(BrowserUnitButtons[u]), &QRadioButton::toggled, this, [this, handler = units[u]](bool on) {
             if (on) GuardedSlot(this, handler)();
         });
     connect(C<QComboBox>("DriveComboBox2"), &QComboBox::activated, this,
@@ -228,7 +228,7 @@ void TMainForm::ShowPreviewSize()
     if (previewBytes_ < 0) return;  // no file shown yet: the panel keeps its " ---"
     int unit = 1;
     for (int u = 0; u < 4; ++u)
-        if (C<QRadioButton>(UnitButtons[u])->isChecked()) unit = u;
+        if (C<QRadioButton>(BrowserUnitButtons[u])->isChecked()) unit = u;
     C<QLabel>("prev_fs")->setText(Qs(PreviewSizeText(previewBytes_, unit)));
 }
 

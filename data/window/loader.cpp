@@ -29,11 +29,9 @@ namespace {
 // "all", the first entry of the preview box, is shown.
 bool PreviewsAll(const QComboBox* box) { return box->count() > 0 && box->currentText() == box->itemText(0); }
 
-constexpr std::int32_t MaxCases = 5000;
-
 std::string TooManyCasesQuestion(const std::string& fileName, std::int64_t cases)
 {
-    return fileName + " contains " + IntText(cases) + " observations - only " + IntText(MaxCases)
+    return fileName + " contains " + IntText(cases) + " observations - only " + IntText(MaxObservations)
            + " will be processed - continue anyway?";
 }
 
@@ -154,12 +152,12 @@ TMainForm::TLoadOutcome TMainForm::LoadSpssFile()
         const std::int32_t k = SPSSData.Variables.Count();
         d.VariableCount = k;
         d.CaseCount = SPSSData.RecordCount();
-        if (d.CaseCount > MaxCases) {
+        if (d.CaseCount > MaxObservations) {
             if (!services_.Prompts->AskYesNo(TooManyCasesQuestion(d.DataFileName, d.CaseCount))) {
                 SetStatusText(0, "  Ready");
                 return giveUp(TLoadOutcome::Declined);
             }
-            d.CaseCount = MaxCases;
+            d.CaseCount = MaxObservations;
         }
         grid.SetColCount(k + 1);
         grid.SetRowCount(d.CaseCount + 1);

@@ -27,7 +27,7 @@ namespace kv {
 
 namespace {
 
-const char* const UnitButtons[] = {"unit_b", "unit_k", "unit_m", "unit_g"};
+const char* const OpenUnitButtons[] = {"unit_b", "unit_k", "unit_m", "unit_g"};
 const char* const FilterMasks[] = {"*.*", "*.sav", "*.dat"};
 
 // A side panel floating over the dialog, hidden until asked for.
@@ -199,7 +199,7 @@ Topenform::Topenform(IPromptService& prompts, std::function<TDriveInfoArray()> v
     button("nc_help_ok", &Topenform::nc_help_okClick);
     button("Button5", &Topenform::nc_help_okClick);
     connect(controls_.As<QCheckBox>("opt_nc"), &QCheckBox::toggled, this, [this] { Guard([this] { opt_ncClick(); }); });
-    for (const char* name : UnitButtons)
+    for (const char* name : OpenUnitButtons)
         connect(controls_.As<QRadioButton>(name), &QRadioButton::toggled, this, [this](bool on) {
             if (on) Guard([this] { ListAgain(); });
         });
@@ -287,7 +287,7 @@ void Topenform::ListDirectory(const std::string& folder)
     list.SetRowCount(2);
     int unit = 1;
     for (int u = 0; u < 4; ++u)
-        if (controls_.As<QRadioButton>(UnitButtons[u])->isChecked()) unit = u;
+        if (controls_.As<QRadioButton>(OpenUnitButtons[u])->isChecked()) unit = u;
     const int filter = controls_.As<QComboBox>("nc_filt")->currentIndex();
     const std::string mask = FilterMasks[filter >= 0 && filter <= 2 ? filter : 0];
     // A folder that cannot be entered leaves the current one, which is listed then.

@@ -17,12 +17,6 @@
 
 namespace kv {
 
-namespace {
-
-constexpr std::int32_t MaxCases = 5000;
-
-}  // namespace
-
 TMainForm::TLoadOutcome TMainForm::PreviewTextFile(const std::string& fileName)
 {
     auto* viewer = C<QPlainTextEdit>("asciipreview");
@@ -57,14 +51,14 @@ TMainForm::TLoadOutcome TMainForm::PreviewTextFile(const std::string& fileName)
 
     // A run holds at most 5000 cases: the rest is read only with the user's consent.
     std::int64_t cases = preview.CaseCount;
-    if (cases > MaxCases) {
+    if (cases > MaxObservations) {
         if (!services_.Prompts->AskYesNo(fileName + " contains " + IntText(cases) + " observations - only "
-                                         + IntText(MaxCases) + " will be processed - continue anyway?")) {
+                                         + IntText(MaxObservations) + " will be processed - continue anyway?")) {
             viewer->show();
             SetStatusText(0, "  Ready");
             return TLoadOutcome::Declined;
         }
-        cases = MaxCases;
+        cases = MaxObservations;
     }
     const std::int32_t k = ToInt32(static_cast<std::int64_t>(firstLine.size()));
     const std::int32_t n = ToInt32(cases);

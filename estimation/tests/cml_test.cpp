@@ -339,6 +339,53 @@ TEST_F(Cml, ItemTraceShowsEveryIteration)
     EXPECT_EQ(log.Line(iterations), last);
 }
 
+// The log-likelihood returned and stored is that of the last iteration, whether or not the trace
+// asks for every iteration's value, and whether the estimation converged or ran out of iterations.
+TEST_F(Cml, LogLikelihoodOfTheLastIterationWithAndWithoutTrace)
+{
+    kvtest::LoadResponses(*d, kvtest::Simulate(kvtest::Mid10()));
+    ASSERT_TRUE(Run());
+    const std::int32_t m = iterations;
+    ASSERT_GT(m, 3);
+    for (const std::int32_t limit : {1, 2, m - 1, m, m + 5}) {
+        long double traced[2] = {};
+        long double stored[2] = {};
+        for (const bool trace : {true, false}) {
+            d->TraceItems = trace;
+            d->MaxIterations = limit;
+            d->CmlLogLikByGroup[0] = 42;
+            logL = 17;
+            ASSERT_TRUE(Run());
+            EXPECT_EQ(iterations, std::min(limit, m));
+            traced[trace ? 0 : 1] = logL;
+            stored[trace ? 0 : 1] = d->CmlLogLikByGroup[0];
+        }
+        EXPECT_EQ(traced[0], traced[1]) << "limit " << limit;
+        EXPECT_EQ(stored[0], stored[1]) << "limit " << limit;
+        EXPECT_EQ(traced[1], stored[1]) << "limit " << limit;
+        EXPECT_LT(traced[1], 0.0L);
+        // The first iteration starts at eps = 1, where gamma_r is the binomial coefficient (10 r),
+        // exact in the 80-bit type: its log-likelihood is known to the last bit.
+        if (limit == 1) {
+            long double expected = 0;
+            long double binomial = 1;
+            for (std::int32_t r = 1; r <= 10; ++r) {
+                binomial = binomial * (11 - r) / r;
+                expected -= static_cast<long double>(d->ScoreFrequency[r][0]) * std::log(binomial);
+            }
+            EXPECT_EQ(traced[1], expected);
+        }
+    }
+    // A failure in the first iteration leaves both as they were.
+    d->TraceItems = false;
+    for (std::int32_t i = 1; i <= 10; ++i) d->UmlItemStart[i] = -6000;
+    d->CmlLogLikByGroup[0] = 42;
+    logL = 17;
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(logL, 17);
+    EXPECT_EQ(d->CmlLogLikByGroup[0], 42);
+}
+
 TEST_F(Cml, PersonTraceShowsEveryIterationOfBothStages)
 {
     LoadRows(kTwelve);

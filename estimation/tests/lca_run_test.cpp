@@ -37,6 +37,14 @@ struct LcaRun : public LcaFixture {
     std::unique_ptr<TLcaParameterSet> reference = std::make_unique<TLcaParameterSet>();
     std::unique_ptr<TLcaParameterSet> result = std::make_unique<TLcaParameterSet>();
 
+    // The runs draw their start values from the program's random state (entry seed -1): every test
+    // starts from the state of a new process, whichever tests ran before it in the process.
+    void SetUp() override
+    {
+        LcaFixture::SetUp();
+        SetRandSeed(0);
+    }
+
     bool Run(const TRunArgs& a)
     {
         return RunLCA(*d, d->Data, -1, a.classes, a.startSets, a.startIterations, a.layout, a.maxIterations, a.criterion,

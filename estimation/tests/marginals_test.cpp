@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -227,6 +230,7 @@ TEST_F(Marginals_, OnlyExactOnesAndZerosAreTakenForAnswers)
         {std::nextafter(1.0L, 0.0L), 1, 0},
         {std::numeric_limits<long double>::denorm_min(), 0, 0},
         {-std::numeric_limits<long double>::denorm_min(), 0, 0},
+        {std::numeric_limits<long double>::min() / 2, 0, 0},
         {std::ldexp(1.0L, -16382), 0, 0},
         {0.5L, 0, 0},
     };
@@ -284,6 +288,241 @@ TEST_F(Marginals_, BadSlotAndOverflowingSumsAreRunErrors)
     d->Data[1][1] = 2.0e9L;
     d->Data[2][1] = 2.0e9L;
     EXPECT_THROW(ComputeMarginals(*d, 0), ERunError);
+}
+
+// ---- the pass against a plain count -----------------------------------------------------------
+
+// What counting group g should store, counted the plain way: rows in order, items in order, every
+// answer rounded and every sum checked as it is formed. A fault stops the count where it occurs,
+// with the sums formed before it.
+struct TPlainCount {
+    std::vector<std::int32_t> totals;                // members, then items 1..k
+    std::vector<std::int32_t> scores;                // rows 1..n
+    std::vector<std::int32_t> frequencies;           // scores 0..k
+    std::vector<std::vector<std::int32_t>> byScore;  // [score][item - 1]
+    bool raised = false;
+    RunErrorKind kind = RunErrorKind::Internal;
+};
+
+TPlainCount CountPlainly(const TRMData& d, std::int32_t g)
+{
+    const std::int32_t n = d.ObservationCount;
+    const std::int32_t k = d.ItemCount;
+    TPlainCount c;
+    c.totals.assign(static_cast<std::size_t>(k + 1), 0);
+    c.scores.assign(static_cast<std::size_t>(n), 0);
+    c.frequencies.assign(static_cast<std::size_t>(k + 1), 0);
+    c.byScore.assign(static_cast<std::size_t>(k + 1), std::vector<std::int32_t>(static_cast<std::size_t>(k), 0));
+    auto add = [](std::int32_t& sum, std::int64_t x) {
+        const std::int64_t s = sum + x;
+        if (s < std::numeric_limits<std::int32_t>::min() || s > std::numeric_limits<std::int32_t>::max())
+            throw ERunError(RunErrorKind::IntOverflow, "overflow");
+        sum = static_cast<std::int32_t>(s);
+    };
+    auto at = [](std::int32_t i) { return static_cast<std::size_t>(i); };
+    try {
+        for (std::int32_t v = 1; v <= n; ++v) {
+            const bool member = d.GroupCode[v] == g;
+            if (!member && g != 0) continue;
+            std::int32_t score = 0;
+            if (member) {
+                for (std::int32_t i = 1; i <= k; ++i) {
+                    const std::int32_t x = RoundToInt32(d.Data[v][i]);
+                    add(c.totals[at(i)], x);
+                    add(score, x);
+                }
+                c.scores[at(v - 1)] = score;
+                add(c.totals[0], 1);
+            }
+            // Rows outside the sample enter the whole sample's table under score 0.
+            if (g == 0 && score >= 0 && score <= k)
+                for (std::int32_t i = 1; i <= k; ++i) c.byScore[at(score)][at(i - 1)] += d.Data[v][i] == 1.0L ? 1 : 0;
+        }
+    } catch (const ERunError& e) {
+        c.raised = true;
+        c.kind = e.Kind();
+        return c;
+    }
+    for (std::int32_t v = 1; v <= n; ++v) {
+        const std::int32_t score = c.scores[at(v - 1)];
+        if (d.GroupCode[v] == g && score >= 0 && score <= k) ++c.frequencies[at(score)];
+    }
+    return c;
+}
+
+bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+
+class MarginalsPass_ : public Marginals_ {
+protected:
+    // Counts group g and checks every stored value against the plain count.
+    void CountAndCompare(std::int32_t g, const std::string& what)
+    {
+        SCOPED_TRACE(what + ", group " + std::to_string(g));
+        const std::int32_t n = d->ObservationCount;
+        const std::int32_t k = d->ItemCount;
+        d->InGroup.Fill(false);
+        const TPlainCount plain = CountPlainly(*d, g);
+        ASSERT_FALSE(plain.raised);
+        const bool counted = ComputeMarginals(*d, g);
+        const std::int32_t size = plain.totals[0];
+        EXPECT_EQ(counted, size > 0);
+        EXPECT_EQ(d->GroupSize, size);
+        EXPECT_EQ(Totals(g), plain.totals);
+        EXPECT_EQ(Scores(g), plain.scores);
+        if (n < 5000) {
+            EXPECT_EQ(d->RawScore[n + 1][g], 0);
+        }
+        EXPECT_EQ(Frequencies(g), plain.frequencies);
+        for (std::int32_t v = 1; v <= n; ++v) ASSERT_EQ(d->InGroup[v], d->GroupCode[v] == g) << v;
+        if (size == 0) return;
+        const long double s = size;
+        for (std::int32_t i = 1; i <= k; ++i)
+            EXPECT_TRUE(SameBits(d->ItemProportion[i][g], plain.totals[static_cast<std::size_t>(i)] / s)) << i;
+        long double cumulative = 0;
+        for (std::int32_t r = 0; r <= k; ++r) {
+            const long double share = plain.frequencies[static_cast<std::size_t>(r)] / s;
+            cumulative = r == 0 ? share : cumulative + share;
+            EXPECT_TRUE(SameBits(d->ScoreProportion[r][g], share)) << r;
+            EXPECT_TRUE(SameBits(d->ScoreCumulative[r][g], cumulative)) << r;
+        }
+        if (g != 0) return;
+        for (std::int32_t r = 0; r <= k; ++r) {
+            const std::vector<std::int32_t>& counts = plain.byScore[static_cast<std::size_t>(r)];
+            EXPECT_EQ(ScoreItemRow(r), counts) << r;
+            const std::int32_t f = plain.frequencies[static_cast<std::size_t>(r)];
+            for (std::int32_t i = 1; i <= k; ++i) {
+                const long double share = f > 0 ? static_cast<long double>(counts[static_cast<std::size_t>(i - 1)]) / f : 0.0L;
+                EXPECT_TRUE(SameBits(d->ScoreItemProportion[r][i], share)) << r << " " << i;
+            }
+        }
+    }
+};
+
+// Random answers 0 and 1 with other values sprinkled in at the given rate, and rows spread over
+// the slots 0, 1, 2 and none; every slot is counted and compared.
+TEST_F(MarginalsPass_, AgreesWithThePlainCountOnRandomMatrices)
+{
+    const long double specials[] = {2.0L, 3.0L, -1.0L, 0.5L, 1.5L, 2.5L, 0.6L, -0.0L, -0.0L,
+                                    std::nextafter(1.0L, 2.0L), std::nextafter(1.0L, 0.0L),
+                                    std::numeric_limits<long double>::denorm_min(),
+                                    std::numeric_limits<long double>::min() / 2, 262144.0L, -262144.0L,
+                                    262145.0L, -262145.5L, 1.0e6L, -1.0e6L};
+    struct Case {
+        std::uint32_t seed;
+        std::int32_t n;
+        std::int32_t k;
+        double specialRate;  // share of the answers replaced by a value from specials
+        bool split;          // rows spread over the slots; otherwise all in slot 0
+    };
+    const Case cases[] = {
+        {1, 1, 1, 0.0, false},    {2, 9, 3, 0.0, true},      {3, 300, 50, 0.0, false},
+        {4, 300, 50, 0.0, true},  {5, 257, 49, 0.002, true}, {6, 1000, 13, 0.01, true},
+        {7, 64, 4, 0.3, true},    {8, 500, 47, 0.05, false}, {9, 5000, 50, 0.0005, true},
+        {10, 40, 5, 1.0, true},   {11, 200, 8, 0.0, true},   {12, 123, 50, 0.3, false},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 random(c.seed);
+        auto chance = [&](double p) { return static_cast<double>(random()) < p * 4294967296.0; };
+        std::vector<Row> rows(static_cast<std::size_t>(c.n), Row(static_cast<std::size_t>(c.k)));
+        for (auto& row : rows)
+            for (auto& x : row)
+                x = chance(c.specialRate) ? specials[random() % std::size(specials)] : static_cast<long double>(random() % 2);
+        Load(c.k, 0, rows);
+        if (c.split) {
+            const std::int32_t codes[] = {0, 1, 2, MissingInt, 1, 2};
+            for (std::int32_t v = 1; v <= c.n; ++v) d->GroupCode[v] = codes[random() % std::size(codes)];
+        }
+        for (std::int32_t g = 0; g <= 2; ++g) CountAndCompare(g, "seed " + std::to_string(c.seed));
+    }
+}
+
+// Faults stop the count where the count in row order meets them, with the same kind, and leave the
+// totals and raw scores formed before them. Lead rows of 0 and 1 come first, so that the fault
+// meets sums already formed.
+TEST_F(MarginalsPass_, FaultsRaiseWhereThePlainCountRaises)
+{
+    const long double big = 2147483647.0L;
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const long double inf = std::numeric_limits<long double>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;             // three items
+        std::vector<std::int32_t> codes;  // slot of each row (empty: all 0)
+        std::int32_t group;
+        bool raises;
+        RunErrorKind kind;
+    };
+    const RunErrorKind overflow = RunErrorKind::IntOverflow;
+    const RunErrorKind invalid = RunErrorKind::InvalidOp;
+    const std::vector<Case> cases = {
+        {"item total overflows", {{2.0e9L, 0, 1}, {0, 1, 1}, {2.0e9L, 1, 0}}, {}, 0, true, overflow},
+        {"score overflows within a row", {{2.0e9L, 2.0e9L, 0}}, {}, 0, true, overflow},
+        {"not a number", {{1, 0, 1}, {1, nan, 0}}, {}, 0, true, invalid},
+        {"infinity", {{-inf, 1, 0}}, {}, 0, true, overflow},
+        {"too large to convert", {{0, 1, 1.0e10L}}, {}, 0, true, overflow},
+        {"the overflow before a NaN in the row", {{big, 0, 0}, {1, nan, 0}}, {}, 0, true, overflow},
+        {"a NaN before the overflow in the row", {{big, 0, 0}, {nan, 1, 0}}, {}, 0, true, invalid},
+        {"ones after a large answer", {{big - 2, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 1}}, {}, 0, true, overflow},
+        {"a large answer after ones", {{1, 0, 0}, {0, 0, 1}, {1, 1, 0}, {big - 1, 0, 0}}, {}, 0, true, overflow},
+        {"a large answer and the ones before it just fit", {{1, 0, 0}, {0, 0, 1}, {1, 1, 0}, {big - 2, 0, 0}}, {}, 0,
+         false, overflow},
+        {"large answers that cancel in row order", {{big, 0, 0}, {-5, 1, 1}, {1, 1, 0}}, {}, 0, false, overflow},
+        {"a one between large answers that would cancel", {{big, 0, 0}, {1, 1, 1}, {-5, 1, 0}}, {}, 0, true,
+         overflow},
+        {"the missing value twice", {{MissingValue, 0, 1}, {0, 1, 0}, {-1, 0, 0}, {-1, 1, 1}}, {}, 0, true, overflow},
+        {"a row outside the sample is only read for its ones", {{1, 0, 1}, {nan, big, 1}, {big, 1, 1}}, {0, 1, 1}, 0,
+         false, overflow},
+        {"a row of another group is not read", {{1, 0, 1}, {nan, 0, 1}, {1, 1, 1}}, {1, 2, 1}, 1, false, overflow},
+        {"a fault in the group's own row", {{1, 0, 1}, {nan, 0, 1}, {1, 1, 1}}, {1, 2, 1}, 2, true, invalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Row> rows;
+        std::vector<std::int32_t> codes;
+        for (std::int32_t v = 0; v < 37; ++v) {
+            rows.push_back({0, static_cast<long double>(v % 2), static_cast<long double>(v % 3 == 0)});
+            codes.push_back(c.group);
+        }
+        rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+        for (std::size_t j = 0; j < c.rows.size(); ++j) codes.push_back(c.codes.empty() ? 0 : c.codes[j]);
+        Load(3, 0, rows);
+        for (std::size_t v = 0; v < codes.size(); ++v) d->GroupCode[static_cast<std::int64_t>(v + 1)] = codes[v];
+
+        const TPlainCount plain = CountPlainly(*d, c.group);
+        ASSERT_EQ(plain.raised, c.raises);
+        if (!c.raises) {
+            CountAndCompare(c.group, c.what);
+            continue;
+        }
+        ASSERT_EQ(plain.kind, c.kind);
+        try {
+            ComputeMarginals(*d, c.group);
+            ADD_FAILURE() << "no fault raised";
+        } catch (const ERunError& e) {
+            EXPECT_EQ(e.Kind(), c.kind);
+        }
+        EXPECT_EQ(Totals(c.group), plain.totals);
+        EXPECT_EQ(Scores(c.group), plain.scores);
+    }
+}
+
+// A row count beyond the rows of the record is a range error when the count reaches that row; the
+// rows before it are counted.
+TEST_F(MarginalsPass_, RowCountBeyondTheRecordIsARangeError)
+{
+    std::vector<Row> rows(5000, Row{1, 0});
+    Load(2, 0, rows);
+    d->ObservationCount = 5001;
+    try {
+        ComputeMarginals(*d, 0);
+        ADD_FAILURE() << "no fault raised";
+    } catch (const ERunError& e) {
+        EXPECT_EQ(e.Kind(), RunErrorKind::RangeCheck);
+    }
+    EXPECT_EQ(d->ItemTotal[0][0], 5000);
+    EXPECT_EQ(d->ItemTotal[1][0], 5000);
+    EXPECT_EQ(d->ItemTotal[2][0], 0);
+    EXPECT_EQ(d->RawScore[5000][0], 1);
 }
 
 // ---- listings ---------------------------------------------------------------------------------

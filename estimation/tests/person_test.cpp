@@ -257,6 +257,45 @@ TEST_F(Persons, SameNumbersAsThePlainFixedPointsToTheLastBit)
     }
 }
 
+// A score that reproduced itself changed by exactly 0: under a criterion of 0 it is settled, under a
+// negative one (a box may hold anything) it still counts as moving in every iteration, so that the
+// warnings name the last iteration for every score.
+TEST_F(Persons, SettledScoresUnderZeroAndNegativeCriteria)
+{
+    const std::vector<long double> sigma = {-2.3L, -1.1L, -0.9L, 0.1L, 0.4L, 1.5L, 2.3L};
+    const auto k = static_cast<std::int32_t>(sigma.size());
+    const TParamVector eps = EasinessOf(sigma);
+    for (const long double criterion : {0.0L, -1.0L}) {
+        lst.Clear();
+        d->WarningCount = 0;
+        d->ItemCount = k;
+        d->MaxIterations = 3000;
+        d->ConvergenceCriterion = criterion;
+        PersonStageML(*d, eps, u);
+        TScoreValues plainU{};
+        const std::int32_t mlIt = PlainMl(eps, k, 3000, criterion, plainU);
+        for (std::int32_t r = 1; r <= k - 1; ++r) EXPECT_EQ(u[r], plainU[r]) << criterion << " ML score " << r;
+        PersonStageWLE(*d, eps, 1, w);
+        TScoreValues plainW{};
+        const std::int32_t wleIt = PlainWle(eps, k, 3000, criterion, plainW);
+        for (std::int32_t r = 0; r <= k; ++r) EXPECT_EQ(w[r], plainW[r]) << criterion << " WLE score " << r;
+        if (criterion == 0) {
+            // The ML scores of these items all reach their fixed points exactly; a WLE score does not.
+            ASSERT_GT(mlIt, 0);
+            EXPECT_EQ(wleIt, 0);
+            EXPECT_EQ(ListingCount("       MLE converged after " + FormatInt(3, mlIt) + " iterations (abilities)."), 1);
+            EXPECT_EQ(d->WarningCount, 1);
+        } else {
+            EXPECT_EQ(mlIt, 0);
+            EXPECT_EQ(d->WarningCount, 2);
+            for (std::int32_t r = 1; r <= k - 1; ++r) {
+                EXPECT_EQ(ListingCount("                  ksi " + FormatInt(2, r) + ": 3000 iterations"), 1) << r;
+                EXPECT_EQ(ListingCount("                  ksi(w) " + FormatInt(2, r) + ": 3000 iterations"), 1) << r;
+            }
+        }
+    }
+}
+
 // ---- small item counts ------------------------------------------------------------------------
 
 // Two items: one ML parameter; WLE estimates the three scores but only score 1 is tested for

@@ -338,7 +338,9 @@ TEST(GammaDifference, SameNumbersAsThePlainPassesToTheLastBit)
     inputs.push_back(EpsOf({-0.0L, 2, 0.5L}));
     inputs.push_back(EpsOf({-0.0L, 2}));
     // Parameters a double holds, rows it does not: beyond its range, below it, negative.
-    for (long double e : {1e30L, 1e-30L}) {
+    // Rows leave 2^-600..2^600 part way through a run (1e±30 = 2^±100), and parameters lie at and
+    // beyond 2^±128: the rows between the steps are kept as pairs of doubles only inside those bounds.
+    for (long double e : {1e30L, 1e-30L, 0x1p127L, 0x1p128L, 0x1p-128L, 0x1p-129L, 0x1p15L, 0x1p-15L}) {
         TParamVector same{};
         same[0] = 40;
         for (int i = 1; i <= 40; ++i) same[i] = e * (1 + i / 64.0L);
@@ -433,12 +435,18 @@ TEST(GammaSummation, SameNumbersAsThePlainSchemeToTheLastBit)
     inputs.push_back(EpsOf({1e-310L, 2, 0.5L, 1.25L}));
     inputs.push_back(EpsOf({-2, -0.5L, -3, -1.25L, -7, -0.1L, -1}));
     inputs.push_back(EpsOf({1e-1500L, 3, 1e1500L, 0.5L, 1e-1500L, 2, 1e1500L}));
-    for (long double e : {1e30L, 1e-30L}) {
+    // Rows leave 2^-600..2^600 part way through a run (1e±30 = 2^±100), and parameters lie at and
+    // beyond 2^±128: the rows between the steps are kept as pairs of doubles only inside those bounds.
+    for (long double e : {1e30L, 1e-30L, 0x1p127L, 0x1p128L, 0x1p-128L, 0x1p-129L, 0x1p15L, 0x1p-15L}) {
         TParamVector same{};
         same[0] = 40;
         for (int i = 1; i <= 40; ++i) same[i] = e * (1 + i / 64.0L);
         inputs.push_back(same);
     }
+    // The shared rows stay within those bounds, but the rows without the first item fall below
+    // them: those runs alone are made again the plain way.
+    inputs.push_back(EpsOf({0x1p120L, 0x1p-118L, 0x1.1p-118L, 0x1.2p-118L, 0x1.3p-118L, 0x1.4p-118L, 0x1.5p-118L,
+                            0x1.6p-118L}));
     for (auto [K, decades] : {std::pair{12, 400.0L}, std::pair{50, 80.0L}, std::pair{9, 1200.0L}}) {
         TParamVector wide{};
         wide[0] = K;
