@@ -226,7 +226,10 @@ void TMainForm::GenButClick()
     case SimGuttman: built = GenerateGuttmanSet(n); break;
     default: services_.Prompts->ShowMessage(" *** ERROR: Unknown model: " + IntText(model)); break;
     }
-    if (built) FinishSimulation(model);
+    if (!built) return;
+    // The SPSS file read last is no longer the data set.
+    SPSSData.ReleaseLastRead();
+    FinishSimulation(model);
 }
 
 bool TMainForm::ReadAbilityBounds(TAbilitySettings& ability)

@@ -1,6 +1,7 @@
 // Loading SPSS and job files through the window: the grid, the lists, the status bar, the
 // questions, and every way a load can end.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -361,6 +362,27 @@ TEST_F(SpssLoad, TheLoadersReadServesTheRunsUntilAnotherFileIsLoaded)
         ASSERT_TRUE(Form().LoadDataFile(path, 1, false));
         EXPECT_EQ(sav::ReaderStarts(), starts + c.Starts);
     }
+}
+
+// A simulated set replaces the data as a loaded file does: the kept read of the SPSS file goes
+// with it, and loading the file again sets a reader to work.
+TEST_F(SpssLoad, ASimulatedSetLetsTheKeptReadGo)
+{
+    KV_REQUIRE_PSPP();
+    const std::string path = PsppFixture();
+    spsstest::WaitUntilSettled(path);
+    ASSERT_TRUE(Form().LoadDataFile(path, 1, false));
+    As<QTabWidget>("SIMPages")->setCurrentWidget(W("SIM_RM"));
+    As<QComboBox>("SimAnz")->setEditText("3");
+    As<QComboBox>("SimRange")->setEditText("1");
+    Form().def_rmClick();
+    As<QComboBox>("SimObs")->setEditText("6");
+    Form().GenButClick();
+    ASSERT_EQ(Prompts().Messages, Strings{});
+    ASSERT_EQ(AnalysisData.DataSource, SourceRaschSimulation);
+    const std::uint64_t starts = sav::ReaderStarts();
+    ASSERT_TRUE(Form().LoadDataFile(path, 1, false));
+    EXPECT_EQ(sav::ReaderStarts(), starts + 1);
 }
 
 TEST_F(SpssLoad, AJobFileIsAppendedToTheEditor)
