@@ -25,6 +25,7 @@ void TMainForm::buildbutClick()
         source.WeightName = name.substr(0, name.find(' '));
     }
     for (std::int32_t i = 1; i <= data_->ItemCount; ++i) source.ItemNames.push_back(data_->ItemNames[i]);
+    source.RaschModel = C<QCheckBox>("opt_rm")->isChecked();
     source.ClassAnalysis = C<QCheckBox>("opt_lca")->isChecked();
     source.MinClasses = Ss(C<QLineEdit>("opt_lca_lo")->text());
     source.MaxClasses = Ss(C<QLineEdit>("opt_lca_hi")->text());

@@ -203,15 +203,17 @@ void TJob::Run()
 
 TLineEnd TJob::DoLine(TJobLine& line)
 {
-    TitleAndSubtitle(line);
-    // File and variable names are no commands either: a file "end.sav" or an item "run".
-    for (const char* keyword : {"spss=", "ascii=", "weight=", "variables="}) {
-        const std::size_t p = line.Find(keyword);
-        if (p == std::string::npos) continue;
-        const std::size_t from = p + std::string(keyword).size();
-        const std::size_t semi = line.Text.find(';', from);
-        line.Mask(from, semi == std::string::npos ? line.Text.size() : semi);
+    // File and variable names are no commands: a file "end.sav", an item "run", a weight "sub" or
+    // a folder "tit/". They are masked before the title and subtitle are looked for, each
+    // occurrence, so that one inside a title leaves no real name after it unmasked.
+    for (const std::string keyword : {"spss=", "ascii=", "weight=", "variables="}) {
+        for (std::size_t p = line.Find(keyword); p != std::string::npos; p = line.Find(keyword, p + keyword.size())) {
+            const std::size_t from = p + keyword.size();
+            const std::size_t semi = line.Text.find(';', from);
+            line.Mask(from, semi == std::string::npos ? line.Text.size() : semi);
+        }
     }
+    TitleAndSubtitle(line);
     if (TLineEnd e = OpenData(line); e != TLineEnd::Go) return e;
     if (TLineEnd e = Weight(line); e != TLineEnd::Go) return e;
     if (line.Has("logmc=")) host_.SetLogMcRows(line.Has("logmc=on"));
@@ -530,16 +532,21 @@ TLineEnd TJob::ClassEstimation(const TJobLine& line)
         const char* Control;
         const char* Failure;
     };
-    static const TBound bounds[] = {
-        {" mincl=", "opt_lca_lo", "(LCA) No or invalid number for minimum number of classes to estimate."},
-        {" maxcl=", "opt_lca_hi", "(LCA) No or invalid number for maximum number of classes to estimate."},
+    const auto bound = [&line](const char* keyword) {
+        const std::size_t p = line.Find(keyword);
+        return p == std::string::npos ? MissingInt : line.Number32(p, keyword, 0, 2);
     };
-    for (const TBound& b : bounds) {
-        const std::size_t p = line.Find(b.Keyword);
-        const std::int32_t n = p == std::string::npos ? MissingInt : line.Number32(p, b.Keyword, 0, 2);
-        if (!Valid(n)) return LineError(line, b.Failure);
-        Number(b.Control, n);
-    }
+    const std::int32_t lo = bound(" mincl=");
+    if (!Valid(lo)) return LineError(line, "(LCA) No or invalid number for minimum number of classes to estimate.");
+    const std::int32_t hi = bound(" maxcl=");
+    // Between crossed bounds a run would estimate nothing. The boxes keep the bounds they had,
+    // which the buttons never cross.
+    if (Valid(hi) && lo > hi)
+        return LineError(line, "(LCA) Minimum number of classes (" + IntText(lo)
+                                   + ") exceeds maximum number of classes (" + IntText(hi) + ").");
+    Number("opt_lca_lo", lo);
+    if (!Valid(hi)) return LineError(line, "(LCA) No or invalid number for maximum number of classes to estimate.");
+    Number("opt_lca_hi", hi);
     if (line.Has(" starttrue ")) host_.SetChecked("opt_lca_start_true", true);
     static const TBound counts[] = {
         {" startsets=", "opt_lca_rep_num", " Invalid value for number of starting sets for LCA: "},

@@ -66,7 +66,8 @@ std::vector<std::string> JobCommandReference()
         "        STARTITER=kkk  :           --> number of iterations per starting set",
         "        MAXITER=kkk    :       - Number of iterations for final LCA",
         "",
-        "  BOOT=kkkkkk          : Bootstrap analysis with kkkkkk samples (max. " + IntText(MaxBootstrapSamples) + ")",
+        "  BOOT=kkkkkk          : Bootstrap of the LRT (with EST=RM), kkkkkk samples (max. " + IntText(MaxBootstrapSamples) + ")",
+        "                       :    - stays on for the runs that follow",
         "",
         "  RUN                  : Do it now!",
         "  SAV=ALL              : Autosave content of all data, output, log, ... ",
@@ -97,10 +98,12 @@ std::vector<std::string> ExampleJobNames()
 
 namespace {
 
-std::string ClassSimulationLine(const std::string& title, const std::string& classes)
+// Simulates items x classes and estimates one to five classes. The bootstrap belongs to the
+// Rasch model's tests: switched on here it would never run and stay on for later runs.
+std::string ClassSimulationLine(const std::string& title, std::int32_t items, std::int32_t classes)
 {
-    return "tit " + title + "; sim mod=LCA nitems=05 nclasses=" + classes
-           + " nobs=0500 gen est=lca mincl=1 maxcl=5 boot=000200 run";
+    return "tit " + title + "; sim mod=LCA nitems=" + FormatIntZeroPad(items, 2) + " nclasses=" + IntText(classes)
+           + " nobs=0500 gen est=lca mincl=1 maxcl=5 run";
 }
 
 // The design of "RM SIM 1": test length, range, sample size, deviating item and its error term.
@@ -149,15 +152,16 @@ std::vector<std::string> ExampleJob(int position)
     case 2:
         return RaschSimulationDesign();
     case 3:
-        return {ClassSimulationLine("Example LCA i=5 c=3", "3")};
+        return {ClassSimulationLine("Example LCA i=5 c=3", 5, 3)};
     case 4: {
         std::vector<std::string> lines = {"* LCA Sim 1", " "};
         for (std::int32_t set = 1; set <= 6; ++set)
             for (const char letter : std::string("abcde")) {
-                const std::string classes = IntText((set - 1) % 3 + 1);
-                const std::string items = set <= 3 ? "5" : "7";
-                lines.push_back(ClassSimulationLine(
-                    "sim" + FormatIntZeroPad(set, 2) + letter + " i=" + items + " c=" + classes, classes));
+                const std::int32_t classes = (set - 1) % 3 + 1;
+                const std::int32_t items = set <= 3 ? 5 : 7;
+                lines.push_back(ClassSimulationLine("sim" + FormatIntZeroPad(set, 2) + letter + " i=" + IntText(items)
+                                                        + " c=" + IntText(classes),
+                                                    items, classes));
             }
         return lines;
     }
@@ -187,7 +191,9 @@ std::vector<std::string> BuildJobSyntax(const TJobSyntaxSource& s)
     std::string items = "  RASCH VARIABLES=";
     for (const std::string& name : s.ItemNames) items += name + ", ";
     lines.push_back(items + ";");
-    std::string run = "  EST=RM";
+    // The models chosen now, and no other: a line without EST=RM switches the Rasch model off.
+    std::string run = " ";
+    if (s.RaschModel) run += " EST=RM";
     if (s.ClassAnalysis) run += " EST=LCA MINCL=" + s.MinClasses + " MAXCL=" + s.MaxClasses;
     lines.push_back(run + " RUN");
     return lines;

@@ -25,6 +25,7 @@ struct TJobSyntaxSource {
     std::string DataFileName;
     std::string WeightName;             // empty without a weight
     std::vector<std::string> ItemNames; // the items of the last run
+    bool RaschModel = true;             // opt_rm
     bool ClassAnalysis = false;         // opt_lca
     std::string MinClasses, MaxClasses; // opt_lca_lo, opt_lca_hi
 };

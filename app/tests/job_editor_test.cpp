@@ -9,6 +9,7 @@
 #include "appglobals.h"
 #include "job_texts.h"
 #include "kv_file.h"
+#include "option_test_support.h"
 #include "output_test_support.h"
 
 namespace kv::test {
@@ -284,6 +285,19 @@ TEST(SyntaxBuilderButton, WritesTheRecordsSourceItemsAndWeight)
     AnalysisData.DataFileName.clear();
 }
 
+TEST(SyntaxBuilderButton, WritesTheModelsChosenOnTheirPages)
+{
+    TJobRig t;
+    ShowWithPage(*t.Rig.Form, {"RM_MOD_View", "MOD_RM_Page"});
+    QTest::mouseClick(t.Controls().Widget("opt_rm"), Qt::LeftButton);
+    ShowPage(t.Controls().Widget("MOD_LCA_Page"));
+    QTest::mouseClick(t.Controls().Widget("opt_lca"), Qt::LeftButton);
+    QTest::mouseClick(t.Controls().Widget("opt_lca_lo_inc"), Qt::LeftButton);
+    QTest::mouseClick(t.Controls().Widget("buildbut"), Qt::LeftButton);
+    ASSERT_FALSE(t.MemoLines("job").empty());
+    EXPECT_EQ(t.MemoLines("job").back(), "  EST=LCA MINCL=2 MAXCL=3 RUN");
+}
+
 TEST(GoButton, RunsTheEditorsJobThroughTheWindow)
 {
     TJobRig t;
@@ -305,6 +319,27 @@ TEST(GoButton, RunsTheEditorsJobThroughTheWindow)
     EXPECT_EQ(log[log.size() - 6], "[24-03-05 14:07:09|    1] tit rep1; logmc=on");
     EXPECT_EQ(log[log.size() - 3].rfind("[24-03-05 14:07:09|-----] Batch Job finished. (Duration: ", 0), 0u);
     EXPECT_EQ(t.Rig.Form->StatusText(0).rfind(" Batch Job finished. (Duration: ", 0), 0u);
+}
+
+TEST(GoButton, CrossedClassBoundsAreACountedErrorThatRunsNothing)
+{
+    TJobRig t;
+    ShowWithPage(*t.Rig.Form, {"RM_SYN_View"});
+    t.Editor()->setFocus();
+    QTest::keyClicks(t.Editor(), "x est=lca mincl=05 maxcl=02 run");
+    QTest::mouseClick(t.Controls().Widget("Go_But"), Qt::LeftButton);
+    const std::vector<std::string> log = t.MemoLines("log");
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         " *** SYNTAX ERROR in job line 1: (LCA) Minimum number of classes (5) exceeds maximum number "
+                         "of classes (2)."),
+              1);
+    EXPECT_EQ(AnalysisData.ErrorCount, 1);
+    // The bounds stay as the buttons left them, and no run started.
+    EXPECT_EQ(TextOf(t.Controls(), "opt_lca_lo"), "1");
+    EXPECT_EQ(TextOf(t.Controls(), "opt_lca_hi"), "3");
+    EXPECT_EQ(t.MemoLines("lst"), std::vector<std::string>{});
+    EXPECT_EQ(t.Prompts().Messages, std::vector<std::string>{});
+    AnalysisData.ErrorCount = 0;
 }
 
 TEST(GoButton, SavDatSaysARefusedVariableNameInTheLogNotInABox)

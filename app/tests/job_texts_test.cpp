@@ -2,8 +2,10 @@
 // the interpreter without a syntax error, and do what they say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "job_language.h"
 #include "job_test_support.h"
@@ -162,23 +164,174 @@ TEST(ExampleJobs, FirstLineOfTheRaschDesignDefinesGeneratesAndRuns)
     EXPECT_NE(last.find("nitems=25 equi max=3 def  item=25 err=2.000 alg=1 nobs=1000 gen"), std::string::npos) << last;
 }
 
-TEST(ExampleJobs, ClassExamplesSimulateEstimateAndBootstrap)
+TEST(ExampleJobs, ClassExamplesSimulateAndEstimate)
 {
     const std::vector<std::string> lines = ExampleJob(4);
     ASSERT_EQ(lines.size(), 32u);
     EXPECT_EQ(lines[0], "* LCA Sim 1");
     EXPECT_EQ(lines[1], " ");
-    EXPECT_EQ(lines[2], "tit sim01a i=5 c=1; sim mod=LCA nitems=05 nclasses=1 nobs=0500 gen est=lca mincl=1 maxcl=5 boot=000200 run");
-    EXPECT_EQ(lines[31].substr(0, 26), "tit sim06e i=7 c=3; sim mo");
+    EXPECT_EQ(lines[2], "tit sim01a i=5 c=1; sim mod=LCA nitems=05 nclasses=1 nobs=0500 gen est=lca mincl=1 maxcl=5 run");
+    EXPECT_EQ(lines[31], "tit sim06e i=7 c=3; sim mod=LCA nitems=07 nclasses=3 nobs=0500 gen est=lca mincl=1 maxcl=5 run");
     TRecordingJobHost host = OfferingHost();
     RunJob(host, {lines[2]});
     const std::vector<std::string> expected = {
         "title [sim01a i=5 c=1]", "tag SIMPages 2",   "sheet SIM_LCA",      "text lca_items 5",
         "text lca_classes 1",     "check opt_lca 1",  "press deflca",       "text SimObs 500",
-        "press GenBut",           "text opt_lca_lo 1", "text opt_lca_hi 5", "check opt_do_boot 1",
-        "text opt_boot_m 000200", "run",
+        "press GenBut",           "text opt_lca_lo 1", "text opt_lca_hi 5", "run",
     };
     EXPECT_EQ(host.Actions(), expected);
+}
+
+// ---- what the examples leave behind --------------------------------------------------------------
+
+// The settings of a job's actions as they stand at each of its runs.
+struct TRunSettings {
+    std::set<std::string> Checked;
+    std::map<std::string, std::string> Texts;
+    std::vector<std::string> Presses;  // since the run before
+};
+
+struct TReplayedJob {
+    std::vector<TRunSettings> Runs;
+    std::vector<std::string> AfterLastRun;  // settings made after the last run
+};
+
+TReplayedJob ReplayActions(const std::vector<std::string>& actions)
+{
+    TReplayedJob job;
+    TRunSettings now;
+    for (const std::string& a : actions) {
+        const std::size_t blank = a.find(' ');
+        const std::string verb = a.substr(0, blank);
+        const std::string rest = blank == std::string::npos ? std::string() : a.substr(blank + 1);
+        const std::size_t second = rest.find(' ');
+        const std::string control = rest.substr(0, second);
+        const std::string value = second == std::string::npos ? std::string() : rest.substr(second + 1);
+        if (verb == "run") {
+            job.Runs.push_back(now);
+            now.Presses.clear();
+            job.AfterLastRun.clear();
+            continue;
+        }
+        if (verb == "check") {
+            if (value == "1")
+                now.Checked.insert(control);
+            else
+                now.Checked.erase(control);
+        } else if (verb == "text") {
+            now.Texts[control] = value;
+        } else if (verb == "press") {
+            now.Presses.push_back(control);
+        }
+        if (verb != "log" && !(verb == "check" && value == "0")) job.AfterLastRun.push_back(a);
+    }
+    return job;
+}
+
+// A setting and the switches without which a run does not use it.
+const struct TSettingUse {
+    const char* Setting;
+    std::vector<std::string> Switches;
+} SettingUses[] = {
+    {"opt_do_boot", {"opt_rm"}},          {"opt_boot_m", {"opt_do_boot", "opt_rm"}},
+    {"opt_warm", {"opt_rm"}},             {"opt_split_true", {"opt_rm"}},
+    {"opt_lca_lo", {"opt_lca"}},          {"opt_lca_hi", {"opt_lca"}},
+    {"opt_lca_start_true", {"opt_lca"}}, {"opt_lca_rep_num", {"opt_lca"}},
+    {"opt_lca_start_iter", {"opt_lca"}}, {"opt_lca_maxiterbox", {"opt_lca"}},
+};
+
+// Every setting a job makes is in use at each of its later runs, and a run follows it.
+void ExpectNoIdleSetting(const std::vector<std::string>& lines)
+{
+    TRecordingJobHost host = OfferingHost();
+    RunJob(host, lines);
+    const TReplayedJob job = ReplayActions(host.Actions());
+    ASSERT_FALSE(job.Runs.empty());
+    EXPECT_EQ(job.AfterLastRun, std::vector<std::string>{});
+    for (std::size_t r = 0; r < job.Runs.size(); ++r) {
+        const TRunSettings& run = job.Runs[r];
+        for (const TSettingUse& use : SettingUses) {
+            if (run.Checked.count(use.Setting) == 0 && run.Texts.count(use.Setting) == 0) continue;
+            for (const std::string& on : use.Switches)
+                EXPECT_EQ(run.Checked.count(on), 1u) << "run " << r + 1 << ": " << use.Setting << " without " << on;
+        }
+    }
+}
+
+TEST(ExampleJobs, LeaveNoSettingThatTheirRunsIgnore)
+{
+    for (int position = 1; position <= 4; ++position) {
+        SCOPED_TRACE(ExampleJobNames()[static_cast<std::size_t>(position)]);
+        ExpectNoIdleSetting(ExampleJob(position));
+    }
+    for (const bool rm : {false, true})
+        for (const bool lca : {false, true}) {
+            SCOPED_TRACE(std::string("builder") + (rm ? " rm" : "") + (lca ? " lca" : ""));
+            TJobSyntaxSource s;
+            s.DataSource = 1;
+            s.DataFileName = "x.sav";
+            s.ItemNames = {"a", "b"};
+            s.RaschModel = rm;
+            s.ClassAnalysis = lca;
+            s.MinClasses = "2";
+            s.MaxClasses = "4";
+            ExpectNoIdleSetting(BuildJobSyntax(s));
+        }
+}
+
+// The fields of a title such as "s7   r=1  k=5 e=1.500  i=1a": key, value.
+std::map<std::string, std::string> TitleFields(const std::string& line)
+{
+    std::map<std::string, std::string> fields;
+    const std::size_t from = line.find("tit ") + 4;
+    std::istringstream words(line.substr(from, line.find(';') - from));
+    std::string word;
+    while (words >> word)
+        if (const std::size_t eq = word.find('='); eq != std::string::npos) fields[word.substr(0, eq)] = word.substr(eq + 1);
+    return fields;
+}
+
+bool Did(const std::vector<std::string>& actions, const std::string& action)
+{
+    return std::find(actions.begin(), actions.end(), action) != actions.end();
+}
+
+TEST(ExampleJobs, EachLineSimulatesAndEstimatesWhatItsTitleSays)
+{
+    std::size_t lines = 0;
+    for (int position = 2; position <= 4; ++position) {
+        SCOPED_TRACE(ExampleJobNames()[static_cast<std::size_t>(position)]);
+        const bool rasch = position == 2;
+        std::string sampleSize;
+        for (const std::string& line : ExampleJob(position)) {
+            if (line.rfind("* sample size ", 0) == 0) sampleSize = IntText(ParseInt(line.substr(14)));
+            if (line.find("tit ") == std::string::npos) continue;
+            SCOPED_TRACE(line);
+            ++lines;
+            std::map<std::string, std::string> f = TitleFields(line);
+            TRecordingJobHost host = OfferingHost();
+            RunJob(host, {line});
+            const std::vector<std::string> actions = host.Actions();
+            const TReplayedJob job = ReplayActions(actions);
+            ASSERT_EQ(job.Runs.size(), 1u);
+            const TRunSettings& run = job.Runs[0];
+            EXPECT_EQ(run.Checked.count("opt_rm"), rasch ? 1u : 0u);
+            EXPECT_EQ(run.Checked.count("opt_lca"), rasch ? 0u : 1u);
+            ASSERT_FALSE(run.Presses.empty());
+            EXPECT_EQ(run.Presses.back(), "GenBut");
+            if (rasch) {
+                const std::string item = IntText(ParseInt(f["i"].substr(0, f["i"].size() - 1)));
+                EXPECT_EQ(run.Texts.at("SimAnz"), f["k"]);
+                EXPECT_EQ(run.Texts.at("SimRange"), f["r"]);
+                EXPECT_EQ(run.Texts.at("SimObs"), sampleSize);
+                EXPECT_TRUE(Did(actions, "cell simrmpar 4 " + item + " [" + f["e"] + "]"));
+            } else {
+                EXPECT_EQ(run.Texts.at("lca_items"), f["i"]);
+                EXPECT_EQ(run.Texts.at("lca_classes"), f["c"]);
+            }
+        }
+    }
+    EXPECT_EQ(lines, 2430u + 1u + 30u);
 }
 
 TEST(SyntaxBuilder, OutputOfEveryDataSourcePasses)
@@ -211,6 +364,32 @@ TEST(SyntaxBuilder, OutputOfEveryDataSourcePasses)
             }
         }
     }
+}
+
+TEST(SyntaxBuilder, RunsTheModelsChosenNowAndNoOther)
+{
+    for (const bool rm : {false, true})
+        for (const bool lca : {false, true}) {
+            SCOPED_TRACE(std::string(rm ? "rm" : "-") + (lca ? " lca" : " -"));
+            TJobSyntaxSource s;
+            s.ItemNames = {"a"};
+            s.RaschModel = rm;
+            s.ClassAnalysis = lca;
+            s.MinClasses = "2";
+            s.MaxClasses = "4";
+            TRecordingJobHost host = OfferingHost();
+            host.CheckedControls.insert({"opt_rm", "opt_lca"});
+            RunJob(host, BuildJobSyntax(s));
+            const TReplayedJob job = ReplayActions(host.Actions());
+            ASSERT_EQ(job.Runs.size(), 1u);
+            // Both switched on before: the run is the job's last action, so they stand as it used them.
+            EXPECT_EQ(host.Checked("opt_rm"), rm);
+            EXPECT_EQ(host.Checked("opt_lca"), lca);
+            if (lca) {
+                EXPECT_EQ(job.Runs[0].Texts.at("opt_lca_lo"), "2");
+                EXPECT_EQ(job.Runs[0].Texts.at("opt_lca_hi"), "4");
+            }
+        }
 }
 
 TEST(SyntaxBuilder, ListsItemsWithCommaAndBlankAndReadsTheWholeSource)
