@@ -35,10 +35,15 @@ private:
     std::int32_t k_;
 };
 
-std::string ScoreCells(const TRMData& d, std::int32_t r, std::int32_t g)
+// The cells of score r in slot g, whose estimation had kg items. Only its inner scores 1..kg-1 get
+// an ability and a standard error from it; the other rows of the slot may still hold what a split
+// test of the same run estimated there for more items, which is not this test's.
+std::string ScoreCells(const TRMData& d, std::int32_t r, std::int32_t g, std::int32_t kg)
 {
+    const bool estimated = r > 0 && r < kg;
     return FormatInt(8, d.ScoreFrequency[r][g]) + FormatExt(d.ScoreProportion[r][g], 8, 3) +
-           FormatExt(d.CmlKsi[r][g], 8, 3) + FormatExt(d.CmlKsiSE[r][g], 8, 3);
+           FormatExt(estimated ? d.CmlKsi[r][g] : MissingValue, 8, 3) +
+           FormatExt(estimated ? d.CmlKsiSE[r][g] : MissingValue, 8, 3);
 }
 
 }  // namespace
@@ -117,6 +122,15 @@ void TMainForm::RunMartinLofTest(TRunState& Run)
                     parts[part].push_back(columns[j]);
     }
 
+    // The autosplit leaves a part empty when no difficulty lies below zero (all items alike, say),
+    // or none at or above it: there is nothing to estimate for that part.
+    for (int part = 0; part <= 1; ++part)
+        if (parts[part].empty()) {
+            ListError(d, std::string("   *** ERROR: Part ") + (part == 0 ? "I" : "II") +
+                             " of the Martin-L\u00f6f-Test holds no item. The test cannot be performed.");
+            return;
+        }
+
     d.Data[0][0] = k;
     d.SavedData = d.Data;
     const TMatrixRestore restore(d);
@@ -167,11 +181,12 @@ void TMainForm::RunMartinLofTest(TRunState& Run)
         "", "       Total                                   Split I/II                           ", D37,
         "       Score     abs.    rel.    Ksi    S.E.   Score    abs.    rel.     Ksi    S.E."};
     for (std::int32_t r = 0; r <= k1; ++r)
-        table.push_back("    " + FormatInt(8, r) + ScoreCells(d, r, 0) + FormatInt(8, r) + ScoreCells(d, r, 1));
+        table.push_back("    " + FormatInt(8, r) + ScoreCells(d, r, 0, k) + FormatInt(8, r) + ScoreCells(d, r, 1, k1));
     table.push_back("           .                                   -------------------------------------");
-    table.push_back("           .                                       0" + ScoreCells(d, 0, 2));
+    table.push_back("           .                                       0" + ScoreCells(d, 0, 2, k2));
     for (std::int32_t j = 1; j <= k2; ++j)
-        table.push_back("    " + FormatInt(8, k1 + j) + ScoreCells(d, k1 + j, 0) + FormatInt(8, j) + ScoreCells(d, j, 2));
+        table.push_back("    " + FormatInt(8, k1 + j) + ScoreCells(d, k1 + j, 0, k) + FormatInt(8, j) +
+                        ScoreCells(d, j, 2, k2));
     table.insert(table.end(), {D37, "       logLik total:    " + FormatExt(L[0], 20, 8) + "   logLik split I:  " + FormatExt(L[1], 15, 8),
                                "                                               logLik split II: " + FormatExt(L[2], 15, 8),
                                D37, ""});

@@ -242,6 +242,71 @@ bool WarmNext(const TWarmSums& sums, std::int32_t r, bool mirrored, long double 
     return std::isfinite(next);
 }
 
+// Warm's function of score r at the ability theta: r + J - sum_i p_i, which falls from r + 1/2 far
+// below the items to r - k - 1/2 far above them. Each p_i and 1 - p_i comes from its own
+// exponential of the distance -|z_i|, which cannot overflow, so the function is defined where the
+// fixed point's sums lose the information (every p_i rounded to 0 or 1, or w at 0). False when it
+// is not defined even so: every item more than some 11000 logits away.
+bool WarmFunction(const TParamVector& logEps, std::int32_t k, std::int32_t r, long double theta, long double& f)
+{
+    long double A = 0;
+    long double B = 0;
+    long double S = 0;
+    for (std::int32_t i = 1; i <= k; ++i) {
+        const long double z = logEps[i] + theta;
+        const long double e = std::exp(-std::fabs(z));
+        const long double near = 1 / (1 + e);
+        const long double far = e / (1 + e);
+        const long double p = z >= 0 ? near : far;
+        const long double q = z >= 0 ? far : near;
+        const long double pq = p * q;
+        A += pq * (q - p);
+        B += pq;
+        S += p;
+    }
+    if (!(B > 0) || !std::isfinite(A) || !std::isfinite(S)) return false;
+    f = r + A / (2 * B) - S;
+    return std::isfinite(f);
+}
+
+// The value of score r where its fixed-point step divides by zero: the root of Warm's equation,
+// bracketed and bisected on the ability scale. At L logits below the easiest item (eps_i largest)
+// every p_i is below 1 / (4e(k + 1)) and the function exceeds r + 1/4; L logits above the hardest
+// it is below -1/4; the root lies between. The fixed point goes on from the root, so the score
+// settles there as it does wherever its steps are defined. False when the function cannot be
+// evaluated at the ends of the bracket.
+[[gnu::noinline]] bool WarmRootStep(const long double* e, std::int32_t k, std::int32_t r, long double& next)
+{
+    TParamVector logEps{};
+    long double lowest = 0;
+    long double highest = 0;
+    for (std::int32_t i = 1; i <= k; ++i) {
+        if (!(e[i] > 0) || !std::isfinite(e[i])) return false;
+        logEps[i] = std::log(e[i]);
+        if (i == 1 || logEps[i] < lowest) lowest = logEps[i];
+        if (i == 1 || logEps[i] > highest) highest = logEps[i];
+    }
+    const long double L = std::log(4.0L * (k + 1)) + 1;
+    long double lo = -highest - L;
+    long double hi = -lowest + L;
+    long double f = 0;
+    if (!WarmFunction(logEps, k, r, lo, f) || !(f > 0)) return false;
+    if (!WarmFunction(logEps, k, r, hi, f) || !(f < 0)) return false;
+    // Halving a bracket of at most some 22000 logits 128 times leaves less than 1e-34.
+    for (int step = 0; step < 128; ++step) {
+        const long double mid = lo + (hi - lo) / 2;
+        if (mid == lo || mid == hi) break;
+        if (!WarmFunction(logEps, k, r, mid, f)) return false;
+        if (f == 0) {
+            lo = hi = mid;
+            break;
+        }
+        (f > 0 ? lo : hi) = mid;
+    }
+    next = std::exp(lo + (hi - lo) / 2);
+    return std::isfinite(next);
+}
+
 }  // namespace
 
 void PersonStageWLE(TRMData& Data, const TParamVector& eps, std::int32_t ItemIterations, TScoreValues& w)
@@ -251,6 +316,8 @@ void PersonStageWLE(TRMData& Data, const TParamVector& eps, std::int32_t ItemIte
     for (std::int32_t r = 0; r <= k; ++r) w[r] = 1;
     TScoreValues next = w;
     TSettledScores settled{};
+    TSettledScores undefined{};
+    bool anyUndefined = false;
     bool converged = false;
     {
         TLineBlock trace(Data.TracePersons ? &LogOf(Data) : nullptr);
@@ -269,11 +336,29 @@ void PersonStageWLE(TRMData& Data, const TParamVector& eps, std::int32_t ItemIte
                     sums = WarmSums(e, k, w[r]);
                 }
                 if (!WarmNext(sums, r, mirrored, w[r], next[r])) {
-                    ListError(Data, "   *** ERROR: Division by zero detected in WLE-routine (iteration " +
-                                    IntText(ItemIterations) + "/" + IntText(it) + " r=" + IntText(r) + ")");
-                    return;
+                    undefined[r] = true;
+                    anyUndefined = true;
+                    continue;
                 }
                 settled[r] = next[r] == w[r];
+            }
+            // Where the step divides by zero (at w = 0, where score 0 lands when the items lie
+            // symmetrically about its last value and Warm's correction there is exactly 0), the
+            // score goes to its root by bisection instead. Each score's step depends on its own
+            // value alone, so it may wait until the others have stepped; a call inside their loop
+            // would cost every step.
+            if (anyUndefined) {
+                anyUndefined = false;
+                for (std::int32_t r = 0; r <= k; ++r) {
+                    if (!undefined[r]) continue;
+                    undefined[r] = false;
+                    if (!WarmRootStep(e, k, r, next[r])) {
+                        ListError(Data, "   *** ERROR: Division by zero detected in WLE-routine (iteration " +
+                                            IntText(ItemIterations) + "/" + IntText(it) + " r=" + IntText(r) + ")");
+                        return;
+                    }
+                    settled[r] = next[r] == w[r];
+                }
             }
 
             if (trace.Active()) {

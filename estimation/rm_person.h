@@ -26,9 +26,10 @@ void PersonStageML(TRMData& Data, const TParamVector& eps, TScoreValues& u);
 
 // Solves Warm's equation r + J_r = sum_i p_i(w_r) for r = 0..k from w_r = 1, score k in the form
 // mirrored to score 0. Every score, 0 and k included, must settle within the criterion; the count
-// and the lines of the warning name the scores 1..k-1. A vanishing information sum ends the stage
-// with an error line that names ItemIterations; w then holds the values of the last completed
-// iteration.
+// and the lines of the warning name the scores 1..k-1. A score whose step divides by zero (a
+// vanishing information sum) is set to its root by bisection and iterated on from there; only
+// where not even that can be evaluated does the stage end with an error line that names
+// ItemIterations, w then holding the values of the last completed iteration.
 void PersonStageWLE(TRMData& Data, const TParamVector& eps, std::int32_t ItemIterations, TScoreValues& w);
 
 // CmlKsi[1..k-1][Group] := ln u_r, and when DoWle WleKsi[0..k][Group] := ln w_r; a value that is

@@ -440,33 +440,71 @@ TEST_P(ModelTests, AutosplitShowsItsPartsInTheLists)
 }
 
 // k1 = 2, k2 = 3: rows 0..2 beside part I, the score-0 row of part II, then rows 3..5 beside part
-// II's scores 1..3.
+// II's scores 1..3. A part's scores 0 and k_g have no ability of the part's own: the median split
+// before the test estimated five items in the same group slots and left its abilities of scores 2
+// and 3 there, which the table must not show.
 TEST_P(ModelTests, MartinLofScoreTableOfTwoAndThreeItems)
 {
-    Put(FixtureA(), 5);
-    MartinLofLists({1, 1, 2, 2, 2});
+    for (const bool median : {true, false}) {
+        SCOPED_TRACE(median ? "after the median split" : "alone");
+        Restart();
+        Put(FixtureA(), 5);
+        SetChecked(Rig(), "opt_split_median", median);
+        MartinLofLists({1, 1, 2, 2, 2});
+        const std::vector<std::string> lines = Run();
+        EXPECT_EQ(CountLinesWith(lines, "       Model tests (median split)"), median ? 1 : 0);
+        const std::size_t at = Find(lines, "       Total                                   Split I/II");
+        ASSERT_LT(at + 14, lines.size());
+        const std::vector<std::string> table(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                                             lines.begin() + static_cast<std::ptrdiff_t>(at) + 14);
+        // The frequencies are R's tables of the total and part scores of the five items.
+        EXPECT_EQ(table, (std::vector<std::string>{
+                             "       Total                                   Split I/II                           ",
+                             "       -------------------------------------   -------------------------------------",
+                             "       Score     abs.    rel.    Ksi    S.E.   Score    abs.    rel.     Ksi    S.E.",
+                             "           0      63   0.126       .       .       0     105   0.210       .       .",
+                             "           1      93   0.186  -1.506   1.151       1     166   0.332   0.000   1.423",
+                             "           2      89   0.178  -0.449   0.955       2     229   0.458       .       .",
+                             "           .                                   -------------------------------------",
+                             "           .                                       0     152   0.304       .       .",
+                             "           3      79   0.158   0.441   0.957       1     131   0.262  -0.726   1.246",
+                             "           4     102   0.204   1.507   1.156       2     120   0.240   0.720   1.251",
+                             "           5      74   0.148       .       .       3      97   0.194       .       .",
+                             "       -------------------------------------   -------------------------------------",
+                             "       logLik total:           -618.78907218   logLik split I:    -111.12762812",
+                             "                                               logLik split II:   -254.82399347",
+                         }));
+    }
+}
+
+// Items all alike (every pattern of four items equally often): each difficulty is 0, so the
+// autosplit puts no item into part I. The test is refused before anything is estimated, with one
+// error, and the run goes on; neither part's estimation reports a fault of its own.
+TEST_P(ModelTests, AutosplitThatLeavesPartIEmptyIsRefusedWithOneError)
+{
+    std::vector<std::pair<std::string, int>> patterns;
+    for (int m = 0; m < 16; ++m) {
+        std::string pattern;
+        for (int i = 0; i < 4; ++i) pattern += (m >> i & 1) != 0 ? '1' : '0';
+        patterns.emplace_back(pattern, 5);
+    }
+    Put(Patterns(patterns), 4);
+    Run();
+    const auto matrix = std::make_unique<TDataMatrix>(AnalysisData.Data);
+    MartinLofLists({1, 1, 1, 1}, true);
     const std::vector<std::string> lines = Run();
-    const std::size_t at = Find(lines, "       Total                                   Split I/II");
-    ASSERT_LT(at + 14, lines.size());
-    const std::vector<std::string> table(lines.begin() + static_cast<std::ptrdiff_t>(at),
-                                         lines.begin() + static_cast<std::ptrdiff_t>(at) + 14);
-    // The frequencies are R's tables of the total and part scores of the five items.
-    EXPECT_EQ(table, (std::vector<std::string>{
-                         "       Total                                   Split I/II                           ",
-                         "       -------------------------------------   -------------------------------------",
-                         "       Score     abs.    rel.    Ksi    S.E.   Score    abs.    rel.     Ksi    S.E.",
-                         "           0      63   0.126       .       .       0     105   0.210       .       .",
-                         "           1      93   0.186  -1.506   1.151       1     166   0.332   0.000   1.423",
-                         "           2      89   0.178  -0.449   0.955       2     229   0.458  -0.442   0.953",
-                         "           .                                   -------------------------------------",
-                         "           .                                       0     152   0.304       .       .",
-                         "           3      79   0.158   0.441   0.957       1     131   0.262  -0.726   1.246",
-                         "           4     102   0.204   1.507   1.156       2     120   0.240   0.720   1.251",
-                         "           5      74   0.148       .       .       3      97   0.194   0.440   0.965",
-                         "       -------------------------------------   -------------------------------------",
-                         "       logLik total:           -618.78907218   logLik split I:    -111.12762812",
-                         "                                               logLik split II:   -254.82399347",
-                     }));
+    const std::size_t note = Find(lines, "                  difficulty parameter estimates (below vs. above zero)");
+    ASSERT_LT(note + 3, lines.size());
+    EXPECT_EQ(lines[note + 2],
+              "   *** ERROR: Part I of the Martin-L\u00f6f-Test holds no item. The test cannot be performed.");
+    // The listing holds both runs: the first one without the test had no error either.
+    EXPECT_EQ(CountLinesWith(lines, "*** ERROR"), 1);
+    EXPECT_EQ(CountLinesWith(lines, "       --- Part "), 0);
+    EXPECT_EQ(CountLinesWith(lines, "       Martin-L\u00f6f-Test"), 0);
+    EXPECT_EQ(After(lines, Closing, note), "1 error 0 warnings");
+    EXPECT_EQ(AnalysisData.ErrorCount, 1);
+    EXPECT_EQ(AnalysisData.ItemCount, 4);
+    EXPECT_EQ(std::memcmp(matrix.get(), &AnalysisData.Data, sizeof(TDataMatrix)), 0);
 }
 
 TEST_P(ModelTests, MartinLofOfALargeSampleWhereTheProductsUnderflow)

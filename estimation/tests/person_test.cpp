@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,7 @@ TEST_F(Persons, MlSolvesTheScoreEquationAndWleStaysWithinHalfAPoint)
 // ---- Warm's equation against a root finder ---------------------------------------------------
 
 // r + J(xi) - sum_i p_i(xi) in terms of the difficulties: positive below the WLE of score r,
-// negative above it.
+// negative above it. 1 - p_i is formed on its own, so that items far below xi still count.
 long double WarmResidual(const std::vector<long double>& sigma, std::int32_t r, long double xi)
 {
     long double A = 0;
@@ -95,20 +96,21 @@ long double WarmResidual(const std::vector<long double>& sigma, std::int32_t r, 
     long double S = 0;
     for (const long double b : sigma) {
         const long double p = 1 / (1 + std::exp(b - xi));
-        A += p * (1 - p) * (1 - 2 * p);
-        B += p * (1 - p);
+        const long double q = 1 / (1 + std::exp(xi - b));
+        A += p * q * (q - p);
+        B += p * q;
         S += p;
     }
     return r + A / (2 * B) - S;
 }
 
-// The root of Warm's equation for score r by bisection on [-40, 40], to the last bit that the
+// The root of Warm's equation for score r by bisection on [-100, 100], to the last bit that the
 // residual can tell apart.
 long double WarmRoot(const std::vector<long double>& sigma, std::int32_t r)
 {
-    long double lo = -40;
-    long double hi = 40;
-    for (int step = 0; step < 200; ++step) {
+    long double lo = -100;
+    long double hi = 100;
+    for (int step = 0; step < 250; ++step) {
         const long double mid = (lo + hi) / 2;
         (WarmResidual(sigma, r, mid) > 0 ? lo : hi) = mid;
     }
@@ -156,11 +158,15 @@ std::vector<long double> Spread(std::int32_t k, long double lo, long double hi)
     return b;
 }
 
+// The symmetric sets are those whose correction at w = 1 is exactly 0 in extended arithmetic, so
+// that score 0's first step lands on w = 0, where the next one divides by zero.
 INSTANTIATE_TEST_SUITE_P(
     ItemSets, WarmRootCases,
     ::testing::Values(WarmCase{"TwoItems", {-1.0L, 0.5L}}, WarmCase{"SevenUneven", {-2.3L, -1.1L, -0.9L, 0.1L, 0.4L, 1.5L, 2.3L}},
                       WarmCase{"TwentyEasy", Spread(20, -4.0L, -1.0L)}, WarmCase{"TwentyHard", Spread(20, 1.0L, 4.0L)},
-                      WarmCase{"Fifty", Spread(50, -2.0L, 2.0L)}),
+                      WarmCase{"Fifty", Spread(50, -2.0L, 2.0L)}, WarmCase{"TwoSymmetric", {-0.8L, 0.8L}},
+                      WarmCase{"ThreeSymmetric", {-0.5L, 0.0L, 0.5L}},
+                      WarmCase{"FiveSymmetric", {-1.0L, -0.5L, 0.0L, 0.5L, 1.0L}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---- the stages give the plain fixed points' numbers -----------------------------------------
@@ -318,41 +324,98 @@ TEST_F(Persons, TwoItemsTraceOnePairPerLine)
     EXPECT_EQ(ListingCount("       WLE converged after " + FormatInt(3, wle) + " iterations (abilities weighted)."), 1);
 }
 
-// ---- the weighted stage's own error ----------------------------------------------------------
+// ---- steps that divide by zero --------------------------------------------------------------
 
-// With every item far too easy each p_i is exactly 1 in extended precision (eps = 2^70 and
-// more): Warm's correction divides by an information of 0. The stage stops at once with its error
-// line and keeps its start values.
-TEST_F(Persons, WleDivisionByZeroEndsOnlyTheWeightedStage)
+// k equal difficulties b: every p_i is the same p, J = (1 - 2p) / 2, and Warm's equation
+// r + J = k p gives p = (r + 1/2) / (k + 1), xi_r = b + ln((r + 1/2) / (k - r + 1/2)). At b = 0
+// the items lie symmetrically about the start value: the correction there is exactly 0, score 0
+// steps to w = 0 and its next step divides by zero. Elsewhere the fixed point reaches the same
+// form on its own.
+TEST_F(Persons, EqualItemsMeetTheClosedForm)
 {
-    d->ErrorCount = 3;
+    struct Case {
+        std::int32_t k;
+        long double b;
+    };
+    const Case cases[] = {{1, 0.0L}, {2, 0.0L}, {4, 0.0L}, {7, 0.0L}, {50, 0.0L}, {4, 1.3L}, {20, -0.6L}};
+    for (const Case& c : cases) {
+        lst.Clear();
+        d->ErrorCount = 0;
+        d->WarningCount = 0;
+        d->ItemCount = c.k;
+        // Fifty inner scores need more than the default 750 steps at 1e-12.
+        d->MaxIterations = c.k == 50 ? 5000 : 750;
+        d->ConvergenceCriterion = 1e-12L;
+        PersonStageWLE(*d, EasinessOf(std::vector<long double>(static_cast<std::size_t>(c.k), c.b)), 5, w);
+        const std::string name = "k=" + IntText(c.k) + " b=" + FormatExt(c.b, 4, 1);
+        EXPECT_EQ(ListingCount("       WLE converged after "), 1) << name;
+        EXPECT_EQ(d->ErrorCount, 0) << name;
+        EXPECT_EQ(d->WarningCount, 0) << name;
+        for (std::int32_t r = 0; r <= c.k; ++r)
+            EXPECT_NEAR(std::log(w[r]), c.b + std::log((r + 0.5L) / (c.k - r + 0.5L)), 1e-9L) << name << " score " << r;
+    }
+}
+
+// A whole estimation of four items that every pattern answers equally often: the difficulties
+// are 0 and the weighted stage of the run meets the closed form above, with no error.
+TEST_F(PersonRun, AllPatternsOfFourItemsGetTheirWeightedEstimates)
+{
+    std::vector<std::string> rows;
+    for (int copy = 0; copy < 5; ++copy)
+        for (int m = 0; m < 16; ++m) {
+            std::string row;
+            for (int i = 0; i < 4; ++i) row += (m >> i & 1) != 0 ? '1' : '0';
+            rows.push_back(row);
+        }
+    LoadRows(rows);
+    d->DoWle = true;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(d->ErrorCount, 0);
+    EXPECT_EQ(ListingCount("       WLE converged after "), 1);
+    for (std::int32_t i = 1; i <= 4; ++i) EXPECT_NEAR(d->CmlSigma[i][0], 0.0L, 1e-15L) << i;
+    // The default criterion bounds the change of w = exp(xi).
+    for (std::int32_t r = 0; r <= 4; ++r)
+        EXPECT_NEAR(d->WleKsi[r][0], std::log((r + 0.5L) / (4 - r + 0.5L)), 1e-4L) << "score " << r;
+}
+
+// With every easiness 2^70 or more each p_i is exactly 1 at w = 1: the information is 0 and the
+// first step of every score but k (whose mirrored step counts the 1 - p_i) divides by zero. Those
+// scores go to their roots; the ML stage is not affected.
+TEST_F(Persons, ItemsFarTooEasyForTheStartValueGoToTheirRoots)
+{
     TParamVector eps{};
     eps[0] = 3;
     eps[1] = std::ldexp(1.0L, 70);
     eps[2] = std::ldexp(1.0L, 72);
     eps[3] = std::ldexp(1.0L, 75);
     EstimateAt(eps, 7);
+    EXPECT_EQ(ListingCount("   *** ERROR:"), 0);
+    EXPECT_EQ(ListingCount("       WLE converged after "), 1);
+    EXPECT_EQ(d->ErrorCount, 0);
+    const std::vector<long double> sigma = {-70 * std::log(2.0L), -72 * std::log(2.0L), -75 * std::log(2.0L)};
+    for (std::int32_t r = 0; r <= 2; ++r) EXPECT_NEAR(std::log(w[r]), WarmRoot(sigma, r), 1e-8L) << "score " << r;
+    EXPECT_EQ(ListingCount("       MLE converged after "), 1);
+}
+
+// Where not even the root can be sought (an item parameter that is no finite number), the stage
+// stops at once with its error line and keeps its start values.
+TEST_F(Persons, WleStageThatCannotGoOnEndsWithItsError)
+{
+    d->ErrorCount = 3;
+    TParamVector eps{};
+    eps[0] = 3;
+    eps[1] = 1;
+    eps[2] = std::numeric_limits<long double>::infinity();
+    eps[3] = 0.5L;
+    d->ItemCount = 3;
+    d->MaxIterations = 750;
+    d->ConvergenceCriterion = 1e-12L;
+    PersonStageWLE(*d, eps, 7, w);
     EXPECT_EQ(ListingCount("   *** ERROR: Division by zero detected in WLE-routine (iteration 7/1 r=0)"), 1);
     EXPECT_EQ(ListingCount("       WLE converged"), 0);
     EXPECT_EQ(ListingCount("    ** WARNING:"), 0);
     EXPECT_EQ(d->ErrorCount, 4);
     for (std::int32_t r = 0; r <= 3; ++r) EXPECT_EQ(w[r], 1.0L);
-    // The ML stage is not affected.
-    EXPECT_EQ(ListingCount("       MLE converged after "), 1);
-}
-
-// Items all alike: at w = 1 every p_i is 1/2 and Warm's correction is exactly 0. Score 0 steps to
-// w = 0, where the information is 0, so the second iteration fails at score 0; the values of the
-// first iteration stay: w_r = (r + 0) / sum_i 1 / (1 + 1) = r / 2 for every score, k included.
-TEST_F(Persons, WleItemsAllAlikeFailAtScoreZeroOfTheSecondIteration)
-{
-    TParamVector eps{};
-    eps[0] = 4;
-    for (std::int32_t i = 1; i <= 4; ++i) eps[i] = 1;
-    EstimateAt(eps, 5);
-    EXPECT_EQ(ListingCount("   *** ERROR: Division by zero detected in WLE-routine (iteration 5/2 r=0)"), 1);
-    EXPECT_EQ(ListingCount("   *** ERROR:"), 1);
-    for (std::int32_t r = 0; r <= 4; ++r) EXPECT_EQ(w[r], r / 2.0L) << r;
 }
 
 // Without WLE the weighted estimates of the slot keep what they held.
