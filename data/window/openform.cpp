@@ -215,7 +215,7 @@ void Topenform::Guard(const std::function<void()>& handler)
     try {
         handler();
     } catch (const std::exception& e) {
-        prompts_->ShowMessage(e.what());
+        prompts_->ShowMessage(UserMessageOf(e));
     }
 }
 
