@@ -5,10 +5,14 @@
 
 namespace kv {
 
+bool IsOutOfMemory(const std::exception& e)
+{
+    return dynamic_cast<const std::bad_alloc*>(&e) != nullptr || dynamic_cast<const std::length_error*>(&e) != nullptr;
+}
+
 std::string UserMessageOf(const std::exception& e)
 {
-    if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr || dynamic_cast<const std::length_error*>(&e) != nullptr)
-        return OutOfMemoryMessage;
+    if (IsOutOfMemory(e)) return OutOfMemoryMessage;
     const std::string text = e.what();
     // The standard library's texts begin with the name of the exception or of a routine
     // ("std::bad_cast", "vector::_M_range_check: __n ..."): they say nothing to a user.
