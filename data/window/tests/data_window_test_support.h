@@ -23,8 +23,8 @@ namespace kv::test {
 
 using Strings = std::vector<std::string>;
 
-// The reasons the reader of SPSS files gives, which the window shows on a line of their own
-// below its messages.
+// The reasons the reader of SPSS files gives, which the window shows below its messages after an
+// empty line.
 inline const std::string NotASavReason =
     "The file is not an SPSS system file: it does not begin as one does (with \"$FL2\").";
 inline const std::string EmptyFileReason = "The file is empty: it holds no SPSS system file.";
