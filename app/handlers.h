@@ -20,7 +20,7 @@ void Guarded(const TServices& services, F&& handler)
     try {
         handler();
     } catch (const std::exception& e) {
-        if (services.Prompts != nullptr) services.Prompts->ShowMessage(e.what());
+        if (services.Prompts != nullptr) services.Prompts->ShowMessage(UserMessageOf(e));
     }
 }
 

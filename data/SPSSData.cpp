@@ -141,6 +141,17 @@ bool FileExists(const std::string& name)
 
 }  // namespace
 
+std::string ReadFailureReason(const TSPSSDataFile& file, const std::exception& e)
+{
+    if (!file.OpenFailure().empty()) return file.OpenFailure();
+    return IsOutOfMemory(e) ? OutOfMemoryMessage : std::string();
+}
+
+std::string WithReason(const std::string& message, const std::string& reason)
+{
+    return reason.empty() ? message : message + "\n\n" + reason;
+}
+
 // ---- TValueText ------------------------------------------------------------------------------
 
 void TValueText::MakeText() const
@@ -201,6 +212,7 @@ void TSPSSDataFile::Open()
     // not stay open in the layer for good.
     Abandon();
     handle_ = 0;
+    openFailure_.clear();
     if (FileName.empty())
         throw EspssFileExistError(
             "SPSS Data Error:  You are trying to open a SPSS data file, but no data file name was specified.");
@@ -219,8 +231,12 @@ void TSPSSDataFile::Open()
     }
     if (Mode == fmOpenRead && !FileExists(FileName)) {
         if (result == 0) Abandon();
-        throw EspssFileExistError("The file " + QuotedName(FileName) +
-                                  ", to be opened for reading, does not exist.");
+        openFailure_ = "The file " + QuotedName(FileName) + ", to be opened for reading, does not exist.";
+        throw EspssFileExistError(openFailure_);
+    }
+    if (result > 0 && Mode != fmOpenWrite) {
+        CheckDataResult(spssGetOpenFailure(FileName, openFailure_));
+        if (openFailure_.empty()) openFailure_ = SpssResultText(result) + ".";
     }
     CheckFileModeResult(result);
 

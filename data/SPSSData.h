@@ -139,9 +139,13 @@ public:
     bool Eof() const { return eof_; }
     bool Active() const { return active_; }
     // After opening a file to read or append: a note on the variables that are read under new
-    // names because their names in the file were empty or repeated, for the caller's log; empty
+    // names because their names in the file were empty, invalid or repeated, for the caller's log; empty
     // when there were none.
     const std::string& RenameNote() const { return renameNote_; }
+    // After an Open to read or append that failed: why the file was refused, in a sentence for the
+    // user (the reader's own reason: not an SPSS system file, empty, ends early, damaged, ...);
+    // empty after an Open that succeeded.
+    const std::string& OpenFailure() const { return openFailure_; }
 
     void Open();
     void OpenInMode(TFileMode mode);
@@ -191,7 +195,14 @@ private:
     bool eof_ = false;
     bool active_ = false;
     std::string renameNote_;
+    std::string openFailure_;
     TKeptRead kept_;
 };
+
+// Why reading a file through the component failed, for a line of its own under a message: the
+// reader's reason when the open was refused, a plain sentence when memory ran out; else empty.
+std::string ReadFailureReason(const TSPSSDataFile& file, const std::exception& e);
+// The message with the reason below it, after an empty line (the message alone without one).
+std::string WithReason(const std::string& message, const std::string& reason);
 
 }  // namespace kv

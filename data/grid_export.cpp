@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
+#include "kv_file.h"
 #include "rm_format.h"
 
 namespace kv {
@@ -43,20 +45,79 @@ std::vector<long long> ExportRepeats(const IGrid& grid, int weightColumn)
     return repeats;
 }
 
+long long ExportRowCount(const std::vector<long long>& repeats)
+{
+    long long total = 0;
+    for (std::size_t r = 1; r < repeats.size(); ++r) {
+        const long long times = std::max(repeats[r], 0LL);
+        total = times > std::numeric_limits<long long>::max() - total ? std::numeric_limits<long long>::max()
+                                                                       : total + times;
+    }
+    return total;
+}
+
+std::string ExportSizeRefusal(const std::vector<long long>& repeats, std::size_t columns, bool sav,
+                              const std::string& weightName)
+{
+    const long long rows = ExportRowCount(repeats);
+    const auto width = static_cast<long long>(std::max<std::size_t>(columns, 1));
+    const std::string start = "Export refused: expanded by the weights of " + weightName + ", the data make "
+                              + std::to_string(rows) + " rows";
+    const std::string remedy = " Uncheck \"Expand weighted data\" or choose other weights.";
+    if (rows > MaxExportRows)
+        return start + ", more than the " + std::to_string(MaxExportRows) + " rows an export may write." + remedy;
+    if (sav && rows > MaxSavExportValues / width)
+        return start + " of " + std::to_string(width) + " variables, more than the "
+               + std::to_string(MaxSavExportValues) + " values an SPSS export can hold." + remedy;
+    return {};
+}
+
+bool StreamExportText(const IGrid& grid, const std::vector<int>& columns, const std::vector<long long>& repeats,
+                      const std::string& delimiter, bool header, const std::function<bool(std::string_view)>& write)
+{
+    std::string line;
+    auto make = [&](int row) {
+        line.clear();
+        for (int c : columns) {
+            line += grid.Cell(c, row);
+            line += delimiter;
+        }
+        line += "\r\n";
+    };
+    if (header) {
+        make(0);
+        if (!write(line)) return false;
+    }
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        const long long times = static_cast<std::size_t>(r) < repeats.size() ? repeats[static_cast<std::size_t>(r)] : 1;
+        if (times <= 0) continue;
+        make(r);
+        for (long long i = 0; i < times; ++i)
+            if (!write(line)) return false;
+    }
+    return true;
+}
+
 std::string ExportText(const IGrid& grid, const std::vector<int>& columns,
                        const std::vector<long long>& repeats, const std::string& delimiter, bool header)
 {
     std::string text;
-    auto line = [&](int row) {
-        for (int c : columns) text += grid.Cell(c, row) + delimiter;
-        text += "\r\n";
-    };
-    if (header) line(0);
-    for (int r = 1; r < grid.RowCount(); ++r) {
-        const long long times = static_cast<std::size_t>(r) < repeats.size() ? repeats[static_cast<std::size_t>(r)] : 1;
-        for (long long i = 0; i < times; ++i) line(r);
-    }
+    StreamExportText(grid, columns, repeats, delimiter, header, [&text](std::string_view line) {
+        text += line;
+        return true;
+    });
     return text;
+}
+
+bool WriteExportTextFile(const std::string& fileName, const IGrid& grid, const std::vector<int>& columns,
+                         const std::vector<long long>& repeats, const std::string& delimiter, bool header,
+                         std::string* error)
+{
+    TAtomicFile file(fileName);
+    StreamExportText(grid, columns, repeats, delimiter, header, [&file](std::string_view line) { return file.Write(line); });
+    const bool ok = file.Commit();
+    if (!ok && error != nullptr) *error = file.ErrorText();
+    return ok;
 }
 
 TSavWrite WriteGridColumnsAsSav(TSPSSDataFile& spssData, const IGrid& grid, const std::vector<int>& columns,

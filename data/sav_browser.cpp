@@ -34,7 +34,7 @@ std::string PreviewSizeText(std::int64_t bytes, int unit)
     return " " + text + suffixes[unit];
 }
 
-TSavDictionary ReadSavDictionary(const std::string& fileName)
+TSavDictionary ReadSavDictionary(const std::string& fileName, std::string* failure)
 {
     TSPSSDataFile file;
     try {
@@ -47,6 +47,10 @@ TSavDictionary ReadSavDictionary(const std::string& fileName)
         dictionary.Cases = file.RecordCount();
         file.Close();
         return dictionary;
+    } catch (const std::exception& e) {
+        file.Abandon();
+        if (failure != nullptr) *failure = ReadFailureReason(file, e);
+        throw;
     } catch (...) {
         file.Abandon();
         throw;

@@ -23,8 +23,9 @@ struct TSavDictionary {
 
 // The variables and the number of cases of a .sav file, read through a component of its own (the
 // window's component names the loaded source, which a run reads again). The component's
-// exception passes on; the file is let go on every path.
-TSavDictionary ReadSavDictionary(const std::string& fileName);
+// exception passes on, with the reason of the failure (ReadFailureReason) in *failure when it is
+// given; the file is let go on every path.
+TSavDictionary ReadSavDictionary(const std::string& fileName, std::string* failure = nullptr);
 
 // One line of the folder list.
 struct TFolderEntry {

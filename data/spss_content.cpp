@@ -133,7 +133,7 @@ bool ParseFormatString(std::string_view text, TFormatSpec& f)
 namespace {
 
 constexpr std::string_view AnswerMagic = "KVSR";
-constexpr std::uint8_t AnswerVersion = 3;
+constexpr std::uint8_t AnswerVersion = 4;
 constexpr char DictionaryTag = 'D';
 constexpr char CasesTag = 'C';
 constexpr char EndTag = 'E';
@@ -241,13 +241,17 @@ std::string DictionaryPayload(const TSavContent& c)
     return out;
 }
 
-std::string EndPayload(std::int32_t result, const TSavContent& c, std::uint64_t peakKilobytes)
+std::string EndPayload(std::int32_t result, const TSavContent& c, std::uint64_t peakKilobytes,
+                       const std::string& reason)
 {
     std::string out;
     TAnswerWriter w(out);
     w.I32(result);
     w.U64(peakKilobytes);
-    if (result != SPSS_OK) return out;
+    if (result != SPSS_OK) {
+        w.Text(CutBytes(AsUtf8(reason), MaxReasonBytes));
+        return out;
+    }
     w.I64(c.CaseCount);
     w.U8(static_cast<std::uint8_t>(c.Compression));
     w.Text(c.FileLabel);
@@ -535,12 +539,13 @@ bool TAnswerStream::FlushCases()
     return Send(CasesTag, chunk_);
 }
 
-bool TAnswerStream::End(std::int32_t result, const TSavContent& content, std::uint64_t peakKilobytes)
+bool TAnswerStream::End(std::int32_t result, const TSavContent& content, std::uint64_t peakKilobytes,
+                        const std::string& reason)
 {
-    return (result != SPSS_OK || FlushCases()) && Send(EndTag, EndPayload(result, content, peakKilobytes));
+    return (result != SPSS_OK || FlushCases()) && Send(EndTag, EndPayload(result, content, peakKilobytes, reason));
 }
 
-std::string EncodeSavAnswer(std::int32_t result, const TSavContent& content)
+std::string EncodeSavAnswer(std::int32_t result, const TSavContent& content, const std::string& reason)
 {
     std::string out = AnswerHead();
     auto piece = [&out](char tag, const std::string& payload) {
@@ -557,7 +562,7 @@ std::string EncodeSavAnswer(std::int32_t result, const TSavContent& content)
                 w.CaseCell(content.Cases.Cell(row, i), content.Vars[i].Type > 0);
         piece(CasesTag, cases);
     }
-    piece(EndTag, EndPayload(result, content, 0));
+    piece(EndTag, EndPayload(result, content, 0, reason));
     return out;
 }
 
@@ -592,7 +597,9 @@ bool TAnswerDecoder::Piece(char tag, std::string_view payload)
         done_ = true;
         ok = r.I32(result_, 0, std::numeric_limits<std::int32_t>::max()) && r.U64(peakKilobytes_);
         if (ok && result_ == SPSS_OK) ok = dictionary_ && ReadRest(r, content_);
-        else if (ok) ok = IsParseResult(result_) && r.AtEnd();
+        else if (ok) ok = IsParseResult(result_) && r.Text(reason_) && (reason_.size() <= MaxReasonBytes || r.Fail()) &&
+                          r.AtEnd();
+        if (!ok) reason_.clear();
     }
     if (!ok) failed_ = true;
     return ok;
@@ -600,8 +607,10 @@ bool TAnswerDecoder::Piece(char tag, std::string_view payload)
 
 std::int32_t TAnswerDecoder::Result() const { return done_ && !failed_ ? result_ : SPSS_FILE_DAMAGED; }
 
-std::int32_t DecodeSavAnswer(std::string_view answer, std::int64_t maxCases, TSavContent& content)
+std::int32_t DecodeSavAnswer(std::string_view answer, std::int64_t maxCases, TSavContent& content,
+                             std::string* reason)
 {
+    if (reason != nullptr) reason->clear();
     TAnswerDecoder decoder(maxCases);
     if (answer.size() < AnswerHeadBytes || !decoder.Head(answer.substr(0, AnswerHeadBytes)))
         return SPSS_FILE_DAMAGED;
@@ -621,6 +630,7 @@ std::int32_t DecodeSavAnswer(std::string_view answer, std::int64_t maxCases, TSa
     if (pos != answer.size()) return SPSS_FILE_DAMAGED;
     const std::int32_t result = decoder.Result();
     if (result == SPSS_OK) content = std::move(decoder.Content());
+    if (reason != nullptr) *reason = decoder.Reason();
     return result;
 }
 

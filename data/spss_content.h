@@ -65,7 +65,7 @@ struct TValueLabel {
     std::string Label;
 };
 
-// A variable whose name in the file was empty or repeated, and the name it is read under.
+// A variable whose name in the file was empty, invalid or repeated, and the name it is read under.
 struct TRenamed {
     std::int32_t Index = 0;
     std::string FileName;
@@ -130,11 +130,18 @@ public:
 inline constexpr std::int64_t DictionaryOnly = -1;
 
 // Parses a whole file with ReadStat, keeping at most maxCases cases (in content.Cases, or handed
-// to the sink); a result code of the layer. Every case is checked complete, also those not kept.
-// Variables whose names are empty or repeat an earlier one (ignoring case) get a generated name
-// VAR001, VAR002, ... that no variable of the file has.
+// to the sink); a result code of the layer, and on failure why, in a sentence for the user, in
+// *reason. Every case is checked complete, also those not kept. Variables whose names are empty,
+// hold a blank or a control character, or repeat an earlier one (ignoring case) get a generated
+// name VAR001, VAR002, ... that no variable of the file has. A compressed file whose compression
+// bias is not 100 is refused (ReadStat would shift every number by the difference); the values of
+// the floating-point record (system-missing, highest, lowest) are taken as every SPSS writer
+// writes them, whatever a damaged record says.
 std::int32_t ParseSavFile(const std::string& path, std::int64_t maxCases, TSavContent& content,
-                          ISavCaseSink* sink = nullptr);
+                          ISavCaseSink* sink = nullptr, std::string* reason = nullptr);
+
+// The longest reason an answer carries.
+inline constexpr std::size_t MaxReasonBytes = 1000;
 
 // ---- The reader's answer ----
 //
@@ -152,8 +159,9 @@ public:
     bool Dictionary(const TSavContent& content) override;
     bool Case(const std::vector<TCell>& cells) override;
     // The last piece: the result of the parse, the reader's largest resident size (for tests)
-    // and, on success, the rest of the content.
-    bool End(std::int32_t result, const TSavContent& content, std::uint64_t peakKilobytes);
+    // and, on success, the rest of the content; on failure the reason (cut to MaxReasonBytes).
+    bool End(std::int32_t result, const TSavContent& content, std::uint64_t peakKilobytes,
+             const std::string& reason = {});
 
 private:
     bool FlushCases();
@@ -180,6 +188,8 @@ public:
     std::int32_t Result() const;
     TSavContent& Content() { return content_; }
     std::uint64_t PeakKilobytes() const { return peakKilobytes_; }
+    // Why the parse failed, as the reader said it; empty after a success or a broken answer.
+    const std::string& Reason() const { return reason_; }
 
 private:
     std::int64_t maxCases_;
@@ -189,14 +199,16 @@ private:
     bool failed_ = false;
     std::int32_t result_ = 0;
     std::uint64_t peakKilobytes_ = 0;
+    std::string reason_;
     TSavContent content_;
 };
 
 // The whole answer for a parse's result and content at once, and back (tests of the protocol):
 // the result code of the answer, or SPSS_FILE_DAMAGED for an answer that is malformed or holds
 // more than maxCases cases.
-std::string EncodeSavAnswer(std::int32_t result, const TSavContent& content);
-std::int32_t DecodeSavAnswer(std::string_view answer, std::int64_t maxCases, TSavContent& content);
+std::string EncodeSavAnswer(std::int32_t result, const TSavContent& content, const std::string& reason = {});
+std::int32_t DecodeSavAnswer(std::string_view answer, std::int64_t maxCases, TSavContent& content,
+                             std::string* reason = nullptr);
 
 // ---- The reader's service ----
 

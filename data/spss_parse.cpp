@@ -1,10 +1,16 @@
 // The parse of a system file through ReadStat. It runs in the reader program, apart from the
 // window's process: ReadStat has faults that damaged files reach.
+#include <fcntl.h>
 #include <readstat.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <set>
@@ -137,7 +143,17 @@ int OnVariable(int index, readstat_variable_t* variable, const char* valLabels, 
     return READSTAT_HANDLER_OK;
 }
 
-// Names that are empty or repeat an earlier one regardless of case get VAR001, VAR002, ...: the
+// No SPSS name holds a blank or a control character (a tab, say): such a name comes from damaged
+// bytes, as an empty one does.
+bool IsDamagedName(const std::string& name)
+{
+    return name.empty() || std::any_of(name.begin(), name.end(), [](char c) {
+               const auto b = static_cast<unsigned char>(c);
+               return b <= ' ' || b == 0x7F;
+           });
+}
+
+// Names that are damaged or repeat an earlier one regardless of case get VAR001, VAR002, ...: the
 // first of these that no variable of the file has. A name that is its own stays as it is.
 void MakeNamesUnique(TSavContent& f)
 {
@@ -147,7 +163,7 @@ void MakeNamesUnique(TSavContent& f)
     int next = 1;
     for (std::size_t i = 0; i < f.Vars.size(); ++i) {
         TVarDef& v = f.Vars[i];
-        if (!v.Name.empty() && seen.insert(FoldName(v.Name)).second) continue;
+        if (!IsDamagedName(v.Name) && seen.insert(FoldName(v.Name)).second) continue;
         std::string name;
         do {
             const std::string digits = std::to_string(next++);
@@ -232,24 +248,375 @@ int OnValue(int obsIndex, readstat_variable_t* variable, readstat_value_t value,
 
 void OnParseError(const char* /*message*/, void* /*ctx*/) {}
 
-// Whether the file begins as system files do ("$FL2", or "$FL3" when zlib-compressed).
-bool HasSystemFileMark(const std::string& path)
+// ---- What the parse checks before ReadStat reads the file ---------------------------------------
+//
+// ReadStat takes the header's compression bias and the floating-point record's values as the file
+// gives them. A bias other than 100 shifts every compressed number by the difference (a NaN makes
+// them all missing), so such a file is refused. The floating-point record names the bytes of
+// system-missing and of the highest and lowest values, and ReadStat writes that system-missing
+// into every case where the compressed data say "missing": every SPSS writer writes the same three
+// values, so a record that says otherwise (or a second one) is damaged, and the file is read as if
+// it held them, as PSPP does.
+
+constexpr std::size_t HeaderBytes = 176;
+constexpr std::uint64_t SysmisBits = 0xFFEFFFFFFFFFFFFFull;   // -DBL_MAX
+constexpr std::uint64_t HighestBits = 0x7FEFFFFFFFFFFFFFull;  // DBL_MAX
+constexpr std::uint64_t LowestBits = 0xFFEFFFFFFFFFFFFEull;   // the double above -DBL_MAX
+
+// Eight bytes of the file that the parse reads as other bytes.
+struct TPatch {
+    std::uint64_t Offset = 0;
+    unsigned char Bytes[8] = {};
+};
+
+// A file read by position, never past its end.
+class TRawFile {
+public:
+    explicit TRawFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        error_ = errno;
+        struct stat st {};
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0) size_ = static_cast<std::uint64_t>(st.st_size);
+    }
+    ~TRawFile()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TRawFile(const TRawFile&) = delete;
+    TRawFile& operator=(const TRawFile&) = delete;
+    bool Ok() const { return fd_ >= 0; }
+    int Error() const { return error_; }
+    std::uint64_t Size() const { return size_; }
+    bool Read(std::uint64_t at, void* into, std::size_t n) const
+    {
+        if (at > size_ || size_ - at < n) return false;
+        auto* out = static_cast<char*>(into);
+        while (n > 0) {
+            const ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            out += got;
+            at += static_cast<std::uint64_t>(got);
+            n -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+    std::uint64_t size_ = 0;
+};
+
+// Numbers of the file in its byte order.
+class TFileNumbers {
+public:
+    TFileNumbers(const TRawFile& file, bool swap) : file_(file), swap_(swap) {}
+    bool Int32(std::uint64_t at, std::int32_t& v) const
+    {
+        std::uint32_t u = 0;
+        if (!file_.Read(at, &u, sizeof u)) return false;
+        v = static_cast<std::int32_t>(swap_ ? __builtin_bswap32(u) : u);
+        return true;
+    }
+    bool Bits64(std::uint64_t at, std::uint64_t& v) const
+    {
+        if (!file_.Read(at, &v, sizeof v)) return false;
+        if (swap_) v = __builtin_bswap64(v);
+        return true;
+    }
+    // A 64-bit value as the file holds it in that byte order.
+    void Put(std::uint64_t v, unsigned char (&into)[8]) const
+    {
+        if (swap_) v = __builtin_bswap64(v);
+        std::memcpy(into, &v, sizeof v);
+    }
+
+private:
+    const TRawFile& file_;
+    bool swap_;
+};
+
+// How a walk over the dictionary ended: at its end record, at the end of the file (a file cut
+// short), or at something it could not follow.
+enum class TDictionaryEnd { Complete, CutShort, Unknown };
+
+// The patches that make every floating-point record of the dictionary hold the usual values.
+// The records are walked as ReadStat walks them; where the walk meets something it cannot follow
+// it stops, and ReadStat will say what is wrong.
+std::vector<TPatch> FloatRecordPatches(const TRawFile& file, const TFileNumbers& n, TDictionaryEnd& end)
 {
-    std::ifstream in(path, std::ios::binary);
-    char mark[4] = {};
-    if (!in.read(mark, sizeof mark)) return false;
-    const std::string_view m(mark, sizeof mark);
-    return m == "$FL2" || m == "$FL3";
+    std::vector<TPatch> patches;
+    const std::uint64_t size = file.Size();
+    std::uint64_t pos = HeaderBytes;
+    bool cut = false;
+    // Each read that fails at the end of the file marks the file as cut short.
+    auto int32 = [&](std::uint64_t at, std::int32_t& v) {
+        if (n.Int32(at, v)) return true;
+        cut = true;
+        return false;
+    };
+    auto skip = [&](std::uint64_t bytes) {
+        if (bytes > size - std::min(pos, size)) {
+            cut = true;
+            return false;
+        }
+        pos += bytes;
+        return true;
+    };
+    auto stop = [&] {
+        end = cut ? TDictionaryEnd::CutShort : TDictionaryEnd::Unknown;
+        return patches;
+    };
+    for (int records = 0; records < 1000000; ++records) {
+        std::int32_t type = 0;
+        if (!int32(pos, type)) return stop();
+        if (type == 2) {
+            std::int32_t hasLabel = 0, missing = 0;
+            if (!int32(pos + 8, hasLabel) || !int32(pos + 12, missing) || !skip(32)) return stop();
+            if (hasLabel != 0) {
+                std::int32_t length = 0;
+                if (!int32(pos, length) || length < 0 || !skip(4 + (static_cast<std::uint64_t>(length) + 3) / 4 * 4))
+                    return stop();
+            }
+            if (missing < -3 || missing > 3 || !skip(8 * static_cast<std::uint64_t>(missing < 0 ? -missing : missing)))
+                return stop();
+        } else if (type == 3) {
+            std::int32_t count = 0;
+            if (!int32(pos + 4, count) || count < 0 || !skip(8)) return stop();
+            for (std::int32_t k = 0; k < count; ++k) {
+                unsigned char length = 0;
+                if (!file.Read(pos + 8, &length, 1)) {
+                    cut = true;
+                    return stop();
+                }
+                if (!skip(8 + (std::uint64_t{length} + 8) / 8 * 8)) return stop();
+            }
+            std::int32_t four = 0, vars = 0;
+            if (!int32(pos, four) || four != 4 || !int32(pos + 4, vars) || vars < 0 ||
+                !skip(8 + 4 * static_cast<std::uint64_t>(vars)))
+                return stop();
+        } else if (type == 6) {
+            std::int32_t lines = 0;
+            if (!int32(pos + 4, lines) || lines < 0 || !skip(8 + 80 * static_cast<std::uint64_t>(lines))) return stop();
+        } else if (type == 7) {
+            std::int32_t subtype = 0, width = 0, count = 0;
+            if (!int32(pos + 4, subtype) || !int32(pos + 8, width) || !int32(pos + 12, count) || width < 0 ||
+                count < 0 || !skip(16))
+                return stop();
+            if (subtype == 4 && width == 8 && count == 3) {
+                const std::uint64_t usual[3] = {SysmisBits, HighestBits, LowestBits};
+                for (std::uint64_t k = 0; k < 3; ++k) {
+                    std::uint64_t bits = 0;
+                    if (!n.Bits64(pos + 8 * k, bits)) {
+                        cut = true;
+                        return stop();
+                    }
+                    // Some writers give -DBL_MAX as the lowest value: ReadStat reads that alike.
+                    if (bits == usual[k] || (k == 2 && bits == SysmisBits)) continue;
+                    TPatch p;
+                    p.Offset = pos + 8 * k;
+                    n.Put(usual[k], p.Bytes);
+                    patches.push_back(p);
+                }
+            }
+            if (!skip(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(count))) return stop();
+        } else {
+            end = type == 999 && skip(8) ? TDictionaryEnd::Complete : TDictionaryEnd::Unknown;
+            if (cut) end = TDictionaryEnd::CutShort;
+            return patches;
+        }
+    }
+    return stop();
 }
 
-// The result of a parse that failed. Only a file that begins as a system file is one that is
-// damaged; one cut short cannot be read to its end.
-std::int32_t FailedParseResult(readstat_error_t e, const std::string& path)
+std::string NumberText(double x)
 {
-    if (e == READSTAT_ERROR_OPEN) return SPSS_FILE_OERROR;
-    if (!HasSystemFileMark(path)) return SPSS_INVALID_FILE;
-    if (e == READSTAT_ERROR_READ || e == READSTAT_ERROR_SEEK || e == READSTAT_ERROR_ROW_COUNT_MISMATCH)
+    if (std::isnan(x)) return "not a number";
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, x).ptr;
+    return std::string(buf, end);
+}
+
+struct THeaderCheck {
+    std::int32_t Result = SPSS_OK;
+    std::string Reason;
+    std::vector<TPatch> Patches;
+    TDictionaryEnd Dictionary = TDictionaryEnd::Unknown;
+};
+
+// What the header says before ReadStat reads the file: whether it is a system file at all, whole
+// enough to hold its header, with the usual bias; and the floating-point records to correct.
+THeaderCheck CheckHeader(const std::string& path)
+{
+    THeaderCheck c;
+    const TRawFile file(path);
+    if (!file.Ok()) {
+        c.Result = SPSS_FILE_OERROR;
+        c.Reason = "The file could not be opened for reading (" + std::string(std::strerror(file.Error())) + ").";
+        return c;
+    }
+    if (file.Size() == 0) {
+        c.Result = SPSS_INVALID_FILE;
+        c.Reason = "The file is empty: it holds no SPSS system file.";
+        return c;
+    }
+    char mark[4] = {};
+    const std::string_view m(mark, sizeof mark);
+    if (!file.Read(0, mark, sizeof mark) || (m != "$FL2" && m != "$FL3")) {
+        c.Result = SPSS_INVALID_FILE;
+        c.Reason = "The file is not an SPSS system file: it does not begin as one does (with \"$FL2\").";
+        return c;
+    }
+    if (file.Size() < HeaderBytes) {
+        c.Result = SPSS_FILE_RERROR;
+        c.Reason = "The file ends early, within its header: it was cut short.";
+        return c;
+    }
+    // The layout code 2 or 3 tells the byte order; a file with neither is left to ReadStat.
+    std::uint32_t layout = 0;
+    file.Read(64, &layout, sizeof layout);
+    const bool swap = layout != 2 && layout != 3;
+    if (swap && __builtin_bswap32(layout) != 2 && __builtin_bswap32(layout) != 3) return c;
+    const TFileNumbers n(file, swap);
+    std::int32_t compression = 0;
+    std::uint64_t biasBits = 0;
+    n.Int32(72, compression);
+    n.Bits64(84, biasBits);
+    const auto bias = std::bit_cast<double>(biasBits);
+    if ((m == "$FL3" || compression != 0) && !(bias == 100.0)) {
+        c.Result = SPSS_FILE_DAMAGED;
+        c.Reason = "The file is damaged: its compression bias is " + NumberText(bias) +
+                   " where every SPSS file has 100, so each of its numbers would be read wrong.";
+        return c;
+    }
+    c.Patches = FloatRecordPatches(file, n, c.Dictionary);
+    return c;
+}
+
+// ReadStat's reading of the file through our hands: the bytes of the patches are read as they
+// say, every other byte as the file holds it.
+struct TPatchedIo {
+    int Fd = -1;
+    std::int64_t Pos = 0;
+    std::vector<TPatch> Patches;
+    ~TPatchedIo()
+    {
+        if (Fd >= 0) ::close(Fd);
+    }
+};
+
+int PatchedOpen(const char* path, void* ctx)
+{
+    auto* io = static_cast<TPatchedIo*>(ctx);
+    if (io->Fd >= 0) ::close(io->Fd);
+    io->Fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    io->Pos = 0;
+    return io->Fd;
+}
+
+int PatchedClose(void* ctx)
+{
+    auto* io = static_cast<TPatchedIo*>(ctx);
+    const int r = io->Fd >= 0 ? ::close(io->Fd) : 0;
+    io->Fd = -1;
+    return r;
+}
+
+readstat_off_t PatchedSeek(readstat_off_t offset, readstat_io_flags_t whence, void* ctx)
+{
+    auto* io = static_cast<TPatchedIo*>(ctx);
+    std::int64_t base = 0;
+    if (whence == READSTAT_SEEK_CUR) {
+        base = io->Pos;
+    } else if (whence == READSTAT_SEEK_END) {
+        struct stat st {};
+        if (::fstat(io->Fd, &st) != 0) return -1;
+        base = st.st_size;
+    }
+    if ((offset > 0 && base > std::numeric_limits<std::int64_t>::max() - offset) || base + offset < 0) return -1;
+    io->Pos = base + offset;
+    return io->Pos;
+}
+
+ssize_t PatchedRead(void* buf, size_t nbyte, void* ctx)
+{
+    auto* io = static_cast<TPatchedIo*>(ctx);
+    auto* out = static_cast<unsigned char*>(buf);
+    std::size_t got = 0;
+    while (got < nbyte) {
+        const auto at = static_cast<off_t>(io->Pos) + static_cast<off_t>(got);
+        const ssize_t n = ::pread(io->Fd, out + got, nbyte - got, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    const auto from = static_cast<std::uint64_t>(io->Pos);
+    for (const TPatch& p : io->Patches) {
+        for (std::uint64_t k = 0; k < sizeof p.Bytes; ++k) {
+            const std::uint64_t at = p.Offset + k;
+            if (at >= from && at < from + got) out[at - from] = p.Bytes[k];
+        }
+    }
+    io->Pos += static_cast<std::int64_t>(got);
+    return static_cast<ssize_t>(got);
+}
+
+readstat_error_t PatchedUpdate(long, readstat_progress_handler, void*, void*) { return READSTAT_OK; }
+
+bool UsePatchedIo(readstat_parser_t* parser, TPatchedIo& io)
+{
+    return readstat_set_open_handler(parser, PatchedOpen) == READSTAT_OK &&
+           readstat_set_close_handler(parser, PatchedClose) == READSTAT_OK &&
+           readstat_set_seek_handler(parser, PatchedSeek) == READSTAT_OK &&
+           readstat_set_read_handler(parser, PatchedRead) == READSTAT_OK &&
+           readstat_set_update_handler(parser, PatchedUpdate) == READSTAT_OK &&
+           readstat_set_io_ctx(parser, &io) == READSTAT_OK;
+}
+
+// ---- Why a parse failed ----------------------------------------------------------------------------
+
+constexpr const char* CutShort = "The file ends early: it was cut short, or not written to its end.";
+constexpr const char* DamagedDictionary =
+    "The file is damaged: its dictionary (the description of its variables) cannot be read.";
+constexpr const char* TooMuchMemory =
+    "The file is damaged: it asks for more memory than a reader of SPSS files may take.";
+
+// The result and the reason of a parse that ReadStat (or our check of what it delivered) gave up.
+// The header check has made sure that the file begins as a system file.
+std::int32_t FailedParseResult(readstat_error_t e, std::string& reason)
+{
+    switch (e) {
+    case READSTAT_ERROR_OPEN:
+        reason = "The file could not be opened for reading.";
+        return SPSS_FILE_OERROR;
+    case READSTAT_ERROR_READ:
+    case READSTAT_ERROR_SEEK:
+        reason = CutShort;
         return SPSS_FILE_RERROR;
+    case READSTAT_ERROR_ROW_COUNT_MISMATCH:
+        reason = "The file holds fewer cases than its header says: it was cut short.";
+        return SPSS_FILE_RERROR;
+    case READSTAT_ERROR_MALLOC: reason = TooMuchMemory; break;
+    case READSTAT_ERROR_UNSUPPORTED_COMPRESSION: reason = "The file is compressed in a way no SPSS writer uses."; break;
+    case READSTAT_ERROR_UNSUPPORTED_CHARSET:
+        reason = "The file names a character set for its texts that cannot be read.";
+        break;
+    case READSTAT_ERROR_UNSUPPORTED_FILE_FORMAT_VERSION:
+        reason = "The file is of a version of the SPSS format that cannot be read.";
+        break;
+    case READSTAT_ERROR_CONVERT:
+    case READSTAT_ERROR_CONVERT_BAD_STRING:
+    case READSTAT_ERROR_CONVERT_SHORT_STRING:
+    case READSTAT_ERROR_CONVERT_LONG_STRING:
+        reason = "The file is damaged: a text in it is not valid in the file's character set.";
+        break;
+    case READSTAT_ERROR_USER_ABORT:
+        reason = "The file is damaged: its cases do not agree with its variables.";
+        break;
+    default: reason = DamagedDictionary; break;
+    }
     return SPSS_FILE_DAMAGED;
 }
 
@@ -257,11 +624,29 @@ struct TParserFree {
     void operator()(readstat_parser_t* p) const { readstat_parser_free(p); }
 };
 
-std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& f, ISavCaseSink* sink)
+std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& f, ISavCaseSink* sink,
+                   std::string& reason)
 {
-    if (path.empty()) return SPSS_FILE_OERROR;
+    if (path.empty()) {
+        reason = "No file was named.";
+        return SPSS_FILE_OERROR;
+    }
+    const THeaderCheck header = CheckHeader(path);
+    if (header.Result != SPSS_OK) {
+        reason = header.Reason;
+        return header.Result;
+    }
     std::unique_ptr<readstat_parser_t, TParserFree> parser(readstat_parser_init());
-    if (!parser) return SPSS_NO_MEMORY;
+    if (!parser) {
+        reason = TooMuchMemory;
+        return SPSS_NO_MEMORY;
+    }
+    TPatchedIo io;
+    io.Patches = header.Patches;
+    if (!io.Patches.empty() && !UsePatchedIo(parser.get(), io)) {
+        reason = TooMuchMemory;
+        return SPSS_NO_MEMORY;
+    }
     TParseState st;
     st.File = &f;
     st.Sink = sink;
@@ -274,40 +659,71 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
         readstat_set_value_label_handler(parser.get(), OnValueLabel) != READSTAT_OK ||
         readstat_set_note_handler(parser.get(), OnNote) != READSTAT_OK ||
         readstat_set_fweight_handler(parser.get(), OnWeight) != READSTAT_OK ||
-        readstat_set_error_handler(parser.get(), OnParseError) != READSTAT_OK)
+        readstat_set_error_handler(parser.get(), OnParseError) != READSTAT_OK) {
+        reason = TooMuchMemory;
         return SPSS_NO_MEMORY;
+    }
     // Without a row limit ReadStat reads no case of an uncompressed file whose header gives no
     // case count; with one it reads them all and still checks a count the header gives.
-    if (readstat_set_row_limit(parser.get(), std::numeric_limits<std::int32_t>::max()) != READSTAT_OK)
+    if (readstat_set_row_limit(parser.get(), std::numeric_limits<std::int32_t>::max()) != READSTAT_OK) {
+        reason = TooMuchMemory;
         return SPSS_NO_MEMORY;
+    }
+    constexpr const char* TooManyCases = "The file holds more cases than can be counted (more than 2147483647).";
     const readstat_error_t e = readstat_parse_sav(parser.get(), path.c_str(), &st);
     if (st.StoppedAtCases && !st.Broken) {
         f.CaseCount = st.HeaderRows;
-        return f.CaseCount > std::numeric_limits<std::int32_t>::max() ? SPSS_FILE_RERROR : SPSS_OK;
+        if (f.CaseCount <= std::numeric_limits<std::int32_t>::max()) return SPSS_OK;
+        reason = TooManyCases;
+        return SPSS_FILE_RERROR;
     }
-    if (e != READSTAT_OK || st.Broken) return FailedParseResult(st.Broken ? READSTAT_ERROR_USER_ABORT : e, path);
-    if (f.Vars.empty() || !FinishDictionary(st) || !FinishRow(st)) return SPSS_FILE_DAMAGED;
+    if (e != READSTAT_OK || st.Broken) {
+        const std::int32_t r = FailedParseResult(st.Broken ? READSTAT_ERROR_USER_ABORT : e, reason);
+        // ReadStat calls a dictionary cut short a damaged one, and a count in a damaged dictionary
+        // that sends it past the end of the file a file cut short: the walk over the dictionary
+        // tells them apart.
+        if (header.Dictionary == TDictionaryEnd::CutShort)
+            reason = "The file ends early, within its dictionary (the description of its variables): it was cut short.";
+        else if (header.Dictionary == TDictionaryEnd::Unknown && (e == READSTAT_ERROR_READ || e == READSTAT_ERROR_SEEK))
+            reason = DamagedDictionary;
+        return r;
+    }
+    if (f.Vars.empty()) {
+        reason = "The file is damaged: it defines no variable.";
+        return SPSS_FILE_DAMAGED;
+    }
+    if (!FinishDictionary(st) || !FinishRow(st)) return FailedParseResult(READSTAT_ERROR_USER_ABORT, reason);
     // The case count is what the data held; a header that promised more means a cut file.
     f.CaseCount = st.Row + 1;
-    if (st.HeaderRows >= 0 && f.CaseCount != st.HeaderRows) return SPSS_FILE_RERROR;
-    if (f.CaseCount > std::numeric_limits<std::int32_t>::max()) return SPSS_FILE_RERROR;
+    if (st.HeaderRows >= 0 && f.CaseCount != st.HeaderRows) {
+        reason = "The file holds " + std::to_string(f.CaseCount) + " cases where its header says " +
+                 std::to_string(st.HeaderRows) + ": it was cut short or is damaged.";
+        return SPSS_FILE_RERROR;
+    }
+    if (f.CaseCount > std::numeric_limits<std::int32_t>::max()) {
+        reason = TooManyCases;
+        return SPSS_FILE_RERROR;
+    }
     return SPSS_OK;
 }
 
 }  // namespace
 
 std::int32_t ParseSavFile(const std::string& path, std::int64_t maxCases, TSavContent& content,
-                          ISavCaseSink* sink)
+                          ISavCaseSink* sink, std::string* reason)
 {
     TSavContent f;
+    std::string why;
     std::int32_t r = SPSS_OK;
     try {
-        r = Parse(path, maxCases, f, sink);
+        r = Parse(path, maxCases, f, sink, why);
     } catch (const std::bad_alloc&) {
         // Sizes taken from a damaged file; the reader's memory limit makes sure of it.
         r = SPSS_FILE_DAMAGED;
+        why = TooMuchMemory;
     }
     if (r == SPSS_OK) content = std::move(f);
+    if (reason != nullptr) *reason = r == SPSS_OK ? std::string() : why;
     return r;
 }
 

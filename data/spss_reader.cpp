@@ -277,15 +277,36 @@ int Reap(pid_t pid, double deadline, bool stop, bool group, TReaderRun& run)
     }
 }
 
+std::int32_t ReaderFailed(TReaderRun& run, std::int32_t result, std::string reason)
+{
+    run.Failure = std::move(reason);
+    return result;
+}
+
+constexpr const char* NoReader = "The reader of SPSS files (kv_sav_reader) could not be started.";
+constexpr const char* NoAnswer =
+    "The file is damaged: reading it took too long or went wrong, so the reader of SPSS files was stopped.";
+
+// Why a reader that gave no whole answer ended as it did.
+std::string ReaderEndReason(int waitStatus, bool killedByUs)
+{
+    if (killedByUs || !WIFSIGNALED(waitStatus)) return NoAnswer;
+    const int signal = WTERMSIG(waitStatus);
+    if (signal == SIGXCPU || signal == SIGKILL)
+        return "The file is damaged or far too large: reading it took more time than a reader of SPSS files may take.";
+    return "The file is damaged: the reader of SPSS files broke down on it (signal " + std::to_string(signal) + ").";
+}
+
 // The result of an answer and of how its reader ended.
 std::int32_t Outcome(TAnswerEnd end, int waitStatus, TAnswerDecoder& decoder, TSavContent& content, TReaderRun& run)
 {
     run.WaitStatus = waitStatus;
     run.PeakKilobytes = decoder.PeakKilobytes();
     if (end != TAnswerEnd::Whole || run.KilledByUs || !WIFEXITED(waitStatus) || WEXITSTATUS(waitStatus) != 0)
-        return SPSS_FILE_DAMAGED;
+        return ReaderFailed(run, SPSS_FILE_DAMAGED, ReaderEndReason(waitStatus, run.KilledByUs));
     const std::int32_t result = decoder.Result();
     if (result == SPSS_OK) content = std::move(decoder.Content());
+    else run.Failure = decoder.Reason().empty() ? NoAnswer : decoder.Reason();
     return result;
 }
 
@@ -296,11 +317,11 @@ std::int32_t ParseOneShot(const std::string& reader, double timeLimit, const std
 {
     TFd readEnd;
     TFd writeEnd;
-    if (!MakePipe(readEnd, writeEnd)) return SPSS_NO_READER;
+    if (!MakePipe(readEnd, writeEnd)) return ReaderFailed(run, SPSS_NO_READER, NoReader);
     pid_t pid = 0;
     const bool started = StartReader(reader, {std::to_string(maxCases), path}, writeEnd.Get(), 1, pid);
     writeEnd.Reset(-1);  // the reader holds the only write end now: its end is our end of file
-    if (!started) return SPSS_NO_READER;
+    if (!started) return ReaderFailed(run, SPSS_NO_READER, NoReader);
     run.Started = true;
     ++Settings().Starts;
     const double deadline = Now() + timeLimit;
@@ -399,7 +420,7 @@ bool ParseInService(TService& s, double timeLimit, const std::string& path, std:
     TFd readEnd;
     TFd writeEnd;
     if (!MakePipe(readEnd, writeEnd)) {
-        result = SPSS_NO_READER;
+        result = ReaderFailed(run, SPSS_NO_READER, NoReader);
         return true;
     }
     std::string request(8, '\0');
@@ -426,7 +447,7 @@ bool ParseInService(TService& s, double timeLimit, const std::string& path, std:
         // The child may still run: it goes with the service, which starts anew for the next file.
         StopService(s);
         run.KilledByUs = true;
-        result = SPSS_FILE_DAMAGED;
+        result = ReaderFailed(run, SPSS_FILE_DAMAGED, NoAnswer);
         return true;
     }
     result = Outcome(end, ended.Value, decoder, content, run);
@@ -482,12 +503,17 @@ std::int32_t ParseInReader(const std::string& path, std::int64_t maxCases, TSavC
     r = TReaderRun{};
     // Only a regular file can be a system file; a pipe or a device could keep a reader waiting.
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return SPSS_FILE_OERROR;
-    if (!S_ISREG(st.st_mode)) return SPSS_INVALID_FILE;
+    if (path.empty()) return ReaderFailed(r, SPSS_FILE_OERROR, "No file was named.");
+    if (::stat(path.c_str(), &st) != 0)
+        return ReaderFailed(r, SPSS_FILE_OERROR,
+                            "The file cannot be found or reached (" + std::string(std::strerror(errno)) + ").");
+    if (!S_ISREG(st.st_mode))
+        return ReaderFailed(r, SPSS_INVALID_FILE,
+                            "This is no regular file but a folder, device or pipe: no SPSS system file.");
     // The service keeps the folder it started in.
     std::error_code ec;
     const std::string absolute = std::filesystem::absolute(path, ec).string();
-    if (ec) return SPSS_FILE_OERROR;
+    if (ec) return ReaderFailed(r, SPSS_FILE_OERROR, "The file's full path cannot be made (" + ec.message() + ").");
 
     TReaderSettings& s = Settings();
     std::unique_lock guard(s.Lock);

@@ -20,6 +20,9 @@ struct TReaderRun {
     bool KilledByUs = false;        // over the time limit, or its answer went wrong
     std::uint64_t PeakKilobytes = 0;  // the reader's largest resident size, as it tells it
     std::size_t AnswerBytes = 0;
+    // Why the file could not be read, in a sentence for the user: the reader's own reason, or
+    // what became of the reader; empty after a success.
+    std::string Failure;
 };
 
 // The reader program in use: the one set, else kv_sav_reader beside the running executable.
@@ -39,7 +42,7 @@ std::uint64_t ReaderStarts();
 
 // Parses the file in the reader program, keeping at most maxCases cases: the result code of the
 // parse, SPSS_FILE_DAMAGED when the reader died, ran over a limit or answered malformed, and
-// SPSS_NO_READER when it could not be started.
+// SPSS_NO_READER when it could not be started; why, on failure, in run->Failure.
 std::int32_t ParseInReader(const std::string& path, std::int64_t maxCases, TSavContent& content,
                            TReaderRun* run = nullptr);
 

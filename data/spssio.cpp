@@ -67,6 +67,9 @@ struct TLayer {
     std::map<std::int32_t, std::unique_ptr<TOpenFile>> Files;
     // Handles are never reused, so a stale handle can never reach another caller's file.
     std::int32_t NextHandle = 1;
+    // The file the layer parsed last, and why that parse failed (empty when it did not).
+    std::string LastOpened;
+    std::string LastFailure;
 };
 
 // The layer's state stands for the library's own: one table of open files per process.
@@ -390,11 +393,29 @@ std::int32_t ParseForOpen(const std::string& fileName, TIoMode mode, std::unique
     const std::int64_t keep = dictionaryOnly            ? sav::DictionaryOnly
                               : mode == TIoMode::Read ? SPSS_KEPT_CASES
                                                       : std::numeric_limits<std::int32_t>::max();
+    std::int32_t r = SPSS_OK;
+    sav::TReaderRun run;
     try {
-        return sav::ParseInReader(fileName, keep, *f);
+        r = sav::ParseInReader(fileName, keep, *f, &run);
     } catch (const std::bad_alloc&) {
-        return SPSS_NO_MEMORY;
+        r = SPSS_NO_MEMORY;
+        run.Failure = "There was not enough memory to take in the file.";
     }
+    TLayer& layer = Layer();
+    std::lock_guard guard(layer.Lock);
+    layer.LastOpened = fileName;
+    layer.LastFailure = r == SPSS_OK ? std::string() : run.Failure;
+    return r;
+}
+
+// An open that failed after its parse, with its reason.
+std::int32_t OpenFailed(const std::string& fileName, std::int32_t result, const std::string& reason)
+{
+    TLayer& layer = Layer();
+    std::lock_guard guard(layer.Lock);
+    layer.LastOpened = fileName;
+    layer.LastFailure = reason;
+    return result;
 }
 
 std::int32_t RegisterOpen(std::unique_ptr<TOpenFile> f, std::int32_t& handle)
@@ -470,7 +491,8 @@ std::int32_t spssOpenAppend(const std::string& fileName, std::int32_t& handle)
     std::unique_ptr<TOpenFile> f;
     const std::int32_t r = ParseForOpen(fileName, TIoMode::Append, f);
     if (r != SPSS_OK) return r;
-    if (!CanCreateBeside(fileName)) return SPSS_FILE_OERROR;
+    if (!CanCreateBeside(fileName))
+        return OpenFailed(fileName, SPSS_FILE_OERROR, "The file cannot be written again in its folder.");
     f->Record.assign(f->Vars.size(), TCell{});
     return RegisterOpen(std::move(f), handle);
 }
@@ -495,15 +517,28 @@ std::int32_t spssOpenFileCount()
 
 void spssSetReaderPath(const std::string& path) { sav::SetReaderPath(path); }
 
+std::int32_t spssGetOpenFailure(const std::string& fileName, std::string& reason)
+{
+    TLayer& layer = Layer();
+    std::lock_guard guard(layer.Lock);
+    reason = layer.LastOpened == fileName ? layer.LastFailure : std::string();
+    return SPSS_OK;
+}
+
 std::int32_t spssGetRenameNote(std::int32_t handle, std::string& note)
 {
     return WithFile(handle, [&](const TOpenFile* f) -> std::int32_t {
         note.clear();
         for (const sav::TRenamed& x : f->Renamed) {
-            note += note.empty() ? "Variables read under new names because their names were empty or repeated: "
+            note += note.empty() ? "Variables read under new names because their names were empty, invalid or "
+                                   "repeated: "
                                  : ", ";
-            note += "no. " + std::to_string(x.Index + 1) + " (" + (x.FileName.empty() ? "no name" : x.FileName) +
-                    ") as " + f->Vars[static_cast<std::size_t>(x.Index)].Name;
+            // A control character of a damaged name (a tab, say) would break the log's line.
+            std::string shown = x.FileName;
+            std::replace_if(
+                shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < ' ' || c == 0x7F; }, '?');
+            note += "no. " + std::to_string(x.Index + 1) + " (" + (shown.empty() ? "no name" : shown) + ") as " +
+                    f->Vars[static_cast<std::size_t>(x.Index)].Name;
         }
         if (!note.empty()) note += ".";
         return SPSS_OK;

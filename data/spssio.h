@@ -5,8 +5,10 @@
 // parses the whole file once when it is opened and serves its cases from memory; the parse runs
 // in a process of its own (a child of the reader program kv_sav_reader, spss_reader.h), so that a
 // damaged file that trips ReadStat up ends that process and not ours. At most the first 5000 cases are kept (no caller
-// uses more); the case count is the file's. Variables whose names are empty or repeat an earlier
-// one regardless of case are read under generated names (VAR001, ...). Writing
+// uses more); the case count is the file's. Variables whose names are empty, hold a blank or a
+// control character, or repeat an earlier one regardless of case are read under generated names
+// (VAR001, ...). A compressed file whose compression bias is not 100 is refused; a damaged
+// floating-point record does not change what is read as system-missing. Writing
 // collects the dictionary and the cases in memory and writes the whole file when it is closed,
 // into a temporary file in the target folder that is renamed over the target on success: a
 // failure never leaves a half-written file behind. Appending reads the file and rewrites it in the
@@ -96,8 +98,13 @@ std::int32_t spssOpenFileCount();
 // The reader program: kv_sav_reader beside the running executable, or the one named here
 // (tests and benchmarks, whose executables sit elsewhere); an empty path restores the default.
 void spssSetReaderPath(const std::string& path);
-// A note naming the variables of a file read that got generated names (their names were empty
-// or repeated an earlier one), for the caller's log; empty when none did.
+// Why the last open of fileName for reading or appending failed, in a sentence for the user: the
+// reader's own reason ("The file is empty: ...", "The file ends early: ..."); empty when that open
+// succeeded or another file was opened since.
+std::int32_t spssGetOpenFailure(const std::string& fileName, std::string& reason);
+// A note naming the variables of a file read that got generated names (their names were empty,
+// held a blank or a control character, or repeated an earlier one), for the caller's log; empty
+// when none did.
 std::int32_t spssGetRenameNote(std::int32_t handle, std::string& note);
 
 std::int32_t spssSetCompression(std::int32_t handle, std::int32_t compSwitch);

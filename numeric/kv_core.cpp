@@ -1,8 +1,27 @@
 #include "kv_core.h"
 
 #include <limits>
+#include <new>
 
 namespace kv {
+
+bool IsOutOfMemory(const std::exception& e)
+{
+    return dynamic_cast<const std::bad_alloc*>(&e) != nullptr || dynamic_cast<const std::length_error*>(&e) != nullptr;
+}
+
+std::string UserMessageOf(const std::exception& e)
+{
+    if (IsOutOfMemory(e)) return OutOfMemoryMessage;
+    const std::string text = e.what();
+    // The standard library's texts begin with the name of the exception or of a routine
+    // ("std::bad_cast", "vector::_M_range_check: __n ..."): they say nothing to a user.
+    const std::string firstWord = text.substr(0, text.find(' '));
+    if (text.empty() || firstWord.find("::") != std::string::npos || firstWord.size() == text.size())
+        return "The action was stopped by an internal error (" + (text.empty() ? std::string("no text") : text)
+               + "). Please report it with the steps that led to it.";
+    return text;
+}
 
 void RaiseRangeError() { throw ERunError(RunErrorKind::RangeCheck, "Range check error"); }
 void RaiseIntOverflow() { throw ERunError(RunErrorKind::IntOverflow, "Integer overflow"); }

@@ -41,6 +41,16 @@ private:
     RunErrorKind kind_;
 };
 
+// The text a message box shows for an exception that ended a handler: its own message, but a
+// plain sentence where the exception carries none, above all when memory ran out
+// (std::bad_alloc, std::length_error), whose texts only name the exception or a routine.
+std::string UserMessageOf(const std::exception& e);
+// Whether the exception says that memory ran out (std::bad_alloc, std::length_error).
+bool IsOutOfMemory(const std::exception& e);
+inline constexpr const char* OutOfMemoryMessage =
+    "There is not enough memory for this action, so it was stopped. Close other programs or use less "
+    "data, and try again.";
+
 [[noreturn]] void RaiseRangeError();
 [[noreturn]] void RaiseIntOverflow();
 [[noreturn]] void RaiseInvalidOp();

@@ -76,8 +76,9 @@ int ParseOne(const char* path, std::int64_t maxCases, int fd)
     // The kept cases go out while the parse goes on, so that none of them waits in memory.
     kv::sav::TAnswerStream answer(fd);
     kv::sav::TSavContent content;
-    const std::int32_t result = kv::sav::ParseSavFile(path, maxCases, content, &answer);
-    return answer.End(result, content, PeakKilobytes()) ? 0 : 3;
+    std::string reason;
+    const std::int32_t result = kv::sav::ParseSavFile(path, maxCases, content, &answer, &reason);
+    return answer.End(result, content, PeakKilobytes(), reason) ? 0 : 3;
 }
 
 void Tell(int control, char tag, std::int32_t value)

@@ -2,7 +2,10 @@
 // files that PSPP reads back with the grid's values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
+#include <string_view>
 
 #include "grid_export.h"
 #include "spss_test_support.h"
@@ -63,6 +66,69 @@ TEST(ExportText, EveryValueIsFollowedByTheDelimiterAndLinesEndInCrLf)
             << "[" << c.Delimiter << "] header " << c.Header;
     // Chosen columns in grid order, rows repeated by the weight column.
     EXPECT_EQ(ExportText(grid, {2, 0}, ExportRepeats(grid, 3), ";", false), "1.5;1;\r\n1.5;1;\r\n");
+}
+
+// Weights can ask for any number of rows: the count never overflows, and an export beyond the
+// caps is refused with a message that names the weight variable.
+TEST(ExportSize, RowsBeyondTheCapsAreRefusedNamingTheWeight)
+{
+    const long long most = std::numeric_limits<long long>::max();
+    EXPECT_EQ(ExportRowCount({0, 2, 0, 3}), 5);
+    EXPECT_EQ(ExportRowCount({0, most, most, 1}), most);
+    const std::string start = "Export refused: expanded by the weights of w, the data make ";
+    const std::string remedy = " Uncheck \"Expand weighted data\" or choose other weights.";
+    struct TCase {
+        std::vector<long long> Repeats;
+        std::size_t Columns;
+        bool Sav;
+        std::string Message;  // empty: accepted
+    };
+    const TCase cases[] = {
+        {{0, MaxExportRows - 1, 1}, 3, false, ""},
+        {{0, MaxExportRows, 1}, 3, false,
+         start + "10000001 rows, more than the 10000000 rows an export may write." + remedy},
+        {{0, 1000000000, 1000000000}, 3, true,
+         start + "2000000000 rows, more than the 10000000 rows an export may write." + remedy},
+        {{0, most, most}, 1, false,
+         start + std::to_string(most) + " rows, more than the 10000000 rows an export may write." + remedy},
+        // An SPSS export holds every value until it writes the file.
+        {{0, 2000000}, 50, true, ""},
+        {{0, 2000001}, 50, false, ""},
+        {{0, 2000001}, 50, true,
+         start + "2000001 rows of 50 variables, more than the 100000000 values an SPSS export can hold." + remedy},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ExportSizeRefusal(c.Repeats, c.Columns, c.Sav, "w"), c.Message) << ExportRowCount(c.Repeats);
+}
+
+// The text goes out line by line: a weight of a billion is never built up as one string, and a
+// writer that fails stops the export at once.
+TEST(ExportText, RowsGoOutAsAStreamOfLines)
+{
+    const MemoryGrid grid = GridOf({{"ID", "w"}, {"1", "1000000000"}, {"2", "1"}});
+    const std::vector<long long> repeats = ExportRepeats(grid, 1);
+    std::size_t calls = 0;
+    std::size_t longest = 0;
+    EXPECT_FALSE(StreamExportText(grid, {0, 1}, repeats, ";", true, [&](std::string_view line) {
+        longest = std::max(longest, line.size());
+        return ++calls < 1000;
+    }));
+    EXPECT_EQ(calls, 1000u);
+    EXPECT_EQ(longest, std::string("1;1000000000;\r\n").size());
+
+    // The file holds exactly the text; a target that cannot be written leaves nothing and says why.
+    TempDir dir;
+    const MemoryGrid small = GridOf({{"ID", "w"}, {"1", "2"}, {"2", "0"}, {"3", "1"}});
+    const std::vector<long long> twice = ExportRepeats(small, 1);
+    const std::string path = dir.File("out.dat");
+    ASSERT_TRUE(WriteExportTextFile(path, small, {0, 1}, twice, " ", true));
+    EXPECT_EQ(spsstest::ReadBytes(path), ExportText(small, {0, 1}, twice, " ", true));
+    EXPECT_EQ(spsstest::ReadBytes(path), "ID w \r\n1 2 \r\n1 2 \r\n3 1 \r\n");
+    spsstest::WriteBytes(dir.File("plain"), "x");
+    std::string reason;
+    EXPECT_FALSE(WriteExportTextFile(dir.File("plain/out.dat"), small, {0, 1}, twice, " ", true, &reason));
+    EXPECT_NE(reason, "");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"out.dat", "plain"}));
 }
 
 TEST(ExportSav, PsppReadsTheChosenColumnsTheValuesAndTheExpandedRows)

@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "SPSSData.h"
 #include "kv_core.h"
 #include "spss_calendar.h"
+#include "spss_mutation.h"
 #include "spss_reader.h"
 #include "spss_test_support.h"
 #include "spss_text.h"
@@ -198,6 +201,11 @@ TEST(SpssReproducers, RepeatedAndEmptyNamesGetNamesNoVariableHas)
     bytes.replace(264, 8, "VAR001  ");
     const std::string taken = dir.File("taken.sav");
     spsstest::WriteBytes(taken, bytes);
+    // The third name with a tab in it, as a damaged file may hold it: no SPSS name does.
+    std::string tabbed = spsstest::ReadBytes(Reproducer("duplicate_names.sav"));
+    tabbed.replace(264, 8, "C  \t    ");
+    const std::string withTab = dir.File("tab.sav");
+    spsstest::WriteBytes(withTab, tabbed);
     struct TCase {
         std::string Path;
         std::vector<std::string> Names;
@@ -205,11 +213,14 @@ TEST(SpssReproducers, RepeatedAndEmptyNamesGetNamesNoVariableHas)
     };
     const TCase cases[] = {
         {Reproducer("duplicate_names.sav"), {"A", "VAR001", "C"},
-         "Variables read under new names because their names were empty or repeated: no. 2 (A) as VAR001."},
+         "Variables read under new names because their names were empty, invalid or repeated: no. 2 (A) as VAR001."},
         {taken, {"A", "VAR002", "VAR001"},
-         "Variables read under new names because their names were empty or repeated: no. 2 (A) as VAR002."},
+         "Variables read under new names because their names were empty, invalid or repeated: no. 2 (A) as VAR002."},
+        {withTab, {"A", "VAR001", "VAR002"},
+         "Variables read under new names because their names were empty, invalid or repeated: no. 2 (A) as VAR001, "
+         "no. 3 (C  ?) as VAR002."},
         {Reproducer("two_empty_names.sav"), {"a", "VAR001", "VAR002"},
-         "Variables read under new names because their names were empty or repeated: no. 2 (no name) as "
+         "Variables read under new names because their names were empty, invalid or repeated: no. 2 (no name) as "
          "VAR001, no. 3 (no name) as VAR002."},
     };
     for (const TCase& c : cases) {
@@ -270,6 +281,134 @@ TEST(SpssReproducers, ADateBefore1582ReadsAsNoDateAndLeavesTheFileReadable)
     EXPECT_EQ(r.Dates[0][1], 36526.0);  // 1 January 2000
     EXPECT_EQ(r.Dates[1][1], 0.0);      // a day before the first day of SPSS dates
     EXPECT_EQ(r.Texts[1][1], "-86400");
+}
+
+// ---- Damaged headers -------------------------------------------------------------------------
+
+// The header's compression bias and the floating-point record, damaged in PSPP-written files of
+// each compression: a compressed file whose bias is not 100 is refused (ReadStat would read every
+// number shifted by the difference, or missing for a NaN), and a record that names other values,
+// or a second one, changes no value: system-missing stays system-missing, as PSPP reads it.
+TEST(SpssDamagedHeaders, ABiasOtherThan100IsRefusedAndAFloatRecordChangesNoValue)
+{
+    KV_REQUIRE_PSPP();
+    TempDir dir;
+    const std::vector<spsstest::TMutationSource> sources = spsstest::MakeMutationSources(dir);
+    ASSERT_EQ(sources.size(), 3u);
+    const std::string path = dir.File("damaged.sav");
+    const auto put = [](std::string& bytes, std::size_t at, double v) { std::memcpy(bytes.data() + at, &v, sizeof v); };
+    const std::string biasReason = "The file is damaged: its compression bias is ";
+    const std::string biasEnd = " where every SPSS file has 100, so each of its numbers would be read wrong.";
+    for (const spsstest::TMutationSource& source : sources) {
+        SCOPED_TRACE(source.Name);
+        const bool compressed = source.Layout.Compression != 0;
+        // The fixture has system-missing numbers, which a damaged record would turn into others.
+        std::size_t missing = 0;
+        for (const auto& row : source.Original.Numbers)
+            missing += static_cast<std::size_t>(std::count(row.begin(), row.end(), Lowest));
+        ASSERT_GT(missing, 2u);
+        std::vector<std::size_t> record;  // the offsets of the record's three values
+        for (const spsstest::TSavField& f : source.Layout.Fields)
+            if (f.Kind == 'd' && f.Offset > 84) record.push_back(f.Offset);
+        ASSERT_EQ(record.size(), 3u);
+
+        struct TCase {
+            std::string What;
+            std::string Bytes;
+            std::string Reason;  // empty: read as the undamaged file
+        };
+        std::vector<TCase> cases;
+        for (const double bias : {252.0, std::numeric_limits<double>::quiet_NaN(), 0.0}) {
+            std::string bytes = source.Bytes;
+            put(bytes, 84, bias);
+            const std::string shown = std::isnan(bias) ? "not a number" : bias == 0 ? "0" : "252";
+            cases.push_back({"bias " + shown, bytes, compressed ? biasReason + shown + biasEnd : ""});
+        }
+        std::string replaced = source.Bytes;
+        put(replaced, record[0], 1e300);
+        put(replaced, record[1], -std::numeric_limits<double>::infinity());
+        put(replaced, record[2], 101.0);
+        cases.push_back({"record replaced", replaced, ""});
+        // A second record before the end of the dictionary; in a zlib file it would move the
+        // compressed blocks the header points to.
+        if (source.Layout.Compression != 2) {
+            const auto holding = std::find_if(source.Layout.Records.begin(), source.Layout.Records.end(),
+                                              [&](const auto& r) { return r.first < record[0] && record[0] < r.second; });
+            ASSERT_NE(holding, source.Layout.Records.end());
+            std::string second = source.Bytes.substr(holding->first, holding->second - holding->first);
+            put(second, record[0] - holding->first, 255.0);
+            put(second, record[2] - holding->first, 251.0);
+            std::string bytes = source.Bytes;
+            bytes.insert(source.Layout.Records.back().first, second);
+            cases.push_back({"second record", bytes, ""});
+        }
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.What);
+            spsstest::WriteBytes(path, c.Bytes);
+            TSPSSDataFile component;
+            const TComponentRead r = spsstest::ReadThroughComponent(path, &component);
+            if (!c.Reason.empty()) {
+                EXPECT_TRUE(r.Refused);
+                EXPECT_EQ(r.Message, DamagedText);
+                EXPECT_EQ(component.OpenFailure(), c.Reason);
+                continue;
+            }
+            EXPECT_TRUE(r == source.Original) << r.Message;
+            EXPECT_EQ(component.OpenFailure(), "");
+            if (source.Layout.Compression == 1 && c.What != "bias 0")
+                ExpectAsPsppReads(r, spsstest::PsppCases(dir, path));
+        }
+    }
+}
+
+// Each refusal carries the reader's reason, also through the layer and a listing's quick open.
+TEST(SpssDamagedHeaders, EveryRefusalSaysWhy)
+{
+    TempDir dir;
+    const std::string bytes = spsstest::ReadBytes(Reproducer("duplicate_names.sav"));
+    ASSERT_GT(bytes.size(), 500u);
+    struct TCase {
+        const char* Name;
+        std::string Content;
+        std::int32_t Result;
+        std::string Reason;
+    };
+    const std::string notASav = "The file is not an SPSS system file: it does not begin as one does (with \"$FL2\").";
+    const TCase cases[] = {
+        {"empty.sav", "", SPSS_INVALID_FILE, "The file is empty: it holds no SPSS system file."},
+        {"text.sav", "a b c\r\n1 0 1\r\n", SPSS_INVALID_FILE, notASav},
+        {"nul.sav", std::string(300, '\0'), SPSS_INVALID_FILE, notASav},
+        {"header.sav", bytes.substr(0, 100), SPSS_FILE_RERROR, "The file ends early, within its header: it was cut short."},
+        {"dictionary.sav", bytes.substr(0, 300), SPSS_FILE_DAMAGED,
+         "The file ends early, within its dictionary (the description of its variables): it was cut short."},
+        {"folder.sav", "", SPSS_INVALID_FILE, "This is no regular file but a folder, device or pipe: no SPSS system file."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = dir.File(c.Name);
+        if (std::string(c.Name) == "folder.sav") std::filesystem::create_directory(path);
+        else spsstest::WriteBytes(path, c.Content);
+        for (const bool quick : {false, true}) {
+            std::int32_t handle = -7;
+            EXPECT_EQ(quick ? spssOpenReadDictionary(path, handle) : spssOpenRead(path, handle), c.Result);
+            std::string reason = "x";
+            EXPECT_EQ(spssGetOpenFailure(path, reason), SPSS_OK);
+            EXPECT_EQ(reason, c.Reason) << quick;
+            // The reason belongs to that file only.
+            EXPECT_EQ(spssGetOpenFailure(path + "x", reason), SPSS_OK);
+            EXPECT_EQ(reason, "");
+        }
+        TSPSSDataFile f;
+        EXPECT_TRUE(spsstest::ReadThroughComponent(path, &f).Refused);
+        EXPECT_EQ(f.OpenFailure(), c.Reason);
+    }
+    // A file read well has no reason; a missing one says so in the component's words.
+    TSPSSDataFile f;
+    EXPECT_FALSE(spsstest::ReadThroughComponent(Reproducer("duplicate_names.sav"), &f).Refused);
+    EXPECT_EQ(f.OpenFailure(), "");
+    const std::string missing = dir.File("none.sav");
+    EXPECT_TRUE(spsstest::ReadThroughComponent(missing, &f).Refused);
+    EXPECT_EQ(f.OpenFailure(), "The file '" + missing + "', to be opened for reading, does not exist.");
 }
 
 // ---- Messages --------------------------------------------------------------------------------

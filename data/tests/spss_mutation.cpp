@@ -199,7 +199,9 @@ TMutationClass ClassAt(const TSavLayout& l, std::size_t at)
     if (at >= l.DataStart) return l.Compression == 2 ? TMutationClass::Structure : TMutationClass::Data;
     for (const TSavField& f : l.Fields)
         if (at >= f.Offset && at < f.Offset + f.Size)
-            return f.Kind == 't' || f.Kind == 'v' ? TMutationClass::Text : TMutationClass::Structure;
+            return f.Kind == 't' || f.Kind == 'v' ? TMutationClass::Text
+                   : f.Kind == 'd'                ? TMutationClass::Header
+                                                  : TMutationClass::Structure;
     return TMutationClass::Structure;  // padding: a reader may look at it all the same
 }
 
@@ -208,7 +210,7 @@ void MutateField(const TSavLayout& l, TMutant& m, TMutationRandom& random)
     const auto fields = FieldsOf(l, "ibdvqT");
     if (fields.empty()) return;
     const TSavField& f = *fields[random.Below(fields.size())];
-    m.Class = f.Kind == 'v' ? TMutationClass::Text : TMutationClass::Structure;
+    m.Class = f.Kind == 'v' ? TMutationClass::Text : f.Kind == 'd' ? TMutationClass::Header : TMutationClass::Structure;
     if (f.Kind == 'i') {
         std::int32_t old = 0;
         Int32At(m.Bytes, f.Offset, old);
@@ -407,6 +409,12 @@ std::vector<std::string> CheckMutantRead(const TMutationSource& source, const TM
     CheckSound(read, faults);
     if (!faults.empty() || mutant.Class == TMutationClass::Structure) return faults;
     const TComponentRead& original = source.Original;
+    if (mutant.Class == TMutationClass::Header) {
+        if (read.Names != original.Names || read.Count != original.Count || read.Numbers != original.Numbers ||
+            read.Texts != original.Texts)
+            faults.push_back("a damaged bias or floating-point record changed what was read");
+        return faults;
+    }
     if (read.Names.size() != original.Names.size() || read.IsString != original.IsString ||
         read.Count != original.Count) {
         faults.push_back("the dictionary or the case count changed");

@@ -18,6 +18,8 @@ enum class TMutationClass {
     Data,       // bytes of the cases: the cells (uncompressed) or cases (compressed) before them
                 // read as before
     Structure,  // counts, types, lengths, whole records: the read is sound or refused
+    Header,     // the compression bias or a value of the floating-point record: the read is refused
+                // or gives every value as before (a damaged record never moves system-missing)
 };
 
 // A field of the dictionary: 'i' a 32-bit integer, 'b' a one-byte length, 'd' a double that the

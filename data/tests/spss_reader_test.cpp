@@ -262,9 +262,26 @@ TEST(SpssReaderAnswer, EveryFieldComesBackAsItWent)
             EXPECT_EQ(back.ValueLabels[name][l].Label, labels[l].Label);
         }
     }
-    // A failed parse comes back as its result.
-    for (const std::int32_t result : {SPSS_FILE_OERROR, SPSS_FILE_RERROR, SPSS_INVALID_FILE, SPSS_FILE_DAMAGED})
-        EXPECT_EQ(sav::DecodeSavAnswer(sav::EncodeSavAnswer(result, c), SPSS_KEPT_CASES, back), result);
+    // A failed parse comes back as its result, with its reason; a reason that is no text, or one
+    // longer than an answer carries, makes the answer a broken one.
+    for (const std::int32_t result : {SPSS_FILE_OERROR, SPSS_FILE_RERROR, SPSS_INVALID_FILE, SPSS_FILE_DAMAGED}) {
+        std::string reason = "x";
+        const std::string answer = sav::EncodeSavAnswer(result, c, "Why: \xE2\x82\xAC.");
+        EXPECT_EQ(sav::DecodeSavAnswer(answer, SPSS_KEPT_CASES, back, &reason), result);
+        EXPECT_EQ(reason, "Why: \xE2\x82\xAC.");
+    }
+    std::string reason = "x";
+    EXPECT_EQ(sav::DecodeSavAnswer(sav::EncodeSavAnswer(0, c), SPSS_KEPT_CASES, back, &reason), 0);
+    EXPECT_EQ(reason, "");
+    // The writer cuts a long reason to what an answer carries.
+    const std::string longer(sav::MaxReasonBytes + 5, 'r');
+    EXPECT_EQ(sav::DecodeSavAnswer(sav::EncodeSavAnswer(SPSS_FILE_DAMAGED, c, longer), SPSS_KEPT_CASES, back, &reason),
+              SPSS_FILE_DAMAGED);
+    EXPECT_EQ(reason, longer.substr(0, sav::MaxReasonBytes));
+    std::string answer = sav::EncodeSavAnswer(SPSS_FILE_RERROR, c, "ab");
+    answer.replace(answer.size() - 2, 2, std::string("a\0", 2));
+    EXPECT_EQ(sav::DecodeSavAnswer(answer, SPSS_KEPT_CASES, back, &reason), SPSS_FILE_DAMAGED);
+    EXPECT_EQ(reason, "");
 }
 
 // What every decoded content holds, whatever the answer was.

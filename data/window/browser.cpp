@@ -204,12 +204,13 @@ void TMainForm::FileListBox1Change()
     grid.SetCell(0, 0, "Variable");
     grid.SetCell(1, 0, "Label");
     TSavDictionary dictionary;
+    std::string failure;
     try {
-        dictionary = ReadSavDictionary(path);
+        dictionary = ReadSavDictionary(path, &failure);
     } catch (const std::exception&) {
         C<QLabel>("prev_var")->setText(QStringLiteral(" ---"));
         C<QLabel>("prev_obs")->setText(QStringLiteral(" ---"));
-        services_.Prompts->ShowMessage("Error opening " + name);
+        services_.Prompts->ShowMessage(WithReason("Error opening " + name, failure));
         return;
     }
     const auto k = static_cast<std::int32_t>(dictionary.Variables.size());

@@ -5,7 +5,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 
 #include "appglobals.h"
 #include "grid_export.h"
@@ -37,18 +36,6 @@ std::string ExportDelimiter(const QComboBox* box)
     const int i = box->currentIndex();
     if (i >= 0 && i < 4 && box->currentText() == box->itemText(i)) return items[i];
     return Ss(box->currentText());
-}
-
-// The whole text or nothing: a file that cannot be written completely is not left behind.
-bool WriteTextWhole(const std::string& fileName, const std::string& text)
-{
-    QSaveFile file(Qs(fileName));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 }  // namespace
@@ -121,12 +108,22 @@ void TMainForm::exp_butClick()
     const int weight = C<QComboBox>("wghtvarbox")->currentIndex();
     const bool expand = C<QCheckBox>("exp_expand")->isChecked() && weight > 0;
     const std::vector<long long> repeats = ExportRepeats(grid, expand ? weight : 0);
+    const bool sav = C<QRadioButton>("exp_spss")->isChecked();
+    // Weights can make any number of rows: a file too large to write is refused before a name
+    // is even asked for.
+    if (expand) {
+        const std::string refusal = ExportSizeRefusal(repeats, columns.size(), sav, TrimmedCell(grid.Cell(weight, 0)));
+        if (!refusal.empty()) {
+            services_.Prompts->ShowMessage(refusal);
+            return;
+        }
+    }
     const std::string stamp = TimeStamp12(services_.Clock->Now());
 
     TFileDialogSettings& dialog = SaveDlg;
     dialog.Title = "Export data...";
     dialog.FilterIndex = 1;
-    if (C<QRadioButton>("exp_spss")->isChecked()) {
+    if (sav) {
         dialog.Filter = "SPSS Data (*.sav)|*.sav";
         dialog.DefaultExt = "sav";
         dialog.FileName = "x_" + stamp + ".sav";
@@ -156,9 +153,8 @@ void TMainForm::exp_butClick()
     dialog.FileName = ProposedTextExportName(dialog.FileName, stamp);
     if (!services_.Prompts->ChooseFile(TFileDialogKind::Save, dialog)) return;
     const std::string fileName = dialog.FileName;
-    const std::string text = ExportText(grid, columns, repeats, ExportDelimiter(C<QComboBox>("exp_delimlist")),
-                                        C<QCheckBox>("exp_header")->isChecked());
-    if (!WriteTextWhole(fileName, text)) {
+    if (!WriteExportTextFile(fileName, grid, columns, repeats, ExportDelimiter(C<QComboBox>("exp_delimlist")),
+                             C<QCheckBox>("exp_header")->isChecked())) {
         services_.Prompts->ShowMessage("Error saving data to " + fileName);
         return;
     }

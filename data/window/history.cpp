@@ -100,7 +100,7 @@ THistForm::THistForm(std::string historyFileName, IPromptService& prompts,
             try {
                 (this->*handler)();
             } catch (const std::exception& e) {
-                prompts_->ShowMessage(e.what());
+                prompts_->ShowMessage(UserMessageOf(e));
             }
         });
     };

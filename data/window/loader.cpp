@@ -251,11 +251,13 @@ TMainForm::TLoadOutcome TMainForm::LoadSpssFile()
         const std::string renameNote = SPSSData.RenameNote();
         SPSSData.Close();
         if (!renameNote.empty()) LogOf(d).Append(renameNote);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         giveUp(TLoadOutcome::Failed);
-        services_.Prompts->ShowMessage(
+        // The note on string variables is the usual guess; the reader's own reason follows it.
+        services_.Prompts->ShowMessage(WithReason(
             "Error reading SPSS data. NOTE: string variables must not be longer than 254 characters.\n\r"
-            "If the problem persists try opening a copy of the file without the string variables.");
+            "If the problem persists try opening a copy of the file without the string variables.",
+            ReadFailureReason(SPSSData, e)));
         SetStatusText(0, "Error reading SPSS data.");
         return TLoadOutcome::Failed;
     }

@@ -215,7 +215,7 @@ void Topenform::Guard(const std::function<void()>& handler)
     try {
         handler();
     } catch (const std::exception& e) {
-        prompts_->ShowMessage(e.what());
+        prompts_->ShowMessage(UserMessageOf(e));
     }
 }
 
@@ -360,10 +360,10 @@ void Topenform::PreviewDictionary(const std::string& name)
             grid.SetCell(2, r, " " + (v.VarLabel.empty() ? std::string(" - none - ") : v.VarLabel));
         }
         SPSSData2.Close();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         SPSSData2.Abandon();
         grid.SetRowCount(1);
-        prompts_->ShowMessage("Error opening " + name);
+        prompts_->ShowMessage(WithReason("Error opening " + name, ReadFailureReason(SPSSData2, e)));
     }
 }
 

@@ -196,10 +196,18 @@ std::string SimulationStamp(const QDateTime& moment)
 
 void TMainForm::GenButClick()
 {
+    // A refused generation changes nothing: the data set, its source code and its lists stay
+    // as they were, and so does the status text once the refusal has been shown.
+    struct TStatusBack {
+        TMainForm* Form;
+        std::string Text;
+        bool Keep = false;
+        ~TStatusBack()
+        {
+            if (!Keep) Form->SetStatusText(0, Text);
+        }
+    } statusBack{this, StatusText(0)};
     SetStatusText(0, SimulationStamp(services_.Clock->Now()));
-    for (const char* list : {"usevarlist", "LRCritList", "MLCritList1", "MLCritList2"}) C<QListWidget>(list)->clear();
-    C<QCheckBox>("opt_mlt")->setChecked(false);
-    C<QListWidget>("exportlist")->clear();
 
     auto* obs = C<QComboBox>("SimObs");
     const std::string text = BoxText(obs);
@@ -227,6 +235,7 @@ void TMainForm::GenButClick()
     default: services_.Prompts->ShowMessage(" *** ERROR: Unknown model: " + IntText(model)); break;
     }
     if (!built) return;
+    statusBack.Keep = true;
     // The SPSS file read last is no longer the data set.
     SPSSData.ReleaseLastRead();
     FinishSimulation(model);
@@ -274,10 +283,10 @@ std::int32_t TMainForm::SimPositionGroups(std::int32_t items) const
     return 0;
 }
 
-// Every parameter is read and checked before anything but the data-source code changes.
+// Every parameter is read and checked before anything changes: the data set and its source code
+// are replaced only when the set is built.
 bool TMainForm::GenerateRaschSet(std::int32_t cases)
 {
-    data_->DataSource = SourceRasch;
     const auto* par = C<QTableWidget>("simrmpar");
     const std::int32_t k = GridItems(par);
     TRaschSimSettings s;
@@ -339,7 +348,6 @@ bool TMainForm::GenerateRaschSet(std::int32_t cases)
 
 bool TMainForm::GenerateGuttmanSet(std::int32_t cases)
 {
-    data_->DataSource = SourceGuttmanPending;
     const auto* grid = C<QTableWidget>("guttgrid");
     const std::int32_t k = GridItems(grid);
     TGuttmanSimSettings s;
@@ -379,7 +387,6 @@ bool TMainForm::GenerateRandomSet(std::int32_t cases)
         box->setFocus();
         return false;
     }
-    data_->DataSource = SourceRandom;
     const std::int32_t k = ParseInt(text);
     std::string refusal;
     if (k < 1) refusal = "Please enter a valid value.";
@@ -401,7 +408,6 @@ bool TMainForm::GenerateClassSet(std::int32_t cases)
     if (k == MissingInt) return false;
     const std::int32_t classes = ParseInt(BoxText(C<QComboBox>("lca_classes")));
     if (classes == MissingInt) return false;
-    data_->DataSource = SourceClasses;
     if (k < 0 || k > MaxLcaItems || classes < 0 || classes > MaxLcaClasses) {
         services_.Prompts->ShowMessage(ClassReadError);
         return false;
@@ -514,6 +520,9 @@ void TMainForm::ListSimulatedVariables(std::int32_t model)
 
 void TMainForm::FinishSimulation(std::int32_t model)
 {
+    // The Martin-Loef criteria of the earlier set go; usevarlistExit offers the new items.
+    for (const char* list : {"MLCritList1", "MLCritList2"}) C<QListWidget>(list)->clear();
+    C<QCheckBox>("opt_mlt")->setChecked(false);
     const bool classes = model == SimClasses;
     controls_.Widget("opt_lca_start_true")->setEnabled(classes);
     controls_.Widget("opt_lca_recovery")->setEnabled(classes);

@@ -103,6 +103,7 @@ void TMainForm::ASCIIReadButClick()
 
     auto* table = C<QTableWidget>("DATAGrid");
     SetFixedCells(table, 1, 1);
+    d.DataSource = SourceText;  // the store holds this file's values from here on, whatever it held
     d.DataValues.Resize(cases + 1);
     for (std::int32_t r = 0; r <= cases; ++r) d.DataValues[r].Resize(vars + 1);
     d.VariableNames.Resize(vars + 1);

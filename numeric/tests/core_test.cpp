@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <new>
+#include <typeinfo>
+#include <vector>
 
 #include "kv_core.h"
 #include "kv_random.h"
@@ -61,6 +65,39 @@ TEST(CheckedIntegers, OverflowIsARunError)
     EXPECT_EQ(KindOf([] { MulInt32(65536, 32768); }), RunErrorKind::IntOverflow);
     EXPECT_EQ(KindOf([] { ToInt32(2147483648LL); }), RunErrorKind::IntOverflow);
     EXPECT_EQ(KindOf([] { MulInt64(INT64_MAX, 2); }), RunErrorKind::IntOverflow);
+}
+
+// What a message box says for the exception that ended a handler: never a bare exception name.
+TEST(UserMessages, OutOfMemoryIsASentenceAndBareNamesBecomeOne)
+{
+    const std::string internal = "The action was stopped by an internal error (";
+    struct TCase {
+        const char* What;
+        std::function<void()> Throw;
+        std::string Message;  // the whole text, or the start of the internal-error sentence
+        bool Whole;
+    };
+    const std::vector<TCase> cases = {
+        {"bad_alloc", [] { throw std::bad_alloc(); }, OutOfMemoryMessage, true},
+        {"bad_array_new_length", [] { throw std::bad_array_new_length(); }, OutOfMemoryMessage, true},
+        {"a string beyond max_size", [] { std::string().reserve(std::string().max_size() + 1); }, OutOfMemoryMessage, true},
+        {"bad_cast", [] { throw std::bad_cast(); }, internal + "std::bad_cast)", false},
+        {"at() past the end", [] { (void)std::vector<int>(3).at(5); }, internal + "vector::_M_range_check", false},
+        {"empty text", [] { throw std::runtime_error(""); }, internal + "no text)", false},
+        {"a run error", [] { RaiseRangeError(); }, "Range check error", true},
+        {"a message of the program", [] { throw std::runtime_error("Error opening x.dat"); }, "Error opening x.dat", true},
+    };
+    for (const TCase& c : cases) {
+        std::string message = "nothing thrown";
+        try {
+            c.Throw();
+        } catch (const std::exception& e) {
+            message = UserMessageOf(e);
+        }
+        if (c.Whole) EXPECT_EQ(message, c.Message) << c.What;
+        else EXPECT_EQ(message.rfind(c.Message, 0), 0u) << c.What << ": " << message;
+        EXPECT_EQ(message.find("std::bad_alloc"), std::string::npos) << c.What;
+    }
 }
 
 TEST(FloatFaults, CheckedOperationsRaiseTheMatchingError)

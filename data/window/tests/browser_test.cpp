@@ -225,7 +225,7 @@ TEST_F(SpssBrowser, SizesFollowTheUnitInSixtyFourBits)
 
     // Neither is an SPSS file: the size and date stand, the counts do not.
     Select("small.sav");
-    EXPECT_EQ(Prompts().Messages, Strings{"Error opening small.sav"});
+    EXPECT_EQ(Prompts().Messages, Strings{"Error opening small.sav\n\n" + NotASavReason});
     EXPECT_EQ(Text("prev_fs"), " 1.50 KB");
     EXPECT_EQ(Text("prev_var"), " ---");
     EXPECT_EQ(Dictionary(), (std::vector<Strings>{{"Variable", "Label"}}));
@@ -241,7 +241,8 @@ TEST_F(SpssBrowser, SizesFollowTheUnitInSixtyFourBits)
     EXPECT_EQ(Text("prev_fs"), " 3.00 GB");
     As<QRadioButton>("opt_byte")->setChecked(true);
     EXPECT_EQ(Text("prev_fs"), " 3221225472.00 B");
-    EXPECT_EQ(Prompts().Messages, (Strings{"Error opening small.sav", "Error opening big.sav"}));
+    EXPECT_EQ(Prompts().Messages,
+              (Strings{"Error opening small.sav\n\n" + NotASavReason, "Error opening big.sav\n\n" + NotASavReason}));
     EXPECT_EQ(spssOpenFileCount(), 0);
 }
 
@@ -275,7 +276,8 @@ TEST_F(SpssBrowser, DamagedFilesAreSaidAndLetGoEveryTime)
     EXPECT_LE(spsstest::OpenDescriptorCount(), before);
     EXPECT_EQ(spssOpenFileCount(), 0);
     EXPECT_EQ(Prompts().Messages.size(), 21u);
-    EXPECT_EQ(Prompts().Messages.back(), "Error opening bad3.sav");
+    EXPECT_EQ(Prompts().Messages.back(), "Error opening bad3.sav\n\n" + NotASavReason);
+    EXPECT_EQ(Prompts().Messages.front(), "Error opening bad0.sav\n\n" + CutInHeaderReason);
     EXPECT_EQ(Text("prev_var"), " ---");
 }
 

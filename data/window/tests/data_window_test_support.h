@@ -23,6 +23,15 @@ namespace kv::test {
 
 using Strings = std::vector<std::string>;
 
+// The reasons the reader of SPSS files gives, which the window shows below its messages after an
+// empty line.
+inline const std::string NotASavReason =
+    "The file is not an SPSS system file: it does not begin as one does (with \"$FL2\").";
+inline const std::string EmptyFileReason = "The file is empty: it holds no SPSS system file.";
+inline const std::string CutInHeaderReason = "The file ends early, within its header: it was cut short.";
+inline const std::string CutInDictionaryReason =
+    "The file ends early, within its dictionary (the description of its variables): it was cut short.";
+
 // Volumes a test sets: the window lists these instead of the machine's.
 class TFixedVolumes : public IVolumeSource {
 public:

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "data_window_test_support.h"
 
@@ -122,6 +123,36 @@ TEST_F(Export, TheTextProposalFollowsTheDialogAndAWeightExpandsRows)
     Click("exp_but");
     EXPECT_EQ(Prompts().FileDialogs.at(1).FileName, File("first.dat"));
     EXPECT_EQ(Form().HistoryEntries(), Strings{out});
+}
+
+// A weight of a billion would write billions of rows: the export is refused before a file name
+// is asked for, in either format, with a message that names the weight variable.
+TEST_F(Export, WeightsBeyondTheCapAreRefusedBeforeAnythingIsWritten)
+{
+    ReadText("a b c w\r\n1 0 1 1E9\r\n0 1 1 1E9\r\n1 1 0 2\r\n");
+    As<QComboBox>("wghtvarbox")->setCurrentIndex(4);
+    const std::string message = "Export refused: expanded by the weights of w, the data make 2000000002 rows, more "
+                                "than the 10000000 rows an export may write. Uncheck \"Expand weighted data\" or "
+                                "choose other weights.";
+    for (const char* format : {"exp_ascii", "exp_spss"}) {
+        SCOPED_TRACE(format);
+        As<QRadioButton>(format)->setChecked(true);
+        As<QCheckBox>("exp_expand")->setChecked(true);
+        Click("exportall");
+        QTest::mouseClick(As<QPushButton>("exp_but"), Qt::LeftButton);
+        EXPECT_EQ(Prompts().Messages, Strings{message});
+        EXPECT_TRUE(Prompts().FileDialogs.empty());
+        Prompts().Messages.clear();
+        // Without the expansion every row goes out once.
+        As<QCheckBox>("exp_expand")->setChecked(false);
+        const std::string out = File(std::string(format) + (format == std::string("exp_spss") ? ".sav" : ".dat"));
+        Prompts().FileAnswers.push_back(out);
+        Click("exp_but");
+        EXPECT_TRUE(Prompts().Messages.empty());
+        EXPECT_TRUE(std::filesystem::exists(out));
+        Prompts().FileDialogs.clear();
+    }
+    EXPECT_EQ(Dir().Entries(), (Strings{"exp_ascii.dat", "exp_spss.sav", "in.dat"}));
 }
 
 TEST_F(Export, AnUnwritableTargetIsSaidAndLeavesNoFileOrHistory)

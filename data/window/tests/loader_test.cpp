@@ -1,5 +1,7 @@
 // Loading SPSS and job files through the window: the grid, the lists, the status bar, the
 // questions, and every way a load can end.
+#include <cstring>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -174,10 +176,10 @@ TEST_F(SpssLoad, VariablesReadUnderNewNamesAreNamedInTheLog)
         QString Log;
     } cases[] = {
         {std::string(KV_DAMAGED_SAV_DIR) + "/duplicate_names.sav",
-         QStringLiteral("earlier\nVariables read under new names because their names were empty or repeated: "
+         QStringLiteral("earlier\nVariables read under new names because their names were empty, invalid or repeated: "
                         "no. 2 (A) as VAR001.")},
         {std::string(KV_DAMAGED_SAV_DIR) + "/two_empty_names.sav",
-         QStringLiteral("earlier\nVariables read under new names because their names were empty or repeated: "
+         QStringLiteral("earlier\nVariables read under new names because their names were empty, invalid or repeated: "
                         "no. 2 (no name) as VAR001, no. 3 (no name) as VAR002.")},
         // A file whose names are all its own adds nothing.
         {ComponentFile("own.sav", 2, 2), QStringLiteral("earlier")},
@@ -243,19 +245,36 @@ TEST_F(SpssLoad, DamagedFilesFailWithOneMessageAndLeaveNothingLoaded)
     KV_REQUIRE_PSPP();
     const std::string bytes = spsstest::ReadBytes(PsppFixture());
     ASSERT_GT(bytes.size(), 600u);
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const std::size_t length : {std::size_t{0}, std::size_t{3}, std::size_t{64}, std::size_t{200}, bytes.size() / 2})
-        files.emplace_back("cut" + std::to_string(length) + ".sav", bytes.substr(0, length));
-    files.emplace_back("text.sav", "v1 v2\r\n1 0\r\n0 1\r\n");
-    files.emplace_back("missing.sav", "");
-    for (const auto& [name, content] : files) {
+    struct TCase {
+        std::string Name;
+        std::string Content;
+        std::string Reason;  // the reader's reason, on a line of its own below the message
+    };
+    std::vector<TCase> files;
+    const std::pair<std::size_t, std::string> cuts[] = {
+        {0, EmptyFileReason}, {3, NotASavReason}, {64, CutInHeaderReason}, {200, CutInDictionaryReason},
+        {bytes.size() / 2, CutInDictionaryReason},
+        {bytes.size() - 4, "The file holds fewer cases than its header says: it was cut short."}};
+    for (const auto& [length, reason] : cuts)
+        files.push_back({"cut" + std::to_string(length) + ".sav", bytes.substr(0, length), reason});
+    files.push_back({"text.sav", "v1 v2\r\n1 0\r\n0 1\r\n", NotASavReason});
+    // A compressed file whose bias would shift every number.
+    std::string shifted = bytes;
+    const double bias = 252;
+    std::memcpy(shifted.data() + 84, &bias, sizeof bias);
+    files.push_back({"bias.sav", shifted,
+                     "The file is damaged: its compression bias is 252 where every SPSS file has 100, so each of its "
+                     "numbers would be read wrong."});
+    files.push_back({"missing.sav", "", ""});
+    files.back().Reason = "The file '" + File("missing.sav") + "', to be opened for reading, does not exist.";
+    for (const auto& [name, content, reason] : files) {
         SCOPED_TRACE(name);
         const std::string path = File(name);
         if (name != "missing.sav") spsstest::WriteBytes(path, content);
         AnalysisData.DataSource = 2;
         Prompts().Messages.clear();
         EXPECT_FALSE(Form().LoadDataFile(path, 1, false));
-        EXPECT_EQ(Prompts().Messages, Strings{ReadError});
+        EXPECT_EQ(Prompts().Messages, Strings{std::string(ReadError) + "\n\n" + reason});
         EXPECT_EQ(Form().StatusText(0), "Error reading SPSS data.");
         EXPECT_EQ(AnalysisData.DataSource, 2);
         EXPECT_EQ(AnalysisData.DataFileName, path);
@@ -280,7 +299,7 @@ TEST_F(SpssLoad, AFailureThroughTheHistoryButtonShowsTheLoadersMessageOnly)
     Form().SetStatusText(0, "before");
     static_cast<QPushButton*>(W("HistoryBut"))->click();
     EXPECT_EQ(Prompts().ModalDialogs, Strings{"HistForm"});
-    EXPECT_EQ(Prompts().Messages, Strings{ReadError});
+    EXPECT_EQ(Prompts().Messages, Strings{std::string(ReadError) + "\n\n" + NotASavReason});
     EXPECT_EQ(Form().StatusText(0), "Error reading SPSS data.");
 }
 

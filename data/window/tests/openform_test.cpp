@@ -231,7 +231,7 @@ TEST_F(OpenDialog, PreviewFailuresSayWhatWentWrong)
     Dialog().ListDirectory(top_);
     Filter(0);
     Select("bad.sav");
-    EXPECT_EQ(Prompts().Messages, Strings{"Error opening bad.sav"});
+    EXPECT_EQ(Prompts().Messages, Strings{"Error opening bad.sav\n\n" + CutInHeaderReason});
     EXPECT_EQ(spssOpenFileCount(), 0);
     fs::remove(top_ + "/notes.txt");
     Select("notes.txt");

@@ -15,7 +15,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
+#include "../../tests/spss_test_support.h"
 #include "app_test_support.h"
 #include "kv_random.h"
 #include "rm_format.h"
@@ -274,13 +276,12 @@ struct TSetSnapshot {
     bool operator==(const TSetSnapshot&) const = default;
 };
 
-TEST_F(SimPage, RefusalsShowTheirMessageAndChangeOnlyTheSourceCode)
+TEST_F(SimPage, RefusalsShowTheirMessageAndChangeNothing)
 {
     struct Case {
         const char* What;
         std::function<void()> Arrange;
         std::string Message;  // empty: none
-        std::int32_t Source;  // after the refusal; 31 is the earlier set's
     };
     const auto cell = [this](int col, int row, const char* text) { SetCell("simrmpar", col, row, text); };
     const auto obs = [this](const char* text) { return [this, text] { Set("SimObs", text); }; };
@@ -307,69 +308,69 @@ TEST_F(SimPage, RefusalsShowTheirMessageAndChangeOnlyTheSourceCode)
     };
     const std::string n = " *** ERROR: Invalid value for sample size: N=";
     const std::vector<Case> cases = {
-        {"empty sample size", obs(""), n, 31},
-        {"sample size abc", obs("abc"), n + "abc", 31},
-        {"sample size -5", obs("-5"), n + "-5", 31},
-        {"sample size 2", obs("2"), " *** ERROR: Less than three observations requested", 31},
-        {"sample size 5001", obs("5001"), " *** ERROR: Too many observations requested (5001) A maximum of 5000 can be processed", 31},
-        {"empty location", [&] { cell(1, 1, ""); }, "Error reading difficulty (sigma) for item 1: ", 31},
-        {"letters as discrimination", [&] { cell(2, 3, "abc"); }, "Error reading discrimination (delta) for item 3: abc", 31},
+        {"empty sample size", obs(""), n},
+        {"sample size abc", obs("abc"), n + "abc"},
+        {"sample size -5", obs("-5"), n + "-5"},
+        {"sample size 2", obs("2"), " *** ERROR: Less than three observations requested"},
+        {"sample size 5001", obs("5001"), " *** ERROR: Too many observations requested (5001) A maximum of 5000 can be processed"},
+        {"empty location", [&] { cell(1, 1, ""); }, "Error reading difficulty (sigma) for item 1: "},
+        {"letters as discrimination", [&] { cell(2, 3, "abc"); }, "Error reading discrimination (delta) for item 3: abc"},
         {"lower asymptote 1.5", [&] { cell(3, 2, "1.5"); },
-         "Invalid guessing parameter for item 2: 1.5. Value must not exceed [0..1]", 31},
+         "Invalid guessing parameter for item 2: 1.5. Value must not exceed [0..1]"},
         {"every column is read before the asymptote is checked", [&] { cell(3, 2, "1.5"), cell(5, 3, "x"); },
-         "Error reading modus for item 3: x", 31},
-        {"p1 not a number", [&] { Set("sim_p1", "x"); }, "Invalid value: x", 31},
-        {"p2 empty", [&] { Set("sim_p2", ""); }, "Invalid value: ", 31},
+         "Error reading modus for item 3: x"},
+        {"p1 not a number", [&] { Set("sim_p1", "x"); }, "Invalid value: x"},
+        {"p2 empty", [&] { Set("sim_p2", ""); }, "Invalid value: "},
         {"position columns never built", [&] { W<QCheckBox>("opt_split")->setChecked(true); },
-         "Error reading position of item 1 in group 1: ", 31},
+         "Error reading position of item 1 in group 1: "},
         {"a position that is no integer",
          [&] {
              W<QCheckBox>("opt_split")->setChecked(true);
              DefineRasch(3, "1");
              cell(6, 1, "x");
          },
-         "Error reading position of item 1 in group 1: x", 31},
+         "Error reading position of item 1 in group 1: x"},
         {"an empty effect",
          [&] {
              W<QCheckBox>("opt_split")->setChecked(true);
              DefineRasch(3, "1");
              cell(7, 2, "");
          },
-         "Invalid value for position effect at position 2: ", 31},
-        {"no ability shape", [&] { SelectItem(Box("simshape"), -1); }, "Unknown entry for shape of ability distribution:  (-1)", 31},
+         "Invalid value for position effect at position 2: "},
+        {"no ability shape", [&] { SelectItem(Box("simshape"), -1); }, "Unknown entry for shape of ability distribution:  (-1)"},
         {"safety observations with 2 items",
          [&] {
              DefineRasch(2, "1");
              W<QCheckBox>("opt_safetyobs")->setChecked(true);
          },
-         "Safety observations need at least 3 items.", 31},
+         "Safety observations need at least 3 items."},
         {"Rasch grid left at one cell by a refused DEFINE",
          [&] {
              Set("SimAnz", "0");
              Form().def_rmClick();
          },
-         "Error reading difficulty (sigma) for item 1: ", 31},
-        {"Guttman grid before its DEFINE", [&] { Model("SIM_GUTT"); }, "Error reading difficulty of item 1: ", 34},
+         "Error reading difficulty (sigma) for item 1: "},
+        {"Guttman grid before its DEFINE", [&] { Model("SIM_GUTT"); }, "Error reading difficulty of item 1: "},
         {"Guttman grid left at one cell by a refused DEFINE",
          [&] {
              Model("SIM_GUTT");
              Set("gutt_nitems", "Set...");
              Form().gutt_defbutClick();
          },
-         "Error reading difficulty of item 1: ", 34},
-        {"guessing 2", [&] { gutt(2, 1, "2"); }, "Invalid guessing parameter for item 1: 2. Value must not exceed [0..1]", 34},
+         "Error reading difficulty of item 1: "},
+        {"guessing 2", [&] { gutt(2, 1, "2"); }, "Invalid guessing parameter for item 1: 2. Value must not exceed [0..1]"},
         {"laziness -0.1", [&] { gutt(3, 2, "-0.1"); },
-         "Invalid laziness parameter for item 2: -0.1. Value must not exceed [0..1]", 34},
-        {"no item count chosen", none(""), "Please select number of items to generate.", 31},
-        {"item count abc", none("abc"), "Please enter a valid value.", 30},
-        {"item count 0", none("0"), "Please enter a valid value.", 30},
-        {"item count 2", none("2"), "Less than 3 items were requested. (2)", 30},
-        {"item count 201", none("201"), "More than 200 items requested.", 30},
-        {"class rows that DEFINE did not fill", [&] { lca("7", "2"); }, " *** ERROR reading simulation parameter", 32},
-        {"13 classes", [&] { lca("5", "13"); }, " *** ERROR reading simulation parameter", 32},
-        {"class count not a number", [&] { lca("5", "x"); }, "", 31},
-        {"GLLAMM", [&] { Model("SIM_GLLAMM"); }, "GLLAMM to come...", 31},
-        {"unknown model", [&] { SetTag(rig->Controls().Widget("SIMPages"), 9); }, " *** ERROR: Unknown model: 9", 31},
+         "Invalid laziness parameter for item 2: -0.1. Value must not exceed [0..1]"},
+        {"no item count chosen", none(""), "Please select number of items to generate."},
+        {"item count abc", none("abc"), "Please enter a valid value."},
+        {"item count 0", none("0"), "Please enter a valid value."},
+        {"item count 2", none("2"), "Less than 3 items were requested. (2)"},
+        {"item count 201", none("201"), "More than 200 items requested."},
+        {"class rows that DEFINE did not fill", [&] { lca("7", "2"); }, " *** ERROR reading simulation parameter"},
+        {"13 classes", [&] { lca("5", "13"); }, " *** ERROR reading simulation parameter"},
+        {"class count not a number", [&] { lca("5", "x"); }, ""},
+        {"GLLAMM", [&] { Model("SIM_GLLAMM"); }, "GLLAMM to come..."},
+        {"unknown model", [&] { SetTag(rig->Controls().Widget("SIMPages"), 9); }, " *** ERROR: Unknown model: 9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -379,17 +380,82 @@ TEST_F(SimPage, RefusalsShowTheirMessageAndChangeOnlyTheSourceCode)
         Generate(6);
         ASSERT_TRUE(Messages().empty());
         const TSetSnapshot before = TSetSnapshot::Take(GridRows("DATAGrid"));
+        const char* const lists[] = {"usevarlist", "LRCritList", "MLCritList1", "MLCritList2", "exportlist"};
+        std::vector<std::vector<std::string>> listsBefore;
+        std::vector<std::string> checksBefore;
+        for (const char* list : lists) {
+            listsBefore.push_back(Entries(list));
+            checksBefore.push_back(Checks(list));
+        }
+        const std::string statusBefore = Form().StatusText(0);
         Set("SimObs", "8");
         c.Arrange();
         Messages().clear();
         Form().GenButClick();
         EXPECT_EQ(Messages(), c.Message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Message});
-        EXPECT_EQ(AnalysisData.DataSource, c.Source);
+        // The earlier Rasch-model set is still the data set, with its code, lists and status.
+        EXPECT_EQ(AnalysisData.DataSource, SourceRasch);
         EXPECT_TRUE(TSetSnapshot::Take(GridRows("DATAGrid")) == before);
-        for (const char* list : {"usevarlist", "LRCritList", "MLCritList1", "MLCritList2", "exportlist"})
-            EXPECT_EQ(W<QListWidget>(list)->count(), 0) << list;
+        for (std::size_t l = 0; l < std::size(lists); ++l) {
+            EXPECT_EQ(Entries(lists[l]), listsBefore[l]) << lists[l];
+            EXPECT_EQ(Checks(lists[l]), checksBefore[l]) << lists[l];
+        }
+        EXPECT_FALSE(listsBefore[0].empty());
+        EXPECT_EQ(Form().StatusText(0), statusBefore);
         EXPECT_EQ(Entries("SelectPlotBox").size(), 1u);
     }
+}
+
+// A refused generation leaves a text data set the data set: READ and a run treat it as text,
+// without the simulated-parameter columns or plots of an earlier simulation.
+TEST_F(SimPage, ARefusedGenerationLeavesTheTextDataSetToReadAndRun)
+{
+    spsstest::TempDir dir;
+    const std::string path = dir.File("items.dat");
+    std::string text;
+    const char* const rows[] = {"1 0 0", "1 1 0", "0 1 0", "1 1 1", "0 0 1", "1 0 1", "0 1 1", "0 0 0"};
+    for (int r = 0; r < 24; ++r) text += std::string(rows[r % 8]) + (r % 3 == 0 ? " " : "") + "\r\n";
+    spsstest::WriteBytes(path, text);
+    const auto click = [this](const char* name) { QTest::mouseClick(W<QPushButton>(name), Qt::LeftButton); };
+    const auto plotEntries = [this] {
+        std::string all;
+        for (const std::string& e : Entries("SelectPlotBox")) all += e + "\n";
+        return all;
+    };
+
+    // An earlier simulation stands in the record: its parameters must not come back.
+    SetRandSeed(1);
+    DefineRasch(3, "1");
+    Generate(6);
+    ASSERT_TRUE(Messages().empty());
+    ASSERT_TRUE(Form().LoadDataFile(path, 2, false));
+    click("ASCIIReadBut");
+    ASSERT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(AnalysisData.DataSource, SourceText);
+
+    // GENERATE refused by its guessing parameter, pressed as a user does.
+    DefineRasch(3, "1");
+    SetCell("simrmpar", 3, 2, "1.5");
+    click("GenBut");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Invalid guessing parameter for item 2: 1.5. Value must not exceed [0..1]"});
+    Messages().clear();
+    EXPECT_EQ(AnalysisData.DataSource, SourceText);
+    EXPECT_EQ(Form().StatusText(1), "ASCII");
+    EXPECT_EQ(Entries("usevarlist"), (std::vector<std::string>{"v1", "v2", "v3"}));
+
+    click("ASCIIReadBut");
+    EXPECT_EQ(AnalysisData.DataSource, SourceText);
+    click("AllBut");
+    click("RunBut");
+    const std::string plots = plotEntries();
+    EXPECT_NE(plots.find("Difficulty Estimates"), std::string::npos) << plots;
+    EXPECT_EQ(plots.find("Sim."), std::string::npos) << plots;
+
+    // READ makes the store text data whatever code stood before it.
+    AnalysisData.DataSource = SourceRasch;
+    click("ASCIIReadBut");
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(AnalysisData.DataSource, SourceText);
 }
 
 // Positions beyond the table of 50 are the run's range error, shown as its box when GENERATE is
