@@ -555,6 +555,12 @@ public:
     // when one is set (tests watch the drawing through it).
     std::unique_ptr<TPlotDrawing> PlotDrawing();
     void SetPlotRecorder(IPlotCanvas* recorder) { plotRecorder_ = recorder; }
+    // The redraw that waits for the plot panel's size to settle, made now when one is waiting
+    // (tests, which must not wait for it).
+    void FlushPlotResize();
+    // A new data set has replaced the one a run's plot lines were drawn from: those lines go, with
+    // the item and class lists of their options and the picture.
+    void ForgetEarlierPlots();
 private:
     void ConnectPlotHandlers();
     void ConnectPlotOptionHandlers();
@@ -573,7 +579,8 @@ private:
     TOverlayPlacement* plotListPlacement_ = nullptr;
     bool plotListExpanded_ = false;
     QColor colourDialogColour_{0, 0, 0};
-    bool plotRowChangedByPress_ = false;
+    // Whether the plot list's selection changed since the last mouse press on it.
+    bool plotSelectedSincePress_ = false;
 
 private:
     void FormCreate();

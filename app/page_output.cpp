@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTabWidget>
 #include <tuple>
@@ -146,8 +148,23 @@ void TMainForm::BuildPlotPage(QWidget* page)
     controls_.Entry("PlotPanel").Caption = caption;
     b.Adopt(image, TControlKind::Image);
 
+    // The options of the plot in front. The column keeps the width of its widest state, so that
+    // bringing another page to the front does not resize the picture, and scrolls when the window
+    // is too low for every option of a plot.
+    auto* scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("plotoptsscroll"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    b.Box()->addWidget(scroller);
     auto* right = new QWidget;
-    b.Box()->addWidget(right);
+    scroller->setWidget(right);
+    const auto keepWidest = [scroller, right] {
+        const int width = right->sizeHint().width() + scroller->verticalScrollBar()->sizeHint().width();
+        if (width > scroller->minimumWidth()) scroller->setFixedWidth(width);
+    };
+    new TEventWatch(right, QEvent::LayoutRequest, keepWidest);
     TFormBuilder r(controls_, right);
     QTabWidget* opts = r.Pages("plotopts");
     // A colour panel with its first colour.
@@ -169,10 +186,7 @@ void TMainForm::BuildPlotPage(QWidget* page)
         p.End();
         p.Combo("Barwidthbox", "Bar width:", false).Disabled();
         colourPanel(p, "Barcolor", "Bar colour:", colours::Silver);
-        p.Row();
-        p.Check("opt_showgrid", "Y-grid", false);
         p.Check("opt_xlabels", "X-labels", false);
-        p.End();
         for (const TEstimateCurveControls& curve : EstimateCurveTable) {
             p.Row();
             p.Check(curve.Box, curve.Caption, true);
@@ -245,7 +259,6 @@ void TMainForm::BuildPlotPage(QWidget* page)
         p.Stretch();
         colourPanel(p, "ICCestColor", "", colours::Teal);
         p.End();
-        p.Check("opt_p05", "Reference line (p=0.5)", true);
         p.Row();
         p.Label("iccmaxx1", "X-Axis min/max:");
         p.Combo("ICCMaxBox", "", true);
@@ -330,6 +343,13 @@ void TMainForm::BuildPlotPage(QWidget* page)
         colourPanel(p, "opt_infocol", "Colour:", colours::Red);
         p.Button("redrawinfobut", "REDRAW");
     }
+    // Two options that plots of different pages read sit below the pages, so that they show
+    // whichever page such a plot brings to the front: the grid lines of the estimate plots and of
+    // the person-fit and allocation histograms, and the reference line of the item curves and the
+    // class profiles. The dispatcher shows each with the plots that read it.
+    r.Check("opt_showgrid", "Y-grid", false);
+    r.Check("opt_p05", "Reference line (p=0.5)", true);
+    keepWidest();
     // Until the first plot is drawn.
     opts->setCurrentWidget(opt4);
     b.End();

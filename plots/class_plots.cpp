@@ -51,7 +51,7 @@ void DrawLcaProfilePlot(IPlotCanvas& canvas, const TRMData& data, const TLcaProf
     const std::int32_t b = options.BulletSize;
     const auto numbers = [&](const std::vector<QPoint>& points, std::int32_t c) {
         if (!options.Numbers) return;
-        for (const QPoint& p : points) canvas.TextOut(p.x() - b / 2, p.y() - b + 1, IntText(c));
+        for (const QPoint& p : points) TextInside(canvas, p.x() - b / 2, p.y() - b + 1, IntText(c));
     };
     for (std::int32_t c = 1; c <= G; ++c) {
         if (!options.Classes[static_cast<std::size_t>(c)]) continue;
@@ -77,9 +77,9 @@ void DrawLcaProfilePlot(IPlotCanvas& canvas, const TRMData& data, const TLcaProf
             canvas.SetPenStyle(TPenStyle::Solid);
         }
     }
-    for (std::int32_t i = 1; i <= k; ++i) canvas.TextOut(x(i), H - 29, IntText(i));
-    canvas.TextOut(W - 70, H - 29, "Item");
-    canvas.TextOut(3, 45, "p(+|c)");
+    for (std::int32_t i = 1; i <= k; ++i) TextInside(canvas, x(i), H - 29, IntText(i));
+    TextInside(canvas, W - 70, H - 29, "Item");
+    TextInside(canvas, 3, 45, "p(+|c)");
 }
 
 bool DrawLcaAllocationHistogram(IPlotCanvas& canvas, const TRMData& data, const TAllocationHistogramOptions& options,
@@ -126,14 +126,14 @@ bool DrawLcaAllocationHistogram(IPlotCanvas& canvas, const TRMData& data, const 
                 canvas.MoveTo(m, yg);
                 canvas.LineTo(W - m, yg);
             }
-            canvas.TextOut(15, yg - 5, IntText(g));
+            TextInside(canvas, 15, yg - 5, IntText(g));
         }
     }
     canvas.SetBrush(colours::White);
-    canvas.TextOut(m, H - 29, TrimBlanks(FormatExt(lo, 4, 2)));
-    canvas.TextOut(W - 35, H - 29, TrimBlanks(FormatExt(hi, 4, 2)));
-    canvas.TextOut(W / 2 - 15, H - 29, "p(class)");
-    canvas.TextOut(6, 40, "freq");
+    TextInside(canvas, m, H - 29, TrimBlanks(FormatExt(lo, 4, 2)));
+    TextInside(canvas, W - 35, H - 29, TrimBlanks(FormatExt(hi, 4, 2)));
+    TextInside(canvas, W / 2 - 15, H - 29, "p(class)");
+    TextInside(canvas, 6, 40, "freq");
 
     canvas.SetPenColour(options.Colour);
     canvas.SetBrush(options.Colour);

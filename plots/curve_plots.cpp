@@ -78,7 +78,7 @@ void DrawLocationLine(IPlotCanvas& canvas, const TTraitAxis& axis, std::int32_t 
     canvas.MoveTo(x, canvas.Height() - m);
     canvas.LineTo(x, PixelRound(ValueY(canvas, 0.5L)));
     canvas.SetPenStyle(TPenStyle::Solid);
-    canvas.TextOut(x, textY, IntText(item));
+    TextInside(canvas, x, textY, IntText(item));
 }
 
 }  // namespace
@@ -136,9 +136,9 @@ void DrawInformationPlot(IPlotCanvas& canvas, const TRMData& data, const TInform
         for (const std::vector<QPoint>& curve : curves) canvas.Pixels(curve, options.Colour);
 
     canvas.SetBrush(colours::White);
-    canvas.TextOut(m, H - 15, FormatExt(options.Min, 5, 1));
-    canvas.TextOut(m + PixelRound((W - m) / 2.0L), H - 15, FormatExt((options.Min + options.Max) / 2, 5, 1));
-    canvas.TextOut(W - m, H - 15, FormatExt(options.Max, 5, 1));
+    TextInside(canvas, m, H - 15, FormatExt(options.Min, 5, 1));
+    TextInside(canvas, m + PixelRound((W - m) / 2.0L), H - 15, FormatExt((options.Min + options.Max) / 2, 5, 1));
+    TextInside(canvas, W - m, H - 15, FormatExt(options.Max, 5, 1));
 }
 
 void DrawEmpiricalIccPlot(IPlotCanvas& canvas, const TRMData& data, const TIccPlotOptions& options)
@@ -174,7 +174,7 @@ void DrawEmpiricalIccPlot(IPlotCanvas& canvas, const TRMData& data, const TIccPl
         }
     }
     canvas.SetBrush(colours::White);
-    for (std::int32_t r = 0; r <= k; ++r) canvas.TextOut(x(r), H - m + 3, IntText(r));
+    for (std::int32_t r = 0; r <= k; ++r) TextInside(canvas, x(r), H - m + 3, IntText(r));
 }
 
 void DrawEstimatedIccPlot(IPlotCanvas& canvas, const TRMData& data, const TIccPlotOptions& options)

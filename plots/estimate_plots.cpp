@@ -98,8 +98,8 @@ void DrawAxes(IPlotCanvas& c, const TLayout& l)
     drawarrow(c, l.x0, m, 'u');
     drawarrow(c, l.x0, l.H - m, 'd');
     drawarrow(c, l.W - m, l.yMid, 'r');
-    c.TextOut(l.W - m + 12, l.yMid - 5, l.Person ? "r" : "i");
-    if (l.Person) c.TextOut(l.x0 - 10, l.yMid, "0");
+    TextInside(c, l.W - m + 12, l.yMid - 5, l.Person ? "r" : "i");
+    if (l.Person) TextInside(c, l.x0 - 10, l.yMid, "0");
 }
 
 // Lines at the whole values of the range on the scale rounded to whole pixels, numbered.
@@ -115,7 +115,7 @@ void DrawGrid(IPlotCanvas& c, const TLayout& l, const TValueRange& range)
             c.MoveTo(l.x0, y);
             c.LineTo(l.W - m, y);
         }
-        c.TextOut(l.x0 - 15, y - 5, IntText(v));
+        TextInside(c, l.x0 - 15, y - 5, IntText(v));
     }
     if (l.Person) c.SetPenStyle(TPenStyle::Solid);
 }
@@ -123,7 +123,7 @@ void DrawGrid(IPlotCanvas& c, const TLayout& l, const TValueRange& range)
 void DrawSlotNumbers(IPlotCanvas& c, const TLayout& l, std::int32_t first, std::int32_t last)
 {
     c.SetBrush(colours::White);
-    for (std::int32_t j = first; j <= last; ++j) c.TextOut(PixelRound(l.Cx(j)) - 2, l.yMid + 1, IntText(j));
+    for (std::int32_t j = first; j <= last; ++j) TextInside(c, PixelRound(l.Cx(j)) - 2, l.yMid + 1, IntText(j));
 }
 
 // Bars, a line and percentage labels of the shares of slots first..last. shown is what the bars
@@ -152,7 +152,7 @@ void DrawFrequencies(IPlotCanvas& c, const TLayout& l, const TEstimatePlotOption
     const int width = l.Person ? 4 : 6;
     for (std::int32_t j = first; j <= last; ++j) {
         const long double p = shown(j);
-        c.TextOut(PixelRound(l.Cx(j) - dxText), PixelRound(l.yMid - p * hF - dyText), FormatExt(100 * p, width, 1));
+        TextInside(c, PixelRound(l.Cx(j) - dxText), PixelRound(l.yMid - p * hF - dyText), FormatExt(100 * p, width, 1));
     }
 }
 
@@ -168,7 +168,7 @@ void DrawCurve(IPlotCanvas& c, const TLayout& l, const TRMData& d, const TEstima
     if (!co.Values) return;
     for (std::int32_t j = labelFirst; j <= labelLast; ++j) {
         const long double v = CurveValue(d, curve, l.Person, j);
-        c.TextOut(PixelRound(l.Cx(j) + 5), PixelRound(l.Y(v)), FormatExt(v, 6, 3));
+        TextInside(c, PixelRound(l.Cx(j) + 5), PixelRound(l.Y(v)), FormatExt(v, 6, 3));
     }
 }
 

@@ -131,7 +131,7 @@ TBootstrapHistogramResult DrawBootstrapHistogram(IPlotCanvas& canvas, const TRMD
                 canvas.MoveTo(m, y);
                 canvas.LineTo(W - m, y);
             }
-            if (options.YLabels) canvas.TextOut(m - 15, y - 5, IntText(v));
+            if (options.YLabels) TextInside(canvas, m - 15, y - 5, IntText(v));
         }
     }
     // Vertical lines at the bin edges.
@@ -147,7 +147,7 @@ TBootstrapHistogramResult DrawBootstrapHistogram(IPlotCanvas& canvas, const TRMD
     canvas.SetBrush(colours::White);
     for (std::int32_t b = 1; b <= B; ++b)
         if (b % 2 == 0 || options.XLabels)
-            canvas.TextOut(PixelRound(bins.Cx(b)) - 2, yB + 1, FormatExt((b - 1) * w, 3, 0));
+            TextInside(canvas, PixelRound(bins.Cx(b)) - 2, yB + 1, FormatExt((b - 1) * w, 3, 0));
 
     result.NeitherBarNorLine = !options.Bars && !options.Line;
     const auto line = [&](bool shown, const QColor& colour, const std::vector<long double>& f) {
@@ -209,11 +209,11 @@ bool DrawPersonFitHistogram(IPlotCanvas& canvas, const TRMData& data, const TPer
         const int half = PixelRound(yB - 0.5L * dy);
         line(yB);
         line(half);
-        canvas.TextOut(m - 15, half - 5, "0.5");
+        TextInside(canvas, m - 15, half - 5, "0.5");
         line(yB - PixelRound(dy));
     }
     canvas.SetBrush(colours::White);
-    for (std::int32_t b = 1; b <= B; ++b) canvas.TextOut(PixelRound(bins.Cx(b)) - 2, yB + 1, IntText(b));
+    for (std::int32_t b = 1; b <= B; ++b) TextInside(canvas, PixelRound(bins.Cx(b)) - 2, yB + 1, IntText(b));
 
     canvas.SetPenColour(options.Colour);
     canvas.SetBrush(options.Colour);

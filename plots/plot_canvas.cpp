@@ -42,7 +42,7 @@ QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_c
 
 // ---- QPainter on a QImage ----------------------------------------------------------------------
 
-TQImageCanvas::TQImageCanvas(QImage& image, const QFont& font) : image_(&image)
+TQImageCanvas::TQImageCanvas(QImage& image, const QFont& font) : image_(&image), metrics_(font)
 {
     if (image.isNull() || !painter_.begin(&image)) RaiseInternalError("plot image cannot be painted");
     painter_.setRenderHint(QPainter::Antialiasing, false);
@@ -115,11 +115,15 @@ void TQImageCanvas::Ellipse(int x1, int y1, int x2, int y2)
 void TQImageCanvas::TextOut(int x, int y, const std::string& text)
 {
     const QString s = Utf8(text);
-    const QFontMetrics metrics(painter_.font());
-    painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()), brush_);
+    painter_.fillRect(QRect(QPoint(x, y), TextSize(text)), brush_);
     painter_.setPen(QPen(colours::Black));
-    painter_.drawText(QPoint(x, y + metrics.ascent()), s);
+    painter_.drawText(QPoint(x, y + metrics_.ascent()), s);
     ApplyPen();
+}
+
+QSize TQImageCanvas::TextSize(const std::string& text) const
+{
+    return {metrics_.horizontalAdvance(Utf8(text)), metrics_.height()};
 }
 
 void TQImageCanvas::Pixels(const std::vector<QPoint>& points, const QColor& colour)
@@ -179,6 +183,12 @@ void TRecordingCanvas::Ellipse(int x1, int y1, int x2, int y2)
 }
 
 void TRecordingCanvas::TextOut(int x, int y, const std::string& text) { Add(TCanvasOp::Text, {QPoint(x, y)}, text); }
+
+QSize TRecordingCanvas::TextSize(const std::string& text) const
+{
+    if (!metrics_) metrics_.emplace(font_);
+    return {metrics_->horizontalAdvance(Utf8(text)), metrics_->height()};
+}
 
 void TRecordingCanvas::Pixels(const std::vector<QPoint>& points, const QColor& colour)
 {

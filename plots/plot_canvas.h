@@ -10,10 +10,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <QSize>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,8 @@ public:
     virtual void Ellipse(int x1, int y1, int x2, int y2) = 0;
     // Black text in the canvas's font with its top left corner at (x, y), on a box of the brush.
     virtual void TextOut(int x, int y, const std::string& text) = 0;
+    // The box TextOut fills for the text: its advance in the canvas's font by the font's height.
+    virtual QSize TextSize(const std::string& text) const = 0;
     // Single pixels in one colour; points outside the image leave no mark.
     virtual void Pixels(const std::vector<QPoint>& points, const QColor& colour) = 0;
 };
@@ -100,6 +105,7 @@ public:
     void FillRect(int x1, int y1, int x2, int y2) override;
     void Ellipse(int x1, int y1, int x2, int y2) override;
     void TextOut(int x, int y, const std::string& text) override;
+    QSize TextSize(const std::string& text) const override;
     void Pixels(const std::vector<QPoint>& points, const QColor& colour) override;
 
 private:
@@ -107,6 +113,7 @@ private:
 
     QImage* image_;
     QPainter painter_;
+    QFontMetrics metrics_;
     QColor pen_{colours::Black};
     TPenStyle style_ = TPenStyle::Solid;
     QColor brush_{colours::White};
@@ -128,9 +135,11 @@ struct TCanvasCall {
 // "line 25,25 25,137 pen #000000 solid brush #ffffff", for messages of failed tests.
 std::string Describe(const TCanvasCall& call);
 
+// Its texts are measured in the font it is given, as the image canvas of that font measures them;
+// the window's recorder and a test that compares with it give the font of the window's picture.
 class TRecordingCanvas : public IPlotCanvas {
 public:
-    TRecordingCanvas(int width, int height) : width_(width), height_(height) {}
+    TRecordingCanvas(int width, int height, const QFont& font = QFont()) : width_(width), height_(height), font_(font) {}
 
     std::vector<TCanvasCall> Calls;
 
@@ -146,6 +155,7 @@ public:
     void FillRect(int x1, int y1, int x2, int y2) override;
     void Ellipse(int x1, int y1, int x2, int y2) override;
     void TextOut(int x, int y, const std::string& text) override;
+    QSize TextSize(const std::string& text) const override;
     void Pixels(const std::vector<QPoint>& points, const QColor& colour) override;
 
     // The calls of one kind, in drawing order.
@@ -156,13 +166,16 @@ private:
 
     int width_;
     int height_;
+    QFont font_;
+    // Made at the first text: a canvas that writes none needs no fonts.
+    mutable std::optional<QFontMetrics> metrics_;
     QColor pen_{colours::Black};
     TPenStyle style_ = TPenStyle::Solid;
     QColor brush_{colours::White};
     QPoint at_;
 };
 
-// Sends every call to two canvases; sizes are those of the first.
+// Sends every call to two canvases; sizes, and the sizes of texts, are those of the first.
 class TTeeCanvas : public IPlotCanvas {
 public:
     TTeeCanvas(IPlotCanvas& first, IPlotCanvas& second) : a_(&first), b_(&second) {}
@@ -179,6 +192,7 @@ public:
     void FillRect(int x1, int y1, int x2, int y2) override;
     void Ellipse(int x1, int y1, int x2, int y2) override;
     void TextOut(int x, int y, const std::string& text) override;
+    QSize TextSize(const std::string& text) const override { return a_->TextSize(text); }
     void Pixels(const std::vector<QPoint>& points, const QColor& colour) override;
 
 private:

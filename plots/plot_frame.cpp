@@ -13,7 +13,29 @@ void ClearPlotCanvas(IPlotCanvas& canvas, const std::string& title)
     canvas.FillRect(0, 0, w, h);
     canvas.SetBrush(colours::White);
     canvas.FillRect(1, 1, w - 1, h - 1);
-    canvas.TextOut(PlotMargin, 5, title);
+    TextInside(canvas, PlotMargin, 5, title);
+}
+
+namespace {
+
+// The start of a box of the given extent on an axis of the picture's length: moved in to lie
+// between 1 and length - 1 when it reaches over an edge.
+int Inside(int at, int extent, int length) { return std::max(1, std::min(at, length - 1 - extent)); }
+
+}  // namespace
+
+void TextInside(IPlotCanvas& canvas, int x, int y, const std::string& text)
+{
+    const QSize box = canvas.TextSize(text);
+    const int w = canvas.Width();
+    const int h = canvas.Height();
+    // Pixel positions lie within the band of 2^22, so the sums cannot overflow.
+    const bool showing = x < w && x + box.width() > 0 && y < h && y + box.height() > 0;
+    if (showing) {
+        x = Inside(x, box.width(), w);
+        y = Inside(y, box.height(), h);
+    }
+    canvas.TextOut(x, y, text);
 }
 
 void drawarrow(IPlotCanvas& canvas, int x, int y, char dir)

@@ -15,6 +15,13 @@ inline constexpr int PlotMargin = 25;
 // A one-pixel black frame on white, the title at (25, 5); the brush stays white.
 void ClearPlotCanvas(IPlotCanvas& canvas, const std::string& title);
 
+// Writes a text of a plot at (x, y), or, when its box would reach over an edge of the picture,
+// moved just far enough for the box to lie inside the frame (one pixel in from every edge), so
+// that a label near an edge is printed whole; one wider or taller than the frame starts at its
+// left or top. A text whose box lies wholly outside the picture, such as the label of a grid
+// line beyond the axes, stays where it is and shows nowhere.
+void TextInside(IPlotCanvas& canvas, int x, int y, const std::string& text);
+
 // An arrow head at the end (x, y) of an axis, pointing in dir ("u", "d", "r", "l"): a thin
 // triangle in the current pen whose base, 4 pixels wide, has its middle at (x, y) and whose tip lies
 // 9 pixels further on. Any other direction draws nothing.

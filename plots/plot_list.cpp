@@ -125,10 +125,23 @@ TPlotRoute PlotRoute(const TPlotCode& code, std::int32_t dataSource)
     }
     route.WarmShown = f == 1;
     route.BootstrapPanelShown = f == 3;
-    if (code.Code == 4010) route.IccLocationShown = false;
-    if (code.Code == 4020) route.IccLocationShown = true;
+    // Each item-curve plot shows the controls it reads: the simulated curves use the trait range
+    // and the location lines, drawn in a grey of their own.
+    if (code.Code == 4010) route.IccLocationShown = route.IccLocationColourShown = false;
+    if (code.Code == 4020) route.IccLocationShown = route.IccLocationColourShown = true;
+    if (code.Code == 4030) {
+        route.IccLocationShown = true;
+        route.IccLocationColourShown = false;
+    }
     route.SimShown = dataSource > 30;
+    route.GridBoxShown = route.Routine == TPlotRoutine::ItemEstimates || route.Routine == TPlotRoutine::PersonEstimates
+                         || route.Routine == TPlotRoutine::PersonFitHistogram
+                         || route.Routine == TPlotRoutine::LcaAllocationHistogram;
+    route.ReferenceLineShown = route.Routine == TPlotRoutine::EmpiricalIcc || route.Routine == TPlotRoutine::EstimatedIcc
+                               || route.Routine == TPlotRoutine::SimulatedIcc || route.Routine == TPlotRoutine::LcaProfile;
     return route;
 }
+
+bool DrawsTheCurrentDataSet(const TPlotCode& code) { return code.Kind == TPlotLineKind::Plot && code.Code == 4030; }
 
 }  // namespace kv

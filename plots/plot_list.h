@@ -59,12 +59,22 @@ enum class TPlotRoutine {
 struct TPlotRoute {
     const char* OptionPage = nullptr;       // the page brought to the front; none keeps the page
     bool WarmShown = false;                 // the WML curve's controls
-    bool BootstrapPanelShown = false;       // the H0/H1 panel instead of the histogram colour
-    std::optional<bool> IccLocationShown;   // the trait range and location-line controls; none: unchanged
+    bool BootstrapPanelShown = false;       // the H0/H1 panel and the bootstrap's scale and grid
+                                            // boxes instead of the histogram colour
+    std::optional<bool> IccLocationShown;   // the trait range and location-line box; none: unchanged
+    std::optional<bool> IccLocationColourShown;  // the colour panel of the location lines; none: unchanged
     bool SimShown = false;                  // the SIM curve's controls
+    bool GridBoxShown = false;              // "Y-grid" of the estimate plots and two histograms
+    bool ReferenceLineShown = false;        // the p = 0.5 line of the item curves and class profiles
     TPlotRoutine Routine = TPlotRoutine::None;
 };
 
 TPlotRoute PlotRoute(const TPlotCode& code, std::int32_t dataSource);
+
+// Whether a line draws only what belongs to whichever data set the record holds: the curves of a
+// simulation's generating parameters (4030), which each Rasch-model generation replaces and which
+// other data sets draw nothing of. Every other plot draws results of the run that wrote its line,
+// so a new data set leaves it nothing of its own to draw.
+bool DrawsTheCurrentDataSet(const TPlotCode& code);
 
 }  // namespace kv

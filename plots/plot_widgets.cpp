@@ -74,15 +74,15 @@ void TOverlayPlacement::Place()
     overlay_->raise();
 }
 
-TResizeWatch::TResizeWatch(QWidget* watched, std::function<void()> onResize)
-    : QObject(watched), onResize_(std::move(onResize))
+TEventWatch::TEventWatch(QWidget* watched, QEvent::Type type, std::function<void()> onEvent)
+    : QObject(watched), type_(type), onEvent_(std::move(onEvent))
 {
     watched->installEventFilter(this);
 }
 
-bool TResizeWatch::eventFilter(QObject*, QEvent* event)
+bool TEventWatch::eventFilter(QObject*, QEvent* event)
 {
-    if (event->type() == QEvent::Resize) onResize_();
+    if (event->type() == type_) onEvent_();
     return false;
 }
 

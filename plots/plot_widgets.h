@@ -1,7 +1,8 @@
 // The widgets of the plot page: the drawing surface that owns the picture, and two small event
-// helpers (a widget kept over another's place, a callback on resizing).
+// helpers (a widget kept over another's place, a callback on an event of a widget).
 #pragma once
 
+#include <QEvent>
 #include <QImage>
 #include <QObject>
 #include <QWidget>
@@ -72,16 +73,18 @@ private:
     int width_ = 0;
 };
 
-// Calls a function after every resize of the watched widget; a child of that widget.
-class TResizeWatch : public QObject {
+// Calls a function at every event of one type that reaches the watched widget, before the widget
+// handles it; a child of that widget.
+class TEventWatch : public QObject {
 public:
-    TResizeWatch(QWidget* watched, std::function<void()> onResize);
+    TEventWatch(QWidget* watched, QEvent::Type type, std::function<void()> onEvent);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::function<void()> onResize_;
+    QEvent::Type type_;
+    std::function<void()> onEvent_;
 };
 
 }  // namespace kv

@@ -63,11 +63,11 @@ void DrawScatter(IPlotCanvas& c, const TScatterSeries& s, const TScatterPlotOpti
     c.MoveTo(cx, m);
     c.LineTo(cx, H - m);
     if (split) {
-        c.TextOut(W - 10, cy - 3, "(I)");
-        c.TextOut(cx - 6, 10, "(II)");
+        TextInside(c, W - 10, cy - 3, "(I)");
+        TextInside(c, cx - 6, 10, "(II)");
     } else {
-        c.TextOut(W - 40, cy + 3, "Sim");
-        c.TextOut(cx + 3, 5, "CML");
+        TextInside(c, W - 40, cy + 3, "Sim");
+        TextInside(c, cx + 3, 5, "CML");
     }
     if (o.Diagonal) {
         c.MoveTo(35, H - 35);
@@ -83,7 +83,7 @@ void DrawScatter(IPlotCanvas& c, const TScatterSeries& s, const TScatterPlotOpti
                 c.MoveTo(x, m);
                 c.LineTo(x, H - m);
             }
-            c.TextOut(x + 2, cy + 2, IntText(u));
+            TextInside(c, x + 2, cy + 2, IntText(u));
         }
     }
     if (o.YGrid) {
@@ -96,7 +96,7 @@ void DrawScatter(IPlotCanvas& c, const TScatterSeries& s, const TScatterPlotOpti
                 c.MoveTo(m, y);
                 c.LineTo(W - m, y);
             }
-            c.TextOut(cx + 2, y + 2, IntText(u));
+            TextInside(c, cx + 2, y + 2, IntText(u));
         }
     }
     c.SetPenColour(colours::Black);
@@ -120,7 +120,7 @@ void DrawScatter(IPlotCanvas& c, const TScatterSeries& s, const TScatterPlotOpti
         std::string label = IntText(i);
         if (o.Values) label += " (" + TrimBlanks(FormatExt(x, 5, 2)) + "/" + TrimBlanks(FormatExt(y, 5, 2)) + ")";
         if (o.ZValues && split) label += " [" + FormatExt(s.ZData->LrtItemZ[i][s.LrtNo], 5, 2) + "]";
-        c.TextOut(cx + px + 5, cy - py + 5, label);
+        TextInside(c, cx + px + 5, cy - py + 5, label);
     }
 }
 

@@ -535,6 +535,7 @@ void TMainForm::FinishSimulation(std::int32_t model)
     data_->DataFileName = StatusText(0);
     controls_.Widget("RunBut")->setEnabled(true);
     controls_.Widget("exp_but")->setEnabled(true);
+    ForgetEarlierPlots();
     if (const auto entry = PlotListEntry(4, 3, 0, "Simulated ICCs"))
         C<QListWidget>("SelectPlotBox")->addItem(Qs(*entry));
     ShowPage(controls_.Widget("DAT_GRID_Page"));

@@ -139,6 +139,7 @@ void TMainForm::ASCIIReadButClick()
         }
     }
     table->show();
+    ForgetEarlierPlots();
 
     std::vector<TVariableEntry> variables;
     for (std::int32_t i = 1; i <= d.ItemCount && i <= vars; ++i)

@@ -6,6 +6,8 @@
 //   xvfb-run -a kv_plot_snapshot <folder> --screen
 //       a screenshot of the whole screen with the window showing each plot, screen_<code>.png,
 //       and one with the widened list, screen_wide_list.png
+//   QT_QPA_PLATFORM=offscreen kv_plot_snapshot <folder> --window WxH [edition]
+//       the whole window of that size showing each plot with its options, window_<code>.png
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -59,21 +61,32 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kv_plot_snapshot <folder> [--screen]\n");
+        std::fprintf(stderr, "usage: kv_plot_snapshot <folder> [--screen | --window WxH [edition]]\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const bool screen = argc > 2 && std::strcmp(argv[2], "--screen") == 0;
+    const bool window = argc > 3 && std::strcmp(argv[2], "--window") == 0;
+    QSize size(1100, 760);
+    if (window) {
+        const QStringList wh = QString::fromLatin1(argv[3]).split(QLatin1Char('x'));
+        if (wh.size() != 2 || wh[0].toInt() <= 0 || wh[1].toInt() <= 0) {
+            std::fprintf(stderr, "window size as WxH, e.g. 1024x740\n");
+            return 2;
+        }
+        size = QSize(wh[0].toInt(), wh[1].toInt());
+    }
+    const int edition = window && argc > 4 ? QString::fromLatin1(argv[4]).toInt() : 0;
     QDir().mkpath(folder);
 
     kv::snapshot::TSilentPrompts prompts;
     kv::TSystemClock clock;
     kv::snapshot::TFixedScreen screenInfo;
     kv::snapshot::TQuietBeeper beeper;
-    kv::TMainForm form(0, kv::TServices{&prompts, &clock, &screenInfo, &beeper}, kv::AnalysisData);
+    kv::TMainForm form(edition, kv::TServices{&prompts, &clock, &screenInfo, &beeper}, kv::AnalysisData);
     kv::snapshot::FillPlotFixture(kv::AnalysisData, 10, 500);
     kv::snapshot::FillPlotFixtureLists(form.Controls(), 10, 3);
-    form.resize(1100, 760);
+    form.resize(size);
     form.move(0, 0);
     form.show();
     form.AboutTimerTimer();
@@ -87,14 +100,17 @@ int main(int argc, char* argv[])
     for (int row = 0; row < list->count(); ++row) {
         const QString code = list->item(row)->text().mid(1, 4);
         for (const bool all : {false, true}) {
-            if (screen && all) continue;
+            if ((screen || window) && all) continue;
             SetEveryOption(form.Controls(), all);
             list->setCurrentRow(row);
             form.SelectPlotBoxClick();
             Settle(screen ? 300 : 10);
-            const QString name = screen ? QStringLiteral("screen_") + code : code + (all ? QStringLiteral("_all") : QString());
-            const QPixmap picture = screen ? QGuiApplication::primaryScreen()->grabWindow(0)
-                                           : QPixmap::fromImage(form.PlotPicture());
+            const QString name = screen   ? QStringLiteral("screen_") + code
+                                 : window ? QStringLiteral("window_") + code
+                                          : code + (all ? QStringLiteral("_all") : QString());
+            const QPixmap picture = screen   ? QGuiApplication::primaryScreen()->grabWindow(0)
+                                    : window ? form.grab()
+                                             : QPixmap::fromImage(form.PlotPicture());
             if (!Save(picture, folder + QLatin1Char('/') + name + QStringLiteral(".png"))) return 1;
             ++written;
         }

@@ -196,6 +196,90 @@ TEST(ClearedCanvas, FrameThenTitleAtTwentyFiveFive)
                                        }));
 }
 
+// ---- texts near an edge ------------------------------------------------------------------------
+
+// The box a recorded text covers, measured as the canvas measures it.
+QRect TextBox(const IPlotCanvas& canvas, const TCanvasCall& text)
+{
+    return QRect(text.Points[0], canvas.TextSize(text.Text));
+}
+
+TEST(TextsNearAnEdge, AreMovedJustInsideTheFrameAndPrintedWhole)
+{
+    const int w = 200;
+    const int h = 100;
+    const TRecordingCanvas measure(w, h);
+    const QSize box = measure.TextSize("-12.34");
+    ASSERT_GT(box.width(), 10);
+    ASSERT_GT(box.height(), 5);
+    const int right = w - 1 - box.width();  // the last start inside the frame
+    const int bottom = h - 1 - box.height();
+    const struct {
+        const char* Case;
+        QPoint Asked;
+        QPoint Written;
+    } cases[] = {
+        {"inside: where it was asked for", {40, 30}, {40, 30}},
+        {"touching the frame from inside", {right, bottom}, {right, bottom}},
+        {"over the right edge", {w - 10, 30}, {right, 30}},
+        {"over the bottom edge", {40, h - 5}, {40, bottom}},
+        {"over the left edge", {-4, 30}, {1, 30}},
+        {"on the frame at the top", {40, 0}, {40, 1}},
+        {"over a corner", {w - 3, h - 3}, {right, bottom}},
+        {"wholly right of the picture: stays, shows nowhere", {w + 5, 30}, {w + 5, 30}},
+        {"wholly above the picture", {40, -box.height()}, {40, -box.height()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TRecordingCanvas canvas(w, h);
+        canvas.SetBrush(colours::Yellow);
+        TextInside(canvas, c.Asked.x(), c.Asked.y(), "-12.34");
+        ASSERT_EQ(canvas.Calls.size(), 1u);
+        EXPECT_EQ(canvas.Calls[0].Text, "-12.34");
+        EXPECT_EQ(canvas.Calls[0].Points[0], c.Written);
+        EXPECT_EQ(canvas.Calls[0].Brush, colours::Yellow);
+    }
+    // Wider than the frame: from its left edge.
+    TRecordingCanvas narrow(30, h);
+    TextInside(narrow, 10, 20, "a text far wider than thirty pixels");
+    EXPECT_EQ(narrow.Calls.at(0).Points[0], QPoint(1, 20));
+}
+
+TEST(TextsNearAnEdge, TheImageCanvasInksOnlyTheMeasuredBoxInsideTheFrame)
+{
+    // Texts asked for at each edge of a framed picture: the frame stays whole, and every dark
+    // pixel lies in the box the canvas measured for its text.
+    const int w = 160;
+    const int h = 90;
+    const struct {
+        QPoint Asked;
+        const char* Text;
+    } texts[] = {{{w - 8, 40}, "3.0"}, {{60, h - 4}, "(II)"}, {{-6, 30}, "11"}, {{70, -3}, "Sim"}, {{w - 2, h - 2}, "9"}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.Text);
+        QImage image = WhiteImage(w, h);
+        TRecordingCanvas recorder(w, h);
+        {
+            TQImageCanvas painted(image, QFont());
+            TTeeCanvas canvas(painted, recorder);
+            ClearPlotCanvas(canvas, "");
+            TextInside(canvas, t.Asked.x(), t.Asked.y(), t.Text);
+        }
+        const QRect box = TextBox(recorder, recorder.Of(TCanvasOp::Text).back());
+        EXPECT_TRUE(QRect(1, 1, w - 2, h - 2).contains(box)) << box.x() << "," << box.y();
+        int ink = 0;
+        for (int y = 1; y < h - 1; ++y)
+            for (int x = 1; x < w - 1; ++x) {
+                if (qGray(image.pixel(x, y)) >= 160) continue;
+                ++ink;
+                EXPECT_TRUE(box.contains(x, y)) << x << "," << y;
+            }
+        EXPECT_GT(ink, 4);
+        for (int x = 0; x < w; ++x) EXPECT_EQ(At(image, x, h - 1), colours::Black) << x;
+        for (int y = 0; y < h; ++y) EXPECT_EQ(At(image, w - 1, y), colours::Black) << y;
+    }
+}
+
 TEST(GridSteps, OnlyLinesNearTheImageAreVisited)
 {
     const struct {

@@ -65,7 +65,11 @@ TEST(InformationPlot, PointsStartOneStepAboveTheMinimumAndTheTestCurveTouchesThe
     EXPECT_EQ(p[1], QPoint(28, 350));
     EXPECT_EQ(p[149], QPoint(324, 25));
     EXPECT_EQ(p[299], QPoint(623, 352));
-    EXPECT_EQ(Texts(canvas), (std::vector<std::string>{"25,435  -3.0", "337,435   0.0", "625,435   3.0"}));
+    // The maximum, asked for at the right end of the axis, is moved in to be printed whole.
+    EXPECT_EQ(Texts(canvas), (std::vector<std::string>{MovedInside(canvas, 25, 435, " -3.0"),
+                                                        MovedInside(canvas, 337, 435, "  0.0"),
+                                                        MovedInside(canvas, 625, 435, "  3.0")}));
+    EXPECT_LT(Texts(canvas)[2], "625,");
 }
 
 TEST(InformationPlot, EachChoiceDrawsItsCurvesAndItemsWithoutADifficultyAreLeftOut)
@@ -121,7 +125,9 @@ TEST(InformationPlot, WithoutAnyDifficultyOnlyTheAxesAndLabelsAreDrawn)
         DrawInformationPlot(canvas, *d, o);
         EXPECT_TRUE(canvas.Of(TCanvasOp::Pixels).empty());
         EXPECT_EQ(Lines(canvas), CurveAxes);
-        EXPECT_EQ(Texts(canvas), (std::vector<std::string>{"25,435  -1.0", "337,435   1.5", "625,435   4.0"}));
+        EXPECT_EQ(Texts(canvas), (std::vector<std::string>{MovedInside(canvas, 25, 435, " -1.0"),
+                                                            MovedInside(canvas, 337, 435, "  1.5"),
+                                                            MovedInside(canvas, 625, 435, "  4.0")}));
     }
 }
 

@@ -90,26 +90,27 @@ TEST(PlotRoute, EachCodeShowsItsPageAndControlsAndPicksItsRoutine)
         const char* Page;
         R Routine;
         bool Warm, Bootstrap;
-        std::optional<bool> Icc;
+        std::optional<bool> Icc, IccColour;
+        bool Grid, P05;
     } cases[] = {
-        {"[0000] t", "opt0", R::ItemEstimates, false, false, keep},
-        {"[1000] t", "opt0", R::PersonEstimates, true, false, keep},
-        {"[2000] t", "opt2", R::SimCmlScatter, false, false, keep},
-        {"[2010] t", "opt2", R::SplitScatter, false, false, keep},
-        {"[2990] t", "opt2", R::SplitScatter, false, false, keep},
-        {"[3020] t", "opt3", R::BootstrapHistogram, false, true, keep},
-        {"[4010] t", "opt4", R::EmpiricalIcc, false, false, false},
-        {"[4020] t", "opt4", R::EstimatedIcc, false, false, true},
-        {"[4030] t", "opt4", R::SimulatedIcc, false, false, keep},
-        {"[4040] t", "opt4", R::None, false, false, keep},
-        {"[4011] t", "opt4", R::EmpiricalIcc, false, false, keep},
-        {"[5001] t", "opt5", R::LcaProfile, false, false, keep},
-        {"[5032] t", "opt3", R::LcaAllocationHistogram, false, false, keep},
-        {"[5033] t", nullptr, R::None, false, false, keep},
-        {"[6000] t", "opt3", R::PersonFitHistogram, false, false, keep},
-        {"[7000] t", "opt7", R::None, false, false, keep},
-        {"[8000] t", "opt8", R::Information, false, false, keep},
-        {"[9000] t", nullptr, R::Empty, false, false, keep},
+        {"[0000] t", "opt0", R::ItemEstimates, false, false, keep, keep, true, false},
+        {"[1000] t", "opt0", R::PersonEstimates, true, false, keep, keep, true, false},
+        {"[2000] t", "opt2", R::SimCmlScatter, false, false, keep, keep, false, false},
+        {"[2010] t", "opt2", R::SplitScatter, false, false, keep, keep, false, false},
+        {"[2990] t", "opt2", R::SplitScatter, false, false, keep, keep, false, false},
+        {"[3020] t", "opt3", R::BootstrapHistogram, false, true, keep, keep, false, false},
+        {"[4010] t", "opt4", R::EmpiricalIcc, false, false, false, false, false, true},
+        {"[4020] t", "opt4", R::EstimatedIcc, false, false, true, true, false, true},
+        {"[4030] t", "opt4", R::SimulatedIcc, false, false, true, false, false, true},
+        {"[4040] t", "opt4", R::None, false, false, keep, keep, false, false},
+        {"[4011] t", "opt4", R::EmpiricalIcc, false, false, keep, keep, false, true},
+        {"[5001] t", "opt5", R::LcaProfile, false, false, keep, keep, false, true},
+        {"[5032] t", "opt3", R::LcaAllocationHistogram, false, false, keep, keep, true, false},
+        {"[5033] t", nullptr, R::None, false, false, keep, keep, false, false},
+        {"[6000] t", "opt3", R::PersonFitHistogram, false, false, keep, keep, true, false},
+        {"[7000] t", "opt7", R::None, false, false, keep, keep, false, false},
+        {"[8000] t", "opt8", R::Information, false, false, keep, keep, false, false},
+        {"[9000] t", nullptr, R::Empty, false, false, keep, keep, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Line);
@@ -120,6 +121,9 @@ TEST(PlotRoute, EachCodeShowsItsPageAndControlsAndPicksItsRoutine)
         EXPECT_EQ(route.WarmShown, c.Warm);
         EXPECT_EQ(route.BootstrapPanelShown, c.Bootstrap);
         EXPECT_EQ(route.IccLocationShown, c.Icc);
+        EXPECT_EQ(route.IccLocationColourShown, c.IccColour);
+        EXPECT_EQ(route.GridBoxShown, c.Grid);
+        EXPECT_EQ(route.ReferenceLineShown, c.P05);
     }
 }
 

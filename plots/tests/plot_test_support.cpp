@@ -1,6 +1,7 @@
 #include "plot_test_support.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 
 namespace kv::test {
 
@@ -49,6 +50,14 @@ std::vector<std::string> Texts(const TRecordingCanvas& canvas)
     for (const TCanvasCall& call : canvas.Of(TCanvasOp::Text))
         texts.push_back(std::to_string(call.Points[0].x()) + "," + std::to_string(call.Points[0].y()) + " " + call.Text);
     return texts;
+}
+
+std::string MovedInside(const IPlotCanvas& canvas, int x, int y, const std::string& text)
+{
+    const QSize box = canvas.TextSize(text);
+    x = std::max(1, std::min(x, canvas.Width() - 1 - box.width()));
+    y = std::max(1, std::min(y, canvas.Height() - 1 - box.height()));
+    return std::to_string(x) + "," + std::to_string(y) + " " + text;
 }
 
 std::string PointsOf(const TCanvasCall& call)

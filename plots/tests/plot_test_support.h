@@ -25,6 +25,10 @@ std::vector<std::string> Described(const std::vector<TCanvasCall>& calls);
 // The texts written, with their places: "x,y text".
 std::vector<std::string> Texts(const TRecordingCanvas& canvas);
 
+// A text asked for at (x, y) near an edge as Texts() lists it once moved inside the frame. The
+// canvas measures it, so that the expectation holds whatever fonts the machine has.
+std::string MovedInside(const IPlotCanvas& canvas, int x, int y, const std::string& text);
+
 // The lines drawn: "x1,y1 x2,y2".
 std::vector<std::string> Lines(const TRecordingCanvas& canvas);
 

@@ -50,8 +50,9 @@ TEST(SplitScatterPlot, AxesCaptionsDiagonalDotsAndItemNumbers)
         Dot("374,190 380,196", "#ff0000"),   // (52, 32)
         Dot("422,289 428,295", "#ff0000"),   // (100, -67)
     }));
-    EXPECT_EQ(Texts(canvas), (std::vector<std::string>{"640,222 (I)", "319,10 (II)", "210,283 1", "600,103 2",
-                                                        "382,198 3", "430,297 4"}));
+    // The caption of the x axis is asked for at its arrow head and moved in to be printed whole.
+    EXPECT_EQ(Texts(canvas), (std::vector<std::string>{MovedInside(canvas, 640, 222, "(I)"), "319,10 (II)", "210,283 1",
+                                                        "600,103 2", "382,198 3", "430,297 4"}));
     // Each label is written on white after its dot.
     EXPECT_EQ(canvas.Calls.back().Brush, colours::White);
 }
@@ -73,13 +74,13 @@ TEST(SplitScatterPlot, BothGridsRunFromMinusRToRWithoutZeroAndLabelsCarryValuesA
     EXPECT_EQ(Lines(canvas), lines);
     EXPECT_EQ(Described(canvas, TCanvasOp::Line)[2], "line -275,25 -275,425 pen #cccccc solid brush #ffffff");
     EXPECT_EQ(Texts(canvas), (std::vector<std::string>{
-        "640,222 (I)", "319,10 (II)",
+        MovedInside(canvas, 640, 222, "(I)"), "319,10 (II)",
         "-273,227 -6", "-173,227 -5", "-73,227 -4", "27,227 -3", "127,227 -2", "227,227 -1", "327,227 0",
         "427,227 1", "527,227 2", "627,227 3", "727,227 4", "827,227 5", "927,227 6",
         "327,629 -6", "327,562 -5", "327,495 -4", "327,428 -3", "327,361 -2", "327,294 -1", "327,227 0",
         "327,160 1", "327,93 2", "327,26 3", "327,-41 4", "327,-108 5", "327,-175 6",
         "210,283 1 (-1.20/-0.80) [ 0.50]",
-        "600,103 2 (2.70/1.90) [-2.00]",
+        MovedInside(canvas, 600, 103, "2 (2.70/1.90) [-2.00]"),
         "382,198 3 (0.52/0.48) [-1.23]",
         "430,297 4 (1.00/-1.00) [ 1.23]",
     }));
@@ -91,6 +92,7 @@ TEST(SplitScatterPlot, BothGridsRunFromMinusRToRWithoutZeroAndLabelsCarryValuesA
 TEST(SplitScatterPlot, LabelOptionsAndDotSize)
 {
     const auto d = SplitRecord();
+    const TRecordingCanvas measure(650, 450);
     const struct {
         const char* Case;
         TScatterPlotOptions Options;
@@ -104,7 +106,7 @@ TEST(SplitScatterPlot, LabelOptionsAndDotSize)
         {"dot size 10: a square 20 pixels wide",
          {10, colours::Red, true, false, true, true, false, false},
          Dot("195,268 215,288", "#ff0000"),
-         {"210,283 1 [ 0.50]", "600,103 2 [-2.00]", "382,198 3 [-1.23]", "430,297 4 [ 1.23]"}},
+         {"210,283 1 [ 0.50]", MovedInside(measure, 600, 103, "2 [-2.00]"), "382,198 3 [-1.23]", "430,297 4 [ 1.23]"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);

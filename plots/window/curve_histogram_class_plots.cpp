@@ -219,7 +219,7 @@ void TMainForm::DrawLcaAllocationHistogram(std::int32_t solution)
     if (*bars > 100 && !services_.Prompts->AskYesNo("Are you sure you want " + IntText(*bars) + " bars?")) return;
     const TControlRegistry& c = controls_;
     const TAllocationHistogramOptions o{*bars, IsChecked(c, "opt_histobar"), IsChecked(c, "opt_histoline"),
-                                        IsChecked(c, "opt_showgrid"), ColourOf(c, "h0color")};
+                                        IsChecked(c, "opt_showgrid"), ColourOf(c, "histocolor")};
     if (kv::DrawLcaAllocationHistogram(PlotDrawing()->Canvas(), *data_, o, solution))
         CheckQuietly(C<QCheckBox>("opt_histobar"));
 }

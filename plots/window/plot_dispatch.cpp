@@ -1,10 +1,12 @@
 // The plot list's dispatcher and the services every plot of the window shares: the cleared image,
-// arrow heads, the colour dialog.
-#include <QApplication>
+// arrow heads, the colour dialog; and the lines a new data set leaves no results for.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStringList>
 #include <QTimer>
 
 #include "handlers.h"
@@ -19,15 +21,18 @@ namespace kv {
 void TMainForm::ConnectPlotHandlers()
 {
     auto* list = C<QListWidget>("SelectPlotBox");
-    // A click on a line draws it, and so does moving through the list with the keys. The click
-    // that makes a line current draws once, when the line becomes current.
-    connect(list, &QListWidget::currentRowChanged, this, [this] {
-        plotRowChangedByPress_ = QGuiApplication::mouseButtons() != Qt::NoButton;
+    // A line draws when it becomes the selected one, whether by a click, the keys or code. A
+    // mouse press selects its line before anything else is told of it, so the press draws; the
+    // click that follows draws again only when its press left the selection as it was (a click on
+    // the line already selected redraws it).
+    new TEventWatch(list->viewport(), QEvent::MouseButtonPress, [this] { plotSelectedSincePress_ = false; });
+    connect(list, &QListWidget::itemSelectionChanged, this, [this] {
+        plotSelectedSincePress_ = true;
         Guarded(services_, [this] { SelectPlotBoxClick(); });
     });
     connect(list, &QListWidget::itemClicked, this, [this] {
-        const bool drawn = plotRowChangedByPress_;
-        plotRowChangedByPress_ = false;
+        const bool drawn = plotSelectedSincePress_;
+        plotSelectedSincePress_ = false;
         if (!drawn) Guarded(services_, [this] { SelectPlotBoxClick(); });
     });
     connect(C<QPushButton>("SavePlotBut"), &QPushButton::clicked, this, GuardedSlot(this, &TMainForm::SavePlotButClick));
@@ -43,7 +48,7 @@ void TMainForm::ConnectPlotHandlers()
     plotResizeTimer_->setSingleShot(true);
     plotResizeTimer_->setInterval(60);
     connect(plotResizeTimer_, &QTimer::timeout, this, GuardedSlot(this, &TMainForm::PlotPanelResize));
-    new TResizeWatch(controls_.Widget("PlotPanel"), [this] { plotResizeTimer_->start(); });
+    new TEventWatch(controls_.Widget("PlotPanel"), QEvent::Resize, [this] { plotResizeTimer_->start(); });
     ConnectPlotOptionHandlers();
 }
 
@@ -106,11 +111,17 @@ void TMainForm::ShowPlotOptionControls(const TPlotRoute& route)
         ShowPlotControl(name, route.WarmShown);
     ShowPlotControl("h0h1panel", route.BootstrapPanelShown);
     ShowPlotControl("histocolor", !route.BootstrapPanelShown);
+    // The scale and grid boxes of page 3 that the bootstrap histogram alone reads.
+    for (const char* name : {"automax", "maxchi", "opt3_xgrid", "opt3_ygrid", "opt3_xlabel", "opt3_ylabel"})
+        ShowPlotControl(name, route.BootstrapPanelShown);
     if (route.IccLocationShown)
-        for (const char* name : {"ICCMaxBox", "opt_sigline", "ICCsigColor", "iccmaxx1", "iccmaxx2"})
+        for (const char* name : {"ICCMaxBox", "opt_sigline", "iccmaxx1", "iccmaxx2"})
             ShowPlotControl(name, *route.IccLocationShown);
+    if (route.IccLocationColourShown) ShowPlotControl("ICCsigColor", *route.IccLocationColourShown);
     for (const char* name : {"plot_sim", "plot_sim_val", "plot_sim_col"})
         ShowPlotControl(name, route.SimShown);
+    ShowPlotControl("opt_showgrid", route.GridBoxShown);
+    ShowPlotControl("opt_p05", route.ReferenceLineShown);
 }
 
 std::unique_ptr<TPlotDrawing> TMainForm::PlotDrawing()
@@ -126,6 +137,27 @@ void TMainForm::ClearPlot(const std::string& title)
     IPlotCanvas& canvas = drawing->Canvas();
     ClearPlotCanvas(canvas, title);
     C<QLabel>("PlotDim")->setText(Qs("(" + IntText(canvas.Width()) + " x " + IntText(canvas.Height()) + ")"));
+}
+
+void TMainForm::ForgetEarlierPlots()
+{
+    // The lines of the simulated curves stay: they draw the set the record holds now. The list
+    // is rebuilt quietly, so that losing the selected line draws no neighbour.
+    auto* list = C<QListWidget>("SelectPlotBox");
+    QStringList kept;
+    for (int row = 0; row < list->count(); ++row) {
+        const QString line = list->item(row)->text();
+        if (DrawsTheCurrentDataSet(ParsePlotListEntry(Ss(line)))) kept.push_back(line);
+    }
+    {
+        const QSignalBlocker quiet(list);
+        list->clear();
+        list->addItems(kept);
+    }
+    C<QListWidget>("opt_drawitem")->clear();
+    C<QComboBox>("opt_infoitem")->clear();
+    C<QListWidget>("opt_drawclasses")->clear();
+    C<TPlotImage>("SigmaPlot")->EmptyPicture();
 }
 
 void TMainForm::drawarrow(int x, int y, char dir) { kv::drawarrow(PlotDrawing()->Canvas(), x, y, dir); }

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTimer>
 
 #include "appglobals.h"
 #include "mainform.h"
@@ -68,6 +69,13 @@ void TMainForm::SelBoxPlotFontdecClick()
     if (font.pointSize() <= 6) return;
     font.setPointSize(font.pointSize() - 1);
     list->setFont(font);
+}
+
+void TMainForm::FlushPlotResize()
+{
+    if (!plotResizeTimer_->isActive()) return;
+    plotResizeTimer_->stop();
+    PlotPanelResize();
 }
 
 void TMainForm::PlotPanelResize()

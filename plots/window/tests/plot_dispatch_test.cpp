@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <functional>
 #include <optional>
 
@@ -26,16 +27,17 @@ TEST_F(PlotWindowTest, EachLineShowsItsPageAndControlsAndDrawsItsRoutine)
         std::int32_t Source;
         const char* Page;       // in front afterwards; none: the page in front before
         bool Warm, Bootstrap;   // plot_warm & co; h0h1panel (histocolor the opposite)
-        std::optional<bool> Icc;
+        std::optional<bool> Icc, IccColour;  // trait range and location box; their colour panel
+        bool Grid, P05;         // opt_showgrid, opt_p05 below the pages
         TDraw Draw;             // what the routine draws after ClearPlot; none: nothing yet
     } cases[] = {
-        {"[0000] Difficulty Estimates (Sigma)", 31, "opt0", false, false, keep,
+        {"[0000] Difficulty Estimates (Sigma)", 31, "opt0", false, false, keep, keep, true, false,
          [&](IPlotCanvas& c) { DrawItemEstimatesPlot(c, d, StartingEstimateOptions(31)); }},
-        {"[0000] Difficulty Estimates (Sigma)", 2, "opt0", false, false, keep,
+        {"[0000] Difficulty Estimates (Sigma)", 2, "opt0", false, false, keep, keep, true, false,
          [&](IPlotCanvas& c) { DrawItemEstimatesPlot(c, d, StartingEstimateOptions(2)); }},
-        {"[1000] Ability Estimates (Ksi)", 31, "opt0", true, false, keep,
+        {"[1000] Ability Estimates (Ksi)", 31, "opt0", true, false, keep, keep, true, false,
          [&](IPlotCanvas& c) { DrawPersonEstimatesPlot(c, d, StartingEstimateOptions(31)); }},
-        {"[2000] Sim. x CML", 31, "opt2", false, false, keep,
+        {"[2000] Sim. x CML", 31, "opt2", false, false, keep, keep, false, false,
          [&](IPlotCanvas& c) {
              TItemVector sim{};
              TItemVector cml{};
@@ -45,19 +47,21 @@ TEST_F(PlotWindowTest, EachLineShowsItsPageAndControlsAndDrawsItsRoutine)
              }
              DrawSimCmlScatterPlot(c, d, scatter, sim, cml);
          }},
-        {"[2010] Split by Median", 31, "opt2", false, false, keep,
+        {"[2010] Split by Median", 31, "opt2", false, false, keep, keep, false, false,
          [&](IPlotCanvas& c) { DrawSplitScatterPlot(c, d, scatter, 1); }},
-        {"[3010] Split by Median: Bootstrap distribution (100 samples)", 31, "opt3", false, true, keep, nullptr},
-        {"[4010] Emp. ICC", 31, "opt4", false, false, false, nullptr},
-        {"[4020] Est. ICC", 31, "opt4", false, false, true, nullptr},
-        {"[4030] Sim. ICC", 31, "opt4", false, false, keep, nullptr},
-        {"[5001] LCA: Item profiles within classes", 31, "opt5", false, false, keep, nullptr},
-        {"[5012] LCA: Ex-post allocation probabilities", 31, "opt3", false, false, keep, nullptr},
-        {"[5013] x", 31, nullptr, false, false, keep, [](IPlotCanvas&) {}},
-        {"[6000] PFI", 31, "opt3", false, false, keep, nullptr},
-        {"[7000] x", 31, "opt7", false, false, keep, [](IPlotCanvas&) {}},
-        {"[8000] Information Function", 31, "opt8", false, false, keep, nullptr},
-        {"[9000] x", 31, nullptr, false, false, keep, [](IPlotCanvas&) {}},
+        {"[3010] Split by Median: Bootstrap distribution (100 samples)", 31, "opt3", false, true, keep, keep, false, false, nullptr},
+        {"[4010] Emp. ICC", 31, "opt4", false, false, false, false, false, true, nullptr},
+        {"[4020] Est. ICC", 31, "opt4", false, false, true, true, false, true, nullptr},
+        // The simulated curves read the trait range and the location box; their lines have a grey of
+        // their own.
+        {"[4030] Sim. ICC", 31, "opt4", false, false, true, false, false, true, nullptr},
+        {"[5001] LCA: Item profiles within classes", 31, "opt5", false, false, keep, keep, false, true, nullptr},
+        {"[5012] LCA: Ex-post allocation probabilities", 31, "opt3", false, false, keep, keep, true, false, nullptr},
+        {"[5013] x", 31, nullptr, false, false, keep, keep, false, false, [](IPlotCanvas&) {}},
+        {"[6000] PFI", 31, "opt3", false, false, keep, keep, true, false, nullptr},
+        {"[7000] x", 31, "opt7", false, false, keep, keep, false, false, [](IPlotCanvas&) {}},
+        {"[8000] Information Function", 31, "opt8", false, false, keep, keep, false, false, nullptr},
+        {"[9000] x", 31, nullptr, false, false, keep, keep, false, false, [](IPlotCanvas&) {}},
     };
     auto* pages = Rig.Controls().As<QTabWidget>("plotopts");
     for (const auto& c : cases) {
@@ -74,10 +78,13 @@ TEST_F(PlotWindowTest, EachLineShowsItsPageAndControlsAndDrawsItsRoutine)
             for (const char* name : {"plot_warm", "plot_warm_val", "plot_warm_col"}) EXPECT_EQ(IsShown(Control(name)), c.Warm);
             EXPECT_EQ(IsShown(Control("h0h1panel")), c.Bootstrap);
             EXPECT_EQ(IsShown(Control("histocolor")), !c.Bootstrap);
-            for (const char* name : {"ICCMaxBox", "opt_sigline", "ICCsigColor", "iccmaxx1", "iccmaxx2"})
+            for (const char* name : {"ICCMaxBox", "opt_sigline", "iccmaxx1", "iccmaxx2"})
                 EXPECT_EQ(IsShown(Control(name)), c.Icc.value_or(iccBefore)) << name;
+            EXPECT_EQ(IsShown(Control("ICCsigColor")), c.IccColour.value_or(iccBefore));
             // A hidden colour panel takes the label in front of it along.
-            EXPECT_EQ(IsShown(Rig.Controls().Entry("ICCsigColor").Caption), c.Icc.value_or(iccBefore));
+            EXPECT_EQ(IsShown(Rig.Controls().Entry("ICCsigColor").Caption), c.IccColour.value_or(iccBefore));
+            EXPECT_EQ(IsShown(Control("opt_showgrid")), c.Grid);
+            EXPECT_EQ(IsShown(Control("opt_p05")), c.P05);
             EXPECT_EQ(IsShown(Rig.Controls().Entry("histocolor").Caption), !c.Bootstrap);
             for (const char* name : {"plot_sim", "plot_sim_val", "plot_sim_col"})
                 EXPECT_EQ(IsShown(Control(name)), c.Source > 30) << name;
@@ -95,6 +102,58 @@ TEST_F(PlotWindowTest, EachLineShowsItsPageAndControlsAndDrawsItsRoutine)
             }
         }
     }
+}
+
+// The titles of the drawings made since the last call: one "fill 0,0 ..." starts each, the title
+// follows as the third call.
+std::vector<std::string> DrawnTitles(const std::vector<std::string>& calls)
+{
+    std::vector<std::string> titles;
+    for (std::size_t c = 0; c + 2 < calls.size(); ++c)
+        if (calls[c].rfind("fill 0,0 ", 0) == 0) {
+            const std::string& text = calls[c + 2];
+            const std::size_t open = text.find('\'');
+            titles.push_back(text.substr(open + 1, text.find('\'', open + 1) - open - 1));
+        }
+    return titles;
+}
+
+TEST_F(PlotWindowTest, OneClickOnALineDrawsItOnceAndTheKeysDrawTheLineTheyReach)
+{
+    ShowLines({"[0000] Difficulty Estimates (Sigma)", "[1000] Ability Estimates (Ksi)", "[2010] Split by Median",
+               "[8000] Information Function"});
+    Select(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
+    QWidget* viewport = List()->viewport();
+    const auto centre = [&](int row) { return List()->visualItemRect(List()->item(row)).center(); };
+    // Clicks as the window system delivers them, and as sent to the list directly.
+    const auto systemClick = [&](int row) { ClickLine(row); };
+    const auto widgetClick = [&](int row) {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, centre(row));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(row));
+    };
+    TakeRecorded();
+    const struct {
+        const char* Case;
+        std::function<void()> Act;
+        const char* Drawn;  // the one drawing expected
+    } steps[] = {
+        {"click on another line", [&] { systemClick(2); }, " Split by Median"},
+        {"click on the line already selected redraws it", [&] { systemClick(2); }, " Split by Median"},
+        {"click sent to the list", [&] { widgetClick(1); }, " Ability Estimates (Ksi)"},
+        {"down key", [&] { QTest::keyClick(List(), Qt::Key_Down); }, " Split by Median"},
+        {"end key", [&] { QTest::keyClick(List(), Qt::Key_End); }, " Information Function"},
+        {"up key", [&] { QTest::keyClick(List(), Qt::Key_Up); }, " Split by Median"},
+        {"click after the keys", [&] { systemClick(0); }, " Difficulty Estimates (Sigma)"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Case);
+        step.Act();
+        EXPECT_EQ(DrawnTitles(TakeRecorded()), std::vector<std::string>{step.Drawn});
+        EXPECT_TRUE(List()->currentItem()->isSelected());
+    }
+    EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
+    EXPECT_TRUE(Rig.Prompts.Messages.empty());
 }
 
 TEST_F(PlotWindowTest, TheItemPlotHidesTheCumulativeBoxThePersonPlotShowsIt)

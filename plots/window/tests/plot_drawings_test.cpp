@@ -11,7 +11,10 @@
 #include <QTest>
 #include <cstdio>
 
+#include "../../snapshot/plot_fixture.h"
+#include "../../snapshot/plot_fixture_lists.h"
 #include "curve_plots.h"
+#include "estimate_plots.h"
 #include "histogram_plots.h"
 #include "plot_window_support.h"
 #include "rm_format.h"
@@ -252,6 +255,43 @@ TEST_F(PlotDrawings, TheProfilePlotOffersTheClassesOfItsSolution)
     Rig.Controls().As<QPushButton>("cl_all")->click();
     EXPECT_FALSE(IsItemChecked(classes->item(2)));
     EXPECT_TRUE(IsItemChecked(classes->item(1)));
+}
+
+TEST_F(PlotDrawings, AtTheWindowsSizeEveryTextOfEveryPlotIsPrintedWholeInsideTheFrame)
+{
+    // Ten items, as a run on the quick simulation gives, in the window as it opens.
+    snapshot::FillPlotFixture(AnalysisData, 10, 100);
+    snapshot::FillPlotFixtureLists(Rig.Controls(), 10, 3);
+    Form().resize(1024, 740);
+    QCoreApplication::processEvents();
+    // Every option that adds a text or a line.
+    std::vector<std::string> adding = {"plot_freq",  "rfreqline", "opt_showgrid", "opt_xlabels", "opt_scatval",
+                                       "opt_scat_fsz", "opt_xgrid", "opt_ygrid",  "opt_histoline", "opt3_xgrid",
+                                       "opt3_ygrid", "opt3_xlabel", "opt3_ylabel", "do_esticc", "opt_cl_fill"};
+    for (const TEstimateCurveControls& curve : EstimateCurveTable) adding.push_back(curve.ValueBox);
+    for (const bool every : {false, true}) {
+        for (const std::string& name : adding) Box(name.c_str())->setChecked(every);
+        for (const std::string& line : snapshot::PlotFixtureLines()) {
+            SCOPED_TRACE(line + (every ? " with every option" : ""));
+            ShowLines({"[0000] other", line});
+            Select(1);
+            const QImage& picture = Form().PlotPicture();
+            ASSERT_GT(picture.width(), 300);
+            ASSERT_GT(picture.height(), 500);
+            // Measured in the font of the picture, as the image canvas measures.
+            const TRecordingCanvas measure(picture.width(), picture.height(), Control("SigmaPlot")->font());
+            const QRect frame(1, 1, picture.width() - 2, picture.height() - 2);
+            int texts = 0;
+            for (const TCanvasCall& text : Recorder.Of(TCanvasOp::Text)) {
+                ++texts;
+                const QRect box(text.Points[0], measure.TextSize(text.Text));
+                // With the grids on, the labels of lines beyond the axes may lie wholly outside.
+                const bool outside = every && !picture.rect().intersects(box);
+                EXPECT_TRUE(frame.contains(box) || outside) << Describe(text);
+            }
+            EXPECT_GT(texts, 1);
+        }
+    }
 }
 
 TEST_F(PlotDrawings, ThePictureShowsBarsPointsReferenceLineAndFilledCirclesInTheirColours)

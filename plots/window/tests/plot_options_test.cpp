@@ -2,14 +2,20 @@
 // (counted as black fills of the whole image, one per drawing), which dependants it offers or
 // withdraws, the colour panels, the selection buttons of the check lists and the stepping
 // through the items; and that nothing is drawn while no plot is selected.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <algorithm>
+#include <set>
 
+#include "estimate_plots.h"
 #include "plot_window_support.h"
 
 namespace kv::test {
@@ -292,6 +298,139 @@ TEST_F(PlotOptions, TheUnboundEstimateButtonsSetTheNineBoxesEachRedrawing)
     Form().plot_allClick();
     EXPECT_EQ(Redraws(), 1);
     for (const char* b : boxes) EXPECT_TRUE(Box(b)->isChecked()) << b;
+}
+
+// ---- the options of the plot shown -------------------------------------------------------------
+
+// Every control that changes the plot of a line, with the label in front of it.
+struct TOptionsOfAPlot {
+    const char* Line;
+    std::vector<const char*> Controls;
+};
+
+std::vector<TOptionsOfAPlot> OptionsOfEachPlot()
+{
+    const std::vector<const char*> icc = {"opt_drawitem", "Button12", "Button17", "Button18", "opt_p05"};
+    const auto with = [](std::vector<const char*> a, std::initializer_list<const char*> more) {
+        a.insert(a.end(), more);
+        return a;
+    };
+    std::vector<const char*> estimates = {"plot_freq", "rfreqbars", "rfreqline", "rfreqvalues", "Barwidthbox",
+                                          "Barcolor", "opt_showgrid", "opt_xlabels"};
+    for (const TEstimateCurveControls& c : EstimateCurveTable)
+        if (c.Curve != TEstimateCurve::Warm) estimates.insert(estimates.end(), {c.Box, c.ValueBox, c.ColourPanel});
+    const std::vector<const char*> histogram = {"opt_barcount", "opt_histobar", "opt_histoline", "opt_showgrid",
+                                                "histocolor"};
+    const std::vector<const char*> scatter = {"DotSizeBox", "ScatterColor", "opt_itemlab", "opt_scatval",
+                                              "opt_diag", "opt_xgrid", "opt_ygrid"};
+    // The ICC lines in an order that shows the simulated curves after the empirical ones, which
+    // take the trait range away.
+    return {
+        {"[0000] Difficulty Estimates (Sigma)", estimates},
+        {"[1000] Ability Estimates (Ksi)", with(estimates, {"rfreqcum", "plot_warm", "plot_warm_val", "plot_warm_col"})},
+        {"[2000] Sim. x CML", scatter},
+        {"[2010] Split by Median", with(scatter, {"opt_scat_fsz"})},
+        {"[3010] Split by Median: Bootstrap distribution (100 samples)",
+         {"opt_barcount", "opt_histobar", "opt_histoline", "automax", "maxchi", "opt3_xgrid", "opt3_ygrid",
+          "opt3_xlabel", "opt3_ylabel", "opt_h0", "opt_h1", "opt_h2", "h0color", "h1color", "h2color"}},
+        {"[4020] Est. ICC", with(icc, {"ICCestColor", "ICCMaxBox", "opt_sigline", "ICCsigColor"})},
+        {"[4010] Emp. ICC", with(icc, {"do_empicc", "do_esticc", "ICCempColor", "ICCestColor"})},
+        {"[4030] Sim. ICC", with(icc, {"ICCempColor", "ICCMaxBox", "opt_sigline"})},
+        {"[5011] LCA: Profile plot (3 classes)",
+         {"opt_drawclasses", "cl_all", "cl_inv", "cl_none", "opt_cl_bul", "opt_cl_fill", "opt_cl_bullsize",
+          "opt_cl_num", "col_cl01", "col_cl02", "col_cl03", "opt_p05"}},
+        {"[5012] LCA: Ex-post allocation probabilities", histogram},
+        {"[6000] PFI", histogram},
+        {"[8000] Information Function",
+         {"opt_infotest", "opt_infoall", "opt_infosingle", "opt_infoboth", "opt_infoitem", "prevbut", "nextbut",
+          "opt_infosteps", "opt_infomin", "opt_infomax", "opt_infocol", "redrawinfobut"}},
+    };
+}
+
+TEST_F(PlotWindowTest, EveryOptionOfTheShownPlotIsShownWholeOrReachedByScrolling)
+{
+    const std::vector<TOptionsOfAPlot> plots = OptionsOfEachPlot();
+    std::vector<std::string> lines;
+    for (const TOptionsOfAPlot& p : plots) lines.push_back(p.Line);
+    auto* scroller = Form().findChild<QScrollArea*>(QStringLiteral("plotoptsscroll"));
+    ASSERT_NE(scroller, nullptr);
+    QWidget* viewport = scroller->viewport();
+    // The size the window opens with; then a column lower than the options of most plots, as a
+    // lower window or larger fonts leave it.
+    Form().resize(1024, 740);
+    for (const bool opens : {true, false}) {
+        if (!opens) scroller->setMaximumHeight(250);
+        QCoreApplication::processEvents();
+        Form().FlushPlotResize();
+        ShowLines(lines);
+        for (std::size_t row = 0; row < plots.size(); ++row) {
+            SCOPED_TRACE(std::string(plots[row].Line) + (opens ? " as the window opens" : " in a low column"));
+            ClickLine(static_cast<int>(row));
+            QCoreApplication::processEvents();
+            // A box that changes nothing in this plot does not show beside one of the same caption
+            // that does.
+            std::set<QString> captions;
+            for (const char* name : plots[row].Controls)
+                if (auto* b = qobject_cast<QAbstractButton*>(Control(name))) captions.insert(b->text());
+            for (QAbstractButton* b : scroller->widget()->findChildren<QAbstractButton*>()) {
+                if (!b->isVisible() || captions.count(b->text()) == 0) continue;
+                const std::string name = Ss(b->objectName());
+                EXPECT_TRUE(std::any_of(plots[row].Controls.begin(), plots[row].Controls.end(),
+                                        [&](const char* c) { return name == c; }))
+                    << name << " '" << Ss(b->text()) << "'";
+            }
+            // At the opening size each shows whole without scrolling. In the low column each lies
+            // within the scrolled content and the width of the column, and the lowest shows whole
+            // once the column is scrolled to its end.
+            QWidget* content = scroller->widget();
+            QWidget* lowest = nullptr;
+            int lowestBottom = -1;
+            for (const char* name : plots[row].Controls) {
+                const TControlEntry& entry = Rig.Controls().Entry(name);
+                for (QWidget* w : {entry.Widget, static_cast<QWidget*>(entry.Caption)}) {
+                    if (w == nullptr) continue;
+                    EXPECT_TRUE(w->isVisible()) << name;
+                    const QRect at(w->mapTo(opens ? viewport : content, QPoint(0, 0)), w->size());
+                    const QRect room = opens ? viewport->rect() : QRect(0, 0, viewport->width(), content->height());
+                    EXPECT_TRUE(room.contains(at)) << name << " at " << at.y() << " of " << room.height();
+                    const int bottom = w->mapTo(content, QPoint(0, w->height())).y();
+                    if (bottom > lowestBottom) {
+                        lowest = w;
+                        lowestBottom = bottom;
+                    }
+                }
+            }
+            if (!opens && lowest != nullptr) {
+                scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+                const QRect at(lowest->mapTo(viewport, QPoint(0, 0)), lowest->size());
+                EXPECT_TRUE(viewport->rect().contains(at)) << Ss(lowest->objectName());
+                scroller->verticalScrollBar()->setValue(0);
+            }
+        }
+        EXPECT_EQ(scroller->verticalScrollBar()->isVisible(), !opens);
+    }
+}
+
+TEST_F(PlotWindowTest, TheAllocationBarsTakeTheColourOfTheShownPanel)
+{
+    const QColor bars(10, 200, 30);
+    SetPanelColour(Control("histocolor"), bars);
+    SetPanelColour(Control("h0color"), QColor(1, 2, 3));
+    ShowLines({"[5012] LCA: Ex-post allocation probabilities"});
+    ClickLine(0);
+    ASSERT_TRUE(IsShown(Control("histocolor")));
+    EXPECT_FALSE(IsShown(Control("h0h1panel")));
+    int filled = 0;
+    for (const TCanvasCall& bar : Recorder.Of(TCanvasOp::Rectangle)) {
+        ++filled;
+        EXPECT_EQ(bar.Brush, bars) << Describe(bar);
+        // The tallest bars are wide enough to show their inside on the picture.
+        const QRect r = QRect(bar.Points[0], bar.Points[1]).normalized();
+        if (r.width() > 4 && r.height() > 4) {
+            EXPECT_EQ(Form().PlotPicture().pixelColor(r.center()), bars);
+        }
+    }
+    EXPECT_GT(filled, 0);
 }
 
 }  // namespace

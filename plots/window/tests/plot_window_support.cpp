@@ -1,5 +1,8 @@
 #include "plot_window_support.h"
 
+#include <QTest>
+#include <QWindow>
+
 #include "../../snapshot/plot_fixture.h"
 #include "../../snapshot/plot_fixture_lists.h"
 
@@ -14,6 +17,8 @@ void PlotWindowTest::SetUp()
     Form().AboutTimerTimer();
     for (const char* page : {"RM_OUT_View", "OUT_PLT_Page"}) ShowPage(Control(page));
     QCoreApplication::processEvents();
+    // The redraw after showing the window is made now, not at a moment of some later test step.
+    Form().FlushPlotResize();
     Form().SetPlotRecorder(&Recorder);
 }
 
@@ -31,6 +36,19 @@ void PlotWindowTest::ShowLines(const std::vector<std::string>& lines)
 }
 
 void PlotWindowTest::Select(int row) { List()->setCurrentRow(row); }
+
+void PlotWindowTest::ClickLine(int row)
+{
+    // The window system delivers events to an exposed window only.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
+    QWindow* window = Form().windowHandle();
+    // The middle of the part of the line that shows: a long line reaches beyond the list.
+    const QRect line = List()->visualItemRect(List()->item(row)).intersected(List()->viewport()->rect());
+    ASSERT_FALSE(line.isEmpty());
+    const QPoint at = window->mapFromGlobal(List()->viewport()->mapToGlobal(line.center()));
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+}
 
 std::vector<std::string> PlotWindowTest::TakeRecorded()
 {

@@ -29,13 +29,16 @@ protected:
     void ShowLines(const std::vector<std::string>& lines);
     // Selects a line as a click does: the list's signal runs the dispatcher.
     void Select(int row);
+    // A click on the line as the window system delivers it: a press and a release of the left
+    // button on the line's rectangle (the application knows the button is down during the press).
+    void ClickLine(int row);
     // What was drawn since the last call, one call a line.
     std::vector<std::string> TakeRecorded();
     // What ClearPlot and then draw put on a canvas of the picture's size.
     template <class Draw>
     std::vector<std::string> Expected(const std::string& title, Draw draw)
     {
-        TRecordingCanvas canvas(Form().PlotPicture().width(), Form().PlotPicture().height());
+        TRecordingCanvas canvas(Form().PlotPicture().width(), Form().PlotPicture().height(), Control("SigmaPlot")->font());
         ClearPlotCanvas(canvas, title);
         draw(canvas);
         std::vector<std::string> calls;
