@@ -7,8 +7,11 @@
 //
 // Besides the time each case reports the memory it took: peak_added_MiB is the highest resident
 // size during the case less the size before it, peak_MiB the highest resident size of the
-// process during the case (the analysis record and the window included). The files are written
-// into a scratch folder on first use.
+// process during the case (the analysis record and the window included), both the most of any
+// iteration. The time is that of repeated loads: the first READ of a process also takes the
+// memory of the grid's cells from the system, which on a virtual machine with slow page faults
+// adds up to a second (--benchmark_min_time=0 runs one iteration: that first load). The files
+// are written into a scratch folder on first use.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
