@@ -157,8 +157,7 @@ void TMainForm::RunJobAnalysis() { RunButClick(controls_.Widget("Go_But")); }
 bool TMainForm::OpenJobDataFile(const std::string& fileName, int kind)
 {
     if (!LoadDataFile(fileName, kind, true)) return false;
-    if (kind == 2) ASCIIReadButClick();
-    return true;
+    return kind != 2 || ReadTextDataFile();
 }
 
 void TMainForm::Go_ButClick()

@@ -16,6 +16,7 @@
 #include "controls.h"
 #include "rm_record.h"
 #include "services.h"
+#include "text_data.h"
 
 class QCloseEvent;
 class QLabel;
@@ -137,6 +138,15 @@ public:
     void DAT_GRID_PageEnter();
     void hintbut01Click();
     void Button11Click();
+    // READ: true when the values of the text file were read into the record.
+    bool ReadTextDataFile();
+    // The bounds of reading text: the preview's caps and the limits of a data file's lines and
+    // variables, and the size of a job file the editor takes.
+    struct TTextFileLimits {
+        TPreviewLimits Preview;
+        std::int64_t JobFileBytes = 4 * 1024 * 1024;
+    };
+    void SetTextFileLimits(const TTextFileLimits& limits) { textFileLimits_ = limits; }
 private:
     enum class TLoadOutcome { Loaded, Declined, Failed };
     void ConnectLoaderHandlers();
@@ -146,6 +156,9 @@ private:
     TLoadOutcome LoadJobFile(const std::string& fileName);
     void RepeatTextPreview();
     THistForm* histForm_ = nullptr;
+    TTextFileLimits textFileLimits_;
+    // The editor's text was saved to the file the panel names and not previewed since.
+    bool textSavedSincePreview_ = false;
 
     // ---- simulation (data/window/) ----
 public:

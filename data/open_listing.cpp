@@ -5,7 +5,6 @@
 #include <cctype>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
 #include "rm_format.h"
 
@@ -120,16 +119,19 @@ std::string NumberedLine(std::int64_t number, const std::string& line)
     return "[" + PadLeftZero(IntText(number), 5) + "] " + line;
 }
 
-bool PreviewLines(const std::string& path, std::int64_t maxLines, std::vector<std::string>& lines)
+bool PreviewLines(const std::string& path, std::int64_t maxLines, std::vector<std::string>& lines,
+                  std::int64_t maxBytes)
 {
     lines.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    TByteStream in;
+    if (in.Open(path) != TFileStatus::Read) return false;
     std::string line;
-    bool pending = false;  // a line has begun and not ended
-    char buffer[65536];
+    bool pending = false;         // a line has begun and not ended
+    std::int64_t consumed = 0;    // bytes read
+    std::int64_t lineStart = 0;   // where the current line began
+    // Adds the line unless a cap leaves it out; false when the preview ends.
     auto finish = [&]() -> bool {
-        if (static_cast<std::int64_t>(lines.size()) >= maxLines) {
+        if (static_cast<std::int64_t>(lines.size()) >= maxLines || lineStart >= maxBytes) {
             lines.emplace_back(PreviewTruncatedLine);
             return false;
         }
@@ -139,25 +141,27 @@ bool PreviewLines(const std::string& path, std::int64_t maxLines, std::vector<st
         return true;
     };
     bool afterCr = false;
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        const std::streamsize n = in.gcount();
-        for (std::streamsize i = 0; i < n; ++i) {
-            const char c = buffer[i];
-            if (c == '\n' && afterCr) {
-                afterCr = false;
-                continue;
-            }
-            afterCr = c == '\r';
-            if (c == '\r' || c == '\n') {
-                if (!finish()) return true;
-            } else {
-                line += c;
-                pending = true;
-            }
+    for (int c = in.Next(); c != EndOfText; c = in.Next()) {
+        ++consumed;
+        if (c == '\n' && afterCr) {
+            afterCr = false;
+            lineStart = consumed;
+            continue;
+        }
+        afterCr = c == '\r';
+        if (c == '\r' || c == '\n') {
+            if (!finish()) return true;
+            lineStart = consumed;
+        } else if (static_cast<std::int64_t>(line.size()) >= MaxTextLineLength) {
+            // A line longer than any data file's is shown as far as it may go, and ends the preview.
+            if (finish()) lines.emplace_back(PreviewTruncatedLine);
+            return true;
+        } else {
+            line += static_cast<char>(c);
+            pending = true;
         }
     }
-    if (in.bad()) return false;
+    if (in.Failed()) return false;
     if (pending) finish();
     return true;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "text_data.h"
+
 namespace kv {
 
 // Name, size, date, variables and cases, as the file list shows them.
@@ -42,11 +44,12 @@ TFolderListing ListFolder(const std::string& folder, const std::string& mask, in
 // "[00001] " + line.
 std::string NumberedLine(std::int64_t number, const std::string& line);
 inline constexpr const char* PreviewDeniedLine = "[-----] Access denied.";
-inline constexpr const char* PreviewTruncatedLine = "[-----] Preview truncated.";
 
 // The numbered lines of a text file for the preview (CR LF, LF and CR end lines alike), at most
-// maxLines of them: a longer file ends with the truncation line and is not read further. False
-// when the file cannot be opened or read.
-bool PreviewLines(const std::string& path, std::int64_t maxLines, std::vector<std::string>& lines);
+// maxLines of them and none that begins after maxBytes bytes: a longer file ends with the
+// truncation line and is not read further; so does a line longer than a data file's line may be,
+// cut there. False when the file cannot be opened or read, or is no regular file.
+bool PreviewLines(const std::string& path, std::int64_t maxLines, std::vector<std::string>& lines,
+                  std::int64_t maxBytes = PreviewByteLimit);
 
 }  // namespace kv

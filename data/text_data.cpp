@@ -1,9 +1,12 @@
 #include "text_data.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <memory>
 
 #include "rm_format.h"
 
@@ -13,8 +16,6 @@ namespace {
 
 constexpr int CR = 13;
 constexpr int LF = 10;
-
-int Byte(char c) { return static_cast<unsigned char>(c); }
 
 // A character as a warning line shows it: a printable one as itself, any other as its code in
 // angle brackets, so that a line end or a byte of a multi-byte character cannot break the line.
@@ -34,36 +35,122 @@ std::string LineFeedExpected(int found)
 
 }  // namespace
 
+// ---- files as streams of bytes ----------------------------------------------------------------
+
+TByteStream::TByteStream(std::string_view bytes) : pos_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+
+TByteStream::~TByteStream()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+TFileStatus TByteStream::Open(const std::string& path)
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    pos_ = end_ = nullptr;
+    failed_ = false;
+    // Without O_NONBLOCK opening a pipe would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return TFileStatus::CannotOpen;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return TFileStatus::NotRegular;
+    }
+    fd_ = fd;
+    return TFileStatus::Read;
+}
+
+int TByteStream::Refill()
+{
+    if (fd_ < 0 || failed_) return EndOfText;
+    constexpr std::size_t Size = 1 << 16;
+    if (buffer_ == nullptr) buffer_ = std::make_unique<char[]>(Size);
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer_.get(), Size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = n < 0;
+            ::close(fd_);
+            fd_ = -1;
+            pos_ = end_ = nullptr;
+            return EndOfText;
+        }
+        pos_ = buffer_.get();
+        end_ = pos_ + n;
+        return static_cast<unsigned char>(*pos_++);
+    }
+}
+
+std::string_view TByteStream::Buffered()
+{
+    if (pos_ == end_) {
+        if (Refill() == EndOfText) return {};
+        --pos_;  // the byte the read handed out stays buffered
+    }
+    return {pos_, static_cast<std::size_t>(end_ - pos_)};
+}
+
+std::string FileFailureText(const std::string& path, TFileStatus status)
+{
+    switch (status) {
+    case TFileStatus::Read: return std::string();
+    case TFileStatus::CannotOpen: return "Error opening " + path;
+    case TFileStatus::NotRegular: return "Error opening " + path + ": not a regular file";
+    case TFileStatus::ReadError: return "Error reading " + path;
+    case TFileStatus::TooLarge: return "Error reading " + path + ": the file is too large";
+    }
+    return "Error reading " + path;
+}
+
+TFileStatus ReadFileBytes(const std::string& path, std::int64_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    TByteStream stream;
+    const TFileStatus opened = stream.Open(path);
+    if (opened != TFileStatus::Read) return opened;
+    for (int c = stream.Next(); c != EndOfText; c = stream.Next()) {
+        if (static_cast<std::int64_t>(bytes.size()) >= maxBytes) {
+            bytes.clear();
+            return TFileStatus::TooLarge;
+        }
+        bytes += static_cast<char>(c);
+    }
+    return stream.Failed() ? TFileStatus::ReadError : TFileStatus::Read;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    struct TCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    const std::unique_ptr<std::FILE, TCloser> file(std::fopen(path.c_str(), "rb"));
-    bytes.clear();
-    if (file == nullptr) return false;
-    char buffer[65536];
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        bytes.append(buffer, n);
-        if (n < sizeof buffer) return std::ferror(file.get()) == 0;
-    }
+    return ReadFileBytes(path, INT64_MAX, bytes) == TFileStatus::Read;
 }
 
 // ---- tokenizer --------------------------------------------------------------------------------
 
-std::string_view TValueScanner::NextValue(int& ending)
+TValueScanner::TValueScanner(TByteStream& stream, const TSeparatorSet& separators, std::size_t maxLength)
+    : stream_(&stream), separators_(&separators), maxLength_(maxLength)
 {
-    const std::size_t n = bytes_.size();
-    while (pos_ < n && separators_->test(static_cast<std::size_t>(Byte(bytes_[pos_])))) ++pos_;
-    const std::size_t start = pos_;
-    while (pos_ < n && !separators_->test(static_cast<std::size_t>(Byte(bytes_[pos_])))) ++pos_;
-    const std::string_view value = bytes_.substr(start, pos_ - start);
-    ending = NextChar();
-    return value;
 }
 
-int TValueScanner::NextChar() { return pos_ < bytes_.size() ? Byte(bytes_[pos_++]) : EndOfText; }
+TValueScanner::TValueScanner(std::string_view bytes, const TSeparatorSet& separators)
+    : memory_(bytes), stream_(&memory_), separators_(&separators), maxLength_(bytes.size())
+{
+}
+
+std::string_view TValueScanner::NextValue(int& ending)
+{
+    value_.clear();
+    overlong_ = false;
+    int c = stream_->Next();
+    while (c != EndOfText && separators_->test(static_cast<std::size_t>(c))) c = stream_->Next();
+    while (c != EndOfText && !separators_->test(static_cast<std::size_t>(c))) {
+        if (value_.size() < maxLength_) value_ += static_cast<char>(c);
+        else overlong_ = true;
+        c = stream_->Next();
+    }
+    ending = c;
+    return value_;
+}
 
 std::vector<std::string> FirstLineValues(std::string_view bytes, const TSeparatorSet& separators)
 {
@@ -148,14 +235,22 @@ std::vector<std::string> LineEndNotes(const TLineEndCounts& counts, TLineEndOpti
     return notes;
 }
 
-TPreview PreviewText(std::string_view bytes, const TPreviewOptions& o)
+TPreview PreviewText(TByteStream& stream, const TPreviewOptions& o, const TPreviewLimits& limits)
 {
     TPreview preview;
     const bool codes = o.Hex || o.Dec;
-    std::int64_t line = o.Header ? 0 : 1;
+    std::int64_t line = o.Header ? 0 : 1;  // the number a shown line carries
+    std::int64_t ended = 0;                // lines ended so far
+    std::int64_t length = 0;               // characters of the current line
+    std::int64_t consumed = 0;             // bytes taken from the stream
+    bool inFirstLine = true;
+    bool leftOut = false;
     std::string t;
     std::string h;
     std::string d;
+    // Whether the line that begins now is shown: the caps count from the start of the file.
+    auto shows = [&] { return ended < limits.Lines && consumed < limits.Bytes; };
+    bool show = shows();
     auto prefix = [&](char kind) {
         return o.LineNumbers ? "[" + std::string(1, kind) + FormatIntZeroPad(static_cast<std::int32_t>(line), 4) + "] "
                              : std::string();
@@ -170,47 +265,87 @@ TPreview PreviewText(std::string_view bytes, const TPreviewOptions& o)
         t.clear();
         h.clear();
         d.clear();
-        ++line;
+    };
+    auto nextChar = [&] {
+        const int c = stream.Next();
+        if (c == LF) ++preview.LineEnds.LineFeeds;
+        else if (c == CR) ++preview.LineEnds.CarriageReturns;
+        if (c != EndOfText) ++consumed;
+        return c;
+    };
+    // A line longer than any data file's ends the preview there.
+    auto tooLong = [&] {
+        if (length <= limits.LineLength) return false;
+        preview.Lines.clear();
+        preview.LongLine = ended + 1;
+        return true;
     };
 
-    std::size_t pos = 0;
-    auto nextChar = [&] { return pos < bytes.size() ? Byte(bytes[pos++]) : EndOfText; };
-    for (int c = nextChar(); c != EndOfText; c = nextChar()) {
+    for (;;) {
+        // Past the lines shown only the line ends count: the bytes before the next one go at once.
+        if (!show && !inFirstLine) {
+            const std::string_view rest = stream.Buffered();
+            std::size_t n = 0;
+            while (n < rest.size() && rest[n] != '\r' && rest[n] != '\n') ++n;
+            stream.Skip(n);
+            consumed += static_cast<std::int64_t>(n);
+            length += static_cast<std::int64_t>(n);
+            if (tooLong()) return preview;
+        }
+        const int c = nextChar();
+        if (c == EndOfText) break;
         if (c != CR && c != LF) {
+            ++length;
+            if (tooLong()) return preview;
+            if (inFirstLine) preview.FirstLine += static_cast<char>(c);
+            if (!show) continue;
             if (codes) t += "  ";
             t += static_cast<char>(c);
             if (o.Hex) h += " " + FormatHex(c, 2);
             if (o.Dec) d += FormatInt(3, c);
             continue;
         }
-        if (o.ShowLineEnds) {
+        inFirstLine = false;
+        if (show && o.ShowLineEnds) {
             t += c == LF ? "  <LF>" : "  <CR>";
             h += "  <" + FormatHex(c, 2) + ">";
             d += "  <" + IntText(c) + ">";
         }
         if (o.CrLf) {
             const int next = nextChar();
-            if (next != EndOfText && o.ShowLineEnds) {
+            if (show && next != EndOfText && o.ShowLineEnds) {
                 t += next == LF ? "<LF>" : next == CR ? "<CR>" : "<?" "?>";
                 h += "<" + FormatHex(next, 2) + ">";
                 d += "<" + IntText(next) + ">";
             }
         }
-        endLine();
+        if (show) endLine();
+        else leftOut = true;
+        ++ended;
+        ++line;
+        length = 0;
+        show = show && shows();
     }
+    if (leftOut) preview.Lines.emplace_back(PreviewTruncatedLine);
     // A header line without a line end leaves no case, not minus one.
     preview.CaseCount = std::max<std::int64_t>(line - 1, 0);
     return preview;
 }
 
+TPreview PreviewText(std::string_view bytes, const TPreviewOptions& options)
+{
+    TByteStream stream(bytes);
+    return PreviewText(stream, options);
+}
+
 // ---- reading ----------------------------------------------------------------------------------
 
-TTextValues ReadTextValues(std::string_view bytes, const TSeparatorSet& separators, bool header, bool crLf,
+TTextValues ReadTextValues(TByteStream& stream, const TSeparatorSet& separators, bool header, bool crLf,
                            std::int32_t cases, std::int32_t variables)
 {
     TTextValues out;
     if (cases < 0 || variables < 0) RaiseRangeError();
-    TValueScanner scanner(bytes, separators);
+    TValueScanner scanner(stream, separators, static_cast<std::size_t>(MaxTextLineLength));
     auto expectLineFeed = [&](int ending, const char* tail) {
         if (ending != CR || !crLf) return ending;
         const int next = scanner.NextChar();
@@ -233,9 +368,10 @@ TTextValues ReadTextValues(std::string_view bytes, const TSeparatorSet& separato
         for (std::int32_t i = 1; i <= variables; ++i, ++at) {
             int ending = 0;
             const std::string_view text = scanner.NextValue(ending);
+            if (!text.empty()) ++out.ValuesFound;
             ending = expectLineFeed(ending, "");
             long double value = 0;
-            if (!ParseDecimalValue(text, value)) {
+            if (scanner.Overlong() || !ParseDecimalValue(text, value)) {
                 value = MissingValue;
                 out.LogLines.push_back(" ** WARNING: Invalid character at line " + FormatInt(4, r) + ", position "
                                        + FormatInt(3, i) + ": " + ShownChar(ending) + " (HEX " + HexOf(ending) + ")");
@@ -246,6 +382,13 @@ TTextValues ReadTextValues(std::string_view bytes, const TSeparatorSet& separato
         }
     }
     return out;
+}
+
+TTextValues ReadTextValues(std::string_view bytes, const TSeparatorSet& separators, bool header, bool crLf,
+                           std::int32_t cases, std::int32_t variables)
+{
+    TByteStream stream(bytes);
+    return ReadTextValues(stream, separators, header, crLf, cases, variables);
 }
 
 }  // namespace kv

@@ -1,43 +1,98 @@
 // Text data files: the values are runs of value characters between separators, read as one
 // stream; the first line tells the number of variables. One tokenizer serves the preview, which
 // shows the file as text, hexadecimal or decimal codes and counts its lines, and the reader, which
-// converts every value.
+// converts every value. Files are read piece by piece: neither the preview nor the reader holds
+// more than what it shows or keeps, whatever the size of the file.
 #pragma once
 
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kv {
 
-// The whole content of a file; false when it cannot be opened or read.
+// ---- files as streams of bytes ----------------------------------------------------------------
+
+// The end of the bytes, where a character is asked for.
+inline constexpr int EndOfText = -1;
+
+// How reading a file ended. Only regular files are read: a device such as /dev/zero never ends
+// and a pipe can be read once only, or keeps its reader waiting for a writer.
+enum class TFileStatus { Read, CannotOpen, NotRegular, ReadError, TooLarge };
+
+// The bytes of a file, or of a text held elsewhere, one after the other through a small buffer.
+class TByteStream {
+public:
+    TByteStream() = default;
+    // Over bytes that outlive the stream.
+    explicit TByteStream(std::string_view bytes);
+    TByteStream(const TByteStream&) = delete;
+    TByteStream& operator=(const TByteStream&) = delete;
+    ~TByteStream();
+
+    // Read, CannotOpen or NotRegular; a pipe does not keep it waiting.
+    TFileStatus Open(const std::string& path);
+    // The next byte, consumed; EndOfText at the end and after a failed read.
+    int Next() { return pos_ < end_ ? static_cast<unsigned char>(*pos_++) : Refill(); }
+    // The bytes buffered and not handed out yet, after a read when none are left; empty at the
+    // end. Skip hands out n of them.
+    std::string_view Buffered();
+    void Skip(std::size_t n) { pos_ += n; }
+    // Whether a read of the file failed (the stream then ended early).
+    bool Failed() const { return failed_; }
+
+private:
+    int Refill();
+    int fd_ = -1;
+    std::unique_ptr<char[]> buffer_;
+    const char* pos_ = nullptr;
+    const char* end_ = nullptr;
+    bool failed_ = false;
+};
+
+// The message on a file that could not be read: "Error opening " + path when it cannot be
+// opened, with the reason when it is no regular file; "Error reading " + path when a read failed
+// or the file is too large.
+std::string FileFailureText(const std::string& path, TFileStatus status);
+
+// The whole content of a regular file of at most maxBytes bytes (TooLarge for a longer one, and
+// then no bytes).
+TFileStatus ReadFileBytes(const std::string& path, std::int64_t maxBytes, std::string& bytes);
+// The whole content of a regular file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 // One bit per 8-bit character, set for the characters that separate values.
 using TSeparatorSet = std::bitset<256>;
 
-// The end of the bytes, where a character is asked for.
-inline constexpr int EndOfText = -1;
-
 // Hands out the values of a text one after the other.
 class TValueScanner {
 public:
-    TValueScanner(std::string_view bytes, const TSeparatorSet& separators) : bytes_(bytes), separators_(&separators) {}
+    // maxLength bounds what a value keeps: the characters of a longer one are consumed, its
+    // first maxLength kept, and it is marked as overlong.
+    TValueScanner(TByteStream& stream, const TSeparatorSet& separators, std::size_t maxLength);
+    TValueScanner(std::string_view bytes, const TSeparatorSet& separators);
+    TValueScanner(const TValueScanner&) = delete;
+    TValueScanner& operator=(const TValueScanner&) = delete;
 
     // Skips separators, then takes the run of value characters up to the next separator, which is
     // consumed and returned in ending (EndOfText when the text ended the value). The value is
-    // empty only at the end of the text.
+    // empty only at the end of the text; it stays valid until the next call.
     std::string_view NextValue(int& ending);
+    // Whether the value handed out last was longer than the scanner keeps.
+    bool Overlong() const { return overlong_; }
     // The next character, consumed; EndOfText at the end.
-    int NextChar();
-    bool AtEnd() const { return pos_ >= bytes_.size(); }
+    int NextChar() { return stream_->Next(); }
 
 private:
-    std::string_view bytes_;
+    TByteStream memory_;
+    TByteStream* stream_;
     const TSeparatorSet* separators_;
-    std::size_t pos_ = 0;
+    std::size_t maxLength_;
+    std::string value_;
+    bool overlong_ = false;
 };
 
 // The values of the first line: everything up to the first carriage return or line feed.
@@ -73,13 +128,38 @@ struct TPreviewOptions {
     bool Header = false;       // the first line holds the names
 };
 
-struct TPreview {
-    std::vector<std::string> Lines;  // the viewer's lines
-    std::int64_t CaseCount = 0;      // lines ended by a line end, less the header line (never below 0)
+// What a preview shows of a file, and the longest line it accepts. The viewer shows the first
+// lines, as many as both caps allow, and then a note; the preview of the open dialog shares the
+// caps and the note.
+inline constexpr std::int64_t PreviewLineLimit = 5000;
+inline constexpr std::int64_t PreviewByteLimit = 1 << 20;
+inline constexpr const char* PreviewTruncatedLine = "[-----] Preview truncated.";
+// Characters between two line ends: far more than the values of a data file's line need.
+inline constexpr std::int64_t MaxTextLineLength = 1 << 16;
+// Variables of a text data file: READ shows every value of the kept cases in the data grid, one
+// cell each, so that 5000 cases of 150 variables (some 170 MB of cells) are the most it fills.
+inline constexpr std::int32_t MaxTextVariables = 150;
+
+struct TPreviewLimits {
+    std::int64_t Lines = PreviewLineLimit;       // lines of the file shown
+    std::int64_t Bytes = PreviewByteLimit;       // a line that begins beyond these bytes is not shown
+    std::int64_t LineLength = MaxTextLineLength;
+    std::int64_t Variables = MaxTextVariables;   // tested by the caller, on the first line's values
 };
 
-// The viewer's lines of a file; characters after the last line end are neither shown nor
-// counted.
+struct TPreview {
+    std::vector<std::string> Lines;  // the viewer's lines; the note after them when lines were left out
+    std::int64_t CaseCount = 0;      // lines ended by a line end, less the header line (never below 0)
+    TLineEndCounts LineEnds;
+    std::string FirstLine;           // up to the first carriage return or line feed
+    // The number (from 1) of the first line longer than the limit, where reading stopped; 0 when
+    // every line fits.
+    std::int64_t LongLine = 0;
+};
+
+// The viewer's lines of a file, its line ends and its first line, in one pass; characters after
+// the last line end are neither shown nor counted.
+TPreview PreviewText(TByteStream& stream, const TPreviewOptions& options, const TPreviewLimits& limits = {});
 TPreview PreviewText(std::string_view bytes, const TPreviewOptions& options);
 
 // ---- reading ----------------------------------------------------------------------------------
@@ -89,11 +169,16 @@ struct TTextValues {
     std::vector<std::string> LogLines;  // the warnings, in the order they arose
     std::int32_t Warnings = 0;          // every warning line
     std::int32_t InvalidValues = 0;     // the values stored as the missing marker
+    std::int64_t ValuesFound = 0;       // values the text held (the rest came from its end)
 };
 
 // Reads cases x variables values as one stream, skipping the first line when it holds the
-// names. A value that does not convert is stored as the missing marker with a warning naming the
-// character that ended it; in CR/LF mode a carriage return must be followed by a line feed.
+// names, and stops there: the rest of the file is not read. A value that does not convert is
+// stored as the missing marker with a warning naming the character that ended it (a value longer
+// than a line may be does not convert either); in CR/LF mode a carriage return must be followed
+// by a line feed.
+TTextValues ReadTextValues(TByteStream& stream, const TSeparatorSet& separators, bool header, bool crLf,
+                           std::int32_t cases, std::int32_t variables);
 TTextValues ReadTextValues(std::string_view bytes, const TSeparatorSet& separators, bool header, bool crLf,
                            std::int32_t cases, std::int32_t variables);
 

@@ -65,5 +65,31 @@ TEST(OpenListingPreview, LinesAreNumberedAndALongFileIsCut)
     EXPECT_FALSE(PreviewLines(dir.File("none.txt"), 3, lines));
 }
 
+TEST(OpenListingPreview, LongLinesAndLargeFilesAreCutAndDevicesNotRead)
+{
+    spsstest::TempDir dir;
+    const std::string path = dir.File("t.txt");
+    const std::string note = PreviewTruncatedLine;
+    std::vector<std::string> lines;
+    // A line is shown up to the longest a data file's may be; the preview ends there.
+    const std::string longest(static_cast<std::size_t>(MaxTextLineLength), 'x');
+    spsstest::WriteBytes(path, "one\r\n" + longest + "y\r\nthree\r\n");
+    ASSERT_TRUE(PreviewLines(path, 100, lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"[00001] one", "[00002] " + longest, note}));
+    spsstest::WriteBytes(path, longest + "\r\nzwei");
+    ASSERT_TRUE(PreviewLines(path, 100, lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"[00001] " + longest, "[00002] zwei"}));
+    // No line that begins after the bytes allowed.
+    spsstest::WriteBytes(path, "one\r\ntwo\r\nthree\r\n");
+    ASSERT_TRUE(PreviewLines(path, 100, lines, 10));
+    EXPECT_EQ(lines, (std::vector<std::string>{"[00001] one", "[00002] two", note}));
+    ASSERT_TRUE(PreviewLines(path, 100, lines, 11));
+    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), "[00003] three");
+    // /dev/zero would never end.
+    EXPECT_FALSE(PreviewLines("/dev/zero", 100, lines));
+    EXPECT_FALSE(PreviewLines(dir.Path(), 100, lines));
+}
+
 }  // namespace
 }  // namespace kv

@@ -1,10 +1,13 @@
 // Text data files: the tokenizer, the number conversion, the preview lines and the reader.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
 
 #include "rm_format.h"
+#include "spss_test_support.h"
 #include "text_data.h"
 
 namespace kv {
@@ -297,6 +300,188 @@ TEST(TextReader, RandomMatricesReadBackWhateverTheSeparators)
         EXPECT_EQ(t.Values, expected) << bytes;
         EXPECT_EQ(t.Warnings, 0) << bytes;
     }
+}
+
+// ---- files read as streams --------------------------------------------------------------------
+
+std::string StreamedBytes(TByteStream& stream)
+{
+    std::string bytes;
+    for (int c = stream.Next(); c != EndOfText; c = stream.Next()) bytes += static_cast<char>(c);
+    return bytes;
+}
+
+TEST(TextFileStream, OnlyRegularFilesAreRead)
+{
+    // A device, a pipe and a folder are refused at once: /dev/zero never ends, and opening a pipe
+    // nobody writes to would wait for a writer.
+    spsstest::TempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string Path;
+        TFileStatus Status;
+    } cases[] = {
+        {"/dev/zero", TFileStatus::NotRegular},
+        {"/dev/null", TFileStatus::NotRegular},
+        {fifo, TFileStatus::NotRegular},
+        {dir.Path(), TFileStatus::NotRegular},
+        {dir.File("absent.dat"), TFileStatus::CannotOpen},
+    };
+    for (const auto& c : cases) {
+        TByteStream stream;
+        EXPECT_EQ(stream.Open(c.Path), c.Status) << c.Path;
+        EXPECT_EQ(stream.Next(), EndOfText) << c.Path;
+        std::string bytes = "old";
+        EXPECT_EQ(ReadFileBytes(c.Path, 100, bytes), c.Status) << c.Path;
+        EXPECT_EQ(bytes, "") << c.Path;
+    }
+    EXPECT_EQ(FileFailureText("/dev/zero", TFileStatus::NotRegular), "Error opening /dev/zero: not a regular file");
+    EXPECT_EQ(FileFailureText("a.dat", TFileStatus::CannotOpen), "Error opening a.dat");
+}
+
+TEST(TextFileStream, AFileComesWholeAcrossItsBuffersAndUpToTheSizeAllowed)
+{
+    spsstest::TempDir dir;
+    const std::string path = dir.File("big.dat");
+    std::string content;
+    for (int i = 0; content.size() < 200000; ++i) content += std::to_string(i) + (i % 7 == 0 ? "\r\n" : " ");
+    spsstest::WriteBytes(path, content);
+    TByteStream stream;
+    ASSERT_EQ(stream.Open(path), TFileStatus::Read);
+    EXPECT_EQ(StreamedBytes(stream), content);
+    EXPECT_FALSE(stream.Failed());
+
+    const auto size = static_cast<std::int64_t>(content.size());
+    std::string bytes;
+    EXPECT_EQ(ReadFileBytes(path, size, bytes), TFileStatus::Read);
+    EXPECT_EQ(bytes, content);
+    EXPECT_EQ(ReadFileBytes(path, size - 1, bytes), TFileStatus::TooLarge);
+    EXPECT_EQ(bytes, "");
+}
+
+// ---- bounded previews -------------------------------------------------------------------------
+
+TPreviewLimits Caps(std::int64_t lines, std::int64_t bytes, std::int64_t lineLength)
+{
+    TPreviewLimits limits;
+    limits.Lines = lines;
+    limits.Bytes = bytes;
+    limits.LineLength = lineLength;
+    return limits;
+}
+
+TEST(TextPreview, TheViewerShowsTheFirstLinesAndANoteWhileTheCountsCoverTheWholeFile)
+{
+    const std::string bytes = "a b\r\n1 0\r\n0 1\r\n1 1\r\n";  // 4 lines of 5 bytes each
+    const std::string note = PreviewTruncatedLine;
+    const struct {
+        TPreviewLimits Limits;
+        Strings Lines;
+    } cases[] = {
+        {Caps(2, 100, 100), {"[T0000] a b", "[T0001] 1 0", note}},
+        {Caps(4, 100, 100), {"[T0000] a b", "[T0001] 1 0", "[T0002] 0 1", "[T0003] 1 1"}},  // exactly all
+        {Caps(100, 10, 100), {"[T0000] a b", "[T0001] 1 0", note}},  // the third line begins at byte 10
+        {Caps(100, 11, 100), {"[T0000] a b", "[T0001] 1 0", "[T0002] 0 1", note}},
+        {Caps(0, 100, 100), {note}},
+    };
+    for (const auto& c : cases) {
+        TByteStream stream(bytes);
+        const TPreview p = PreviewText(stream, TextOnly(true, true), c.Limits);
+        EXPECT_EQ(p.Lines, c.Lines) << c.Limits.Lines << " " << c.Limits.Bytes;
+        EXPECT_EQ(p.CaseCount, 3);
+        EXPECT_EQ(p.LineEnds.CarriageReturns, 4);
+        EXPECT_EQ(p.LineEnds.LineFeeds, 4);
+        EXPECT_EQ(p.FirstLine, "a b");
+        EXPECT_EQ(p.LongLine, 0);
+    }
+}
+
+TEST(TextPreview, ALineLongerThanTheLimitEndsThePreviewWhereverItStands)
+{
+    const struct {
+        std::string Bytes;
+        TPreviewLimits Limits;
+        std::int64_t LongLine;
+    } cases[] = {
+        {"12345\r\n1\r\n", Caps(100, 100, 4), 1},
+        {"1234\r\n12345\r\n", Caps(100, 100, 4), 2},
+        {"1\r\n2\r\n3\r\n12345\r\n", Caps(1, 100, 4), 4},  // beyond the lines shown
+        {"1\r\n2\r\n12345", Caps(1, 100, 4), 3},           // the end without a line end
+        {"1\n2\n12345\n", Caps(100, 100, 4), 0},            // in CR/LF mode "1" goes with the LF before it
+        {"1234\r\n1234\r1234\n", Caps(1, 100, 4), 0},       // every line fits
+    };
+    for (const auto& c : cases) {
+        TByteStream stream(c.Bytes);
+        const TPreview p = PreviewText(stream, TextOnly(), c.Limits);
+        EXPECT_EQ(p.LongLine, c.LongLine) << c.Bytes;
+        EXPECT_EQ(p.Lines.empty(), c.LongLine > 0) << c.Bytes;
+    }
+}
+
+TEST(TextPreview, AFilePreviewsAsItsBytesDoAcrossTheBuffersOfTheStream)
+{
+    // More than one buffer of the stream, with a CR LF pair split between two of them and lines
+    // counted past the lines shown.
+    std::string bytes;
+    while (bytes.size() < 65535) bytes += "1 0 1\r\n";
+    bytes.resize(65535);
+    bytes += "\r\n";
+    for (int i = 0; i < 20000; ++i) bytes += "0 1 0\r\n";
+    spsstest::TempDir dir;
+    const std::string path = dir.File("long.dat");
+    spsstest::WriteBytes(path, bytes);
+    for (const bool crLf : {true, false}) {
+        TByteStream file;
+        ASSERT_EQ(file.Open(path), TFileStatus::Read);
+        const TPreview fromFile = PreviewText(file, TextOnly(crLf), Caps(3, PreviewByteLimit, 100));
+        TByteStream memory(bytes);
+        const TPreview fromMemory = PreviewText(memory, TextOnly(crLf), Caps(3, PreviewByteLimit, 100));
+        EXPECT_EQ(fromFile.Lines, fromMemory.Lines);
+        EXPECT_EQ(fromFile.Lines.size(), 4u);
+        EXPECT_EQ(fromFile.CaseCount, PreviewText(bytes, TextOnly(crLf)).CaseCount);
+        EXPECT_EQ(fromFile.LineEnds.LineFeeds, CountLineEnds(bytes).LineFeeds);
+        EXPECT_EQ(fromFile.LineEnds.CarriageReturns, CountLineEnds(bytes).CarriageReturns);
+    }
+}
+
+// ---- reading as a stream ----------------------------------------------------------------------
+
+TEST(TextReader, ReadingStopsAfterTheCasesKept)
+{
+    TByteStream stream("1 0\r\n0 1\r\n1 1\r\nrest");
+    const TTextValues t = ReadTextValues(stream, Separators(), false, true, 2, 2);
+    EXPECT_EQ(t.Values, (std::vector<long double>{1, 0, 0, 1}));
+    EXPECT_EQ(t.ValuesFound, 4);
+    EXPECT_EQ(StreamedBytes(stream), "1 1\r\nrest");
+}
+
+TEST(TextReader, ValuesFoundCountsWhatTheTextHeld)
+{
+    const struct {
+        std::string Bytes;
+        bool Header;
+        std::int64_t Found;
+    } cases[] = {
+        {"", false, 0},
+        {" \t\r\n\r\n;", false, 0},
+        {"a b\r\n", true, 0},  // the names are no values
+        {"a b\r\n1", true, 1},
+        {"1 0\r\n0", false, 3},
+    };
+    for (const auto& c : cases) {
+        const TTextValues t = ReadTextValues(c.Bytes, Separators(), c.Header, true, 2, 2);
+        EXPECT_EQ(t.ValuesFound, c.Found) << c.Bytes;
+        EXPECT_EQ(t.InvalidValues, 4 - c.Found) << c.Bytes;
+    }
+}
+
+TEST(TextReader, AValueLongerThanALineMayBeDoesNotConvert)
+{
+    const std::string digits(static_cast<std::size_t>(MaxTextLineLength) + 1, '1');
+    const TTextValues t = ReadTextValues("0" + digits + " 7\r\n", Separators(), false, true, 1, 2);
+    EXPECT_EQ(t.Values, (std::vector<long double>{MissingValue, 7}));
+    EXPECT_EQ(t.LogLines, Strings{Invalid(1, 1, " ", "20")});
 }
 
 }  // namespace

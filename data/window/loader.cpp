@@ -118,6 +118,9 @@ bool TMainForm::LoadDataFile(const std::string& fileName, std::int32_t kind, boo
 {
     if (addToHistory) AddToHistory(fileName);
     ClearDataViews();
+    // No data set is left loaded: what a load brings shows itself in the status bar, and a load
+    // that fails leaves these panels empty.
+    for (int panel = 1; panel <= 4; ++panel) SetStatusText(panel, "");
     data_->DataFileName = fileName;
     ClearAnalysisResults(*data_);
     // The SPSS file read last is no longer the data set; an SPSS file's read replaces it.
@@ -274,8 +277,14 @@ TMainForm::TLoadOutcome TMainForm::LoadSpssFile()
 TMainForm::TLoadOutcome TMainForm::LoadJobFile(const std::string& fileName)
 {
     std::string text;
-    if (!ReadWholeFile(fileName, text)) {
-        services_.Prompts->ShowMessage("Error opening " + fileName);
+    const TFileStatus read = ReadFileBytes(fileName, textFileLimits_.JobFileBytes, text);
+    if (read == TFileStatus::TooLarge) {
+        services_.Prompts->ShowMessage("Error reading " + fileName + ": a job file holds at most "
+                                       + IntText(textFileLimits_.JobFileBytes) + " bytes.");
+        return TLoadOutcome::Failed;
+    }
+    if (read != TFileStatus::Read) {
+        services_.Prompts->ShowMessage(FileFailureText(fileName, read));
         return TLoadOutcome::Failed;
     }
     std::vector<std::string> lines = SplitLines(text);

@@ -27,9 +27,6 @@ public:
     // volumes gives the drive tabs when the dialog is shown.
     Topenform(IPromptService& prompts, std::function<TDriveInfoArray()> volumes, QWidget* parent = nullptr);
 
-    // The longest text preview: a longer file ends with a line saying so.
-    static constexpr std::int64_t PreviewLineLimit = 100000;
-
     TControlRegistry& Controls() { return controls_; }
     // Shows the dialog modally through the prompt service. Afterwards Tag() of the dialog is 1
     // when a file was chosen, whose absolute path ChosenPath() then gives; 0 otherwise.

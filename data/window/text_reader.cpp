@@ -17,28 +17,34 @@
 
 namespace kv {
 
+namespace {
+
+std::string NoDataText(const std::string& fileName) { return "No data found in " + fileName; }
+
+}  // namespace
+
 TMainForm::TLoadOutcome TMainForm::PreviewTextFile(const std::string& fileName)
 {
     auto* viewer = C<QPlainTextEdit>("asciipreview");
     TTextPaneQt pane(viewer);
     pane.Clear();
     viewer->hide();
+    textSavedSincePreview_ = false;
+    // READ is offered again only when the file holds values to read.
+    SetBoldFont(controls_.Widget("ASCIIReadBut"), false);
     DecimalSeparator = C<QRadioButton>("deccom")->isChecked() ? ',' : '.';
-
-    std::string bytes;
-    if (!ReadWholeFile(fileName, bytes)) {
+    // A failure shows its reason in a box and its kind with the path in the status bar.
+    auto fail = [&](const std::string& status, const std::string& message) {
         viewer->show();
-        SetStatusText(0, " Error opening " + fileName);
-        services_.Prompts->ShowMessage("Error opening " + fileName);
+        SetStatusText(0, " " + status + fileName);
+        services_.Prompts->ShowMessage(message);
         return TLoadOutcome::Failed;
-    }
+    };
+
     const TLineEndOption lineEnds = C<QRadioButton>("opt_ascii_lf")->isChecked()   ? TLineEndOption::Lf
                                     : C<QRadioButton>("opt_ascii_cr")->isChecked() ? TLineEndOption::Cr
                                                                                    : TLineEndOption::CrLf;
-    for (const std::string& note : LineEndNotes(CountLineEnds(bytes), lineEnds)) services_.Prompts->ShowMessage(note);
-
     const bool header = C<QCheckBox>("opt_ascii_hdr")->isChecked();
-    const std::vector<std::string> firstLine = FirstLineValues(bytes, AsciiSeparatorChars);
     TPreviewOptions options;
     options.Text = C<QCheckBox>("opt_ascii_txt")->isChecked();
     options.Hex = C<QCheckBox>("opt_ascii_hex")->isChecked();
@@ -47,7 +53,23 @@ TMainForm::TLoadOutcome TMainForm::PreviewTextFile(const std::string& fileName)
     options.LineNumbers = C<QCheckBox>("opt_ascii_linenum")->isChecked();
     options.CrLf = lineEnds == TLineEndOption::CrLf;
     options.Header = header;
-    const TPreview preview = PreviewText(bytes, options);
+
+    TByteStream file;
+    const TFileStatus opened = file.Open(fileName);
+    if (opened != TFileStatus::Read) return fail("Error opening ", FileFailureText(fileName, opened));
+    const TPreview preview = PreviewText(file, options, textFileLimits_.Preview);
+    if (file.Failed()) return fail("Error opening ", FileFailureText(fileName, TFileStatus::ReadError));
+    const TPreviewLimits& limits = textFileLimits_.Preview;
+    const std::string readError = "Error reading " + fileName + ": ";
+    if (preview.LongLine > 0)
+        return fail("Error reading ", readError + "line " + IntText(preview.LongLine) + " is longer than "
+                                          + IntText(limits.LineLength) + " characters.");
+    const std::vector<std::string> firstLine = FirstLineValues(preview.FirstLine, AsciiSeparatorChars);
+    const auto k = static_cast<std::int64_t>(firstLine.size());
+    if (k > limits.Variables)
+        return fail("Error reading ", readError + IntText(k) + " variables found - at most "
+                                          + IntText(limits.Variables) + " can be read.");
+    for (const std::string& note : LineEndNotes(preview.LineEnds, lineEnds)) services_.Prompts->ShowMessage(note);
 
     // A run holds at most 5000 cases: the rest is read only with the user's consent.
     std::int64_t cases = preview.CaseCount;
@@ -60,11 +82,10 @@ TMainForm::TLoadOutcome TMainForm::PreviewTextFile(const std::string& fileName)
         }
         cases = MaxObservations;
     }
-    const std::int32_t k = ToInt32(static_cast<std::int64_t>(firstLine.size()));
     const std::int32_t n = ToInt32(cases);
 
     TGridQt names = Grid("asciivars");
-    names.SetRowCount(k + 1);
+    names.SetRowCount(ToInt32(k + 1));
     for (std::int32_t i = 1; i <= k; ++i) {
         names.SetCell(0, i, " " + IntText(i));
         names.SetCell(1, i, header ? firstLine[static_cast<std::size_t>(i - 1)] : "v" + IntText(i));
@@ -75,31 +96,54 @@ TMainForm::TLoadOutcome TMainForm::PreviewTextFile(const std::string& fileName)
     TRMData& d = *data_;
     d.DataSource = 2;
     d.DataFileName = fileName;
-    d.ItemCount = k;
-    d.VariableCount = k;
+    d.ItemCount = ToInt32(k);
+    d.VariableCount = ToInt32(k);
     d.ObservationCount = n;
     d.CaseCount = n;
     TGridQt grid = Grid("DATAGrid");
-    grid.SetColCount(k + 1);
+    grid.SetColCount(ToInt32(k + 1));
     grid.SetRowCount(n + 1);
+    C<QLabel>("asciifilenamepanel")->setText(Qs(fileName));
+    const std::string found = " Preview: " + IntText(k) + " variables and " + IntText(n) + " observations found";
+    // Without a value to read READ has nothing to offer.
+    if (k == 0 || n == 0) {
+        SetStatusText(0, found + " - no data to read.");
+        return TLoadOutcome::Loaded;
+    }
     QWidget* read = controls_.Widget("ASCIIReadBut");
     read->setEnabled(true);
     SetBoldFont(read, true);
-    SetStatusText(0, " Preview: " + IntText(k) + " variables and " + IntText(n)
-                         + " observations found. Click READ to proceed...");
-    C<QLabel>("asciifilenamepanel")->setText(Qs(fileName));
+    SetStatusText(0, found + ". Click READ to proceed...");
     return TLoadOutcome::Loaded;
 }
 
-void TMainForm::ASCIIReadButClick()
+void TMainForm::ASCIIReadButClick() { ReadTextDataFile(); }
+
+bool TMainForm::ReadTextDataFile()
 {
     TRMData& d = *data_;
-    std::string bytes;
-    if (!ReadWholeFile(d.DataFileName, bytes)) throw std::runtime_error("Error opening " + d.DataFileName);
+    // The editor's text saved since the preview is what READ works on: its counts and names
+    // come from a preview of it.
+    if (textSavedSincePreview_) {
+        const std::string saved = Ss(C<QLabel>("asciifilenamepanel")->text());
+        if (!LoadDataFile(saved, 2, false)) return false;
+    }
+    auto noData = [&] {
+        SetStatusText(0, " " + NoDataText(d.DataFileName));
+        services_.Prompts->ShowMessage(NoDataText(d.DataFileName));
+        return false;
+    };
     const std::int32_t cases = d.CaseCount;
     const std::int32_t vars = d.VariableCount;
-    const TTextValues values = ReadTextValues(bytes, AsciiSeparatorChars, C<QCheckBox>("opt_ascii_hdr")->isChecked(),
+    if (cases < 1 || vars < 1) return noData();
+    TByteStream file;
+    const TFileStatus opened = file.Open(d.DataFileName);
+    if (opened != TFileStatus::Read) throw std::runtime_error(FileFailureText(d.DataFileName, opened));
+    const TTextValues values = ReadTextValues(file, AsciiSeparatorChars, C<QCheckBox>("opt_ascii_hdr")->isChecked(),
                                               C<QRadioButton>("opt_ascii_crlf")->isChecked(), cases, vars);
+    if (file.Failed()) throw std::runtime_error(FileFailureText(d.DataFileName, TFileStatus::ReadError));
+    // A file emptied since its preview.
+    if (values.ValuesFound == 0) return noData();
 
     auto* table = C<QTableWidget>("DATAGrid");
     SetFixedCells(table, 1, 1);
@@ -161,6 +205,7 @@ void TMainForm::ASCIIReadButClick()
     controls_.Widget("RunBut")->setEnabled(true);
     controls_.Widget("exp_but")->setEnabled(true);
     if (w > 0) services_.Prompts->ShowMessage("Warning: Ambiguities occurred. Check OUTPUT > LOG for details.");
+    return true;
 }
 
 // ---- view options -----------------------------------------------------------------------------
@@ -209,9 +254,10 @@ void TMainForm::save_ascii_butClick()
         services_.Prompts->ShowMessage("Error saving " + fileName);
         return;
     }
+    // The options and READ work on the saved text from now on; the data loaded stay as they are
+    // until one of them previews it.
     C<QLabel>("asciifilenamepanel")->setText(Qs(fileName));
-    // The counts and names of READ must be those of the saved text, not of the file shown before.
-    LoadDataFile(fileName, 2, false);
+    textSavedSincePreview_ = true;
     SetBoldFont(controls_.Widget("save_ascii_but"), false);
 }
 

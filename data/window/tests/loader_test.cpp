@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <sys/stat.h>
 
 #include "data_window_test_support.h"
 #include "spss_grid.h"
@@ -420,6 +422,45 @@ TEST_F(SpssLoad, AJobFileIsAppendedToTheEditor)
     EXPECT_EQ(Prompts().Messages, Strings{"Error opening " + File("none.job")});
     EXPECT_EQ(job.Text(), "old line\r\nfirst;\r\nsecond;\r\nthird;");
     EXPECT_EQ(CurrentPage("RMPages"), "RM_DAT_View");
+}
+
+// A device never ends and a pipe waits for a writer: neither is read. A job file larger than the
+// editor takes is refused whole.
+TEST_F(SpssLoad, JobFilesThatCannotBeReadLeaveTheEditorAsItWas)
+{
+    const std::string fifo = File("pipe.job");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TMainForm::TTextFileLimits limits;
+    limits.JobFileBytes = 10;
+    Form().SetTextFileLimits(limits);
+    const std::string large = File("large.job");
+    spsstest::WriteBytes(large, "title=ab;\r\n");
+    const struct {
+        std::string File;
+        std::string Message;
+    } cases[] = {
+        {"/dev/zero", "Error opening /dev/zero: not a regular file"},
+        {fifo, "Error opening " + fifo + ": not a regular file"},
+        {large, "Error reading " + large + ": a job file holds at most 10 bytes."},
+    };
+    TTextPaneQt job(As<QPlainTextEdit>("job"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        job.SetText("old line");
+        Prompts().Messages.clear();
+        Prompts().FileAnswers.push_back(c.File);
+        Prompts().YesNoAnswers.push_back(false);  // the edited text stays
+        QTest::mouseClick(W("OpenJOBBut"), Qt::LeftButton);
+        EXPECT_EQ(Prompts().Messages, Strings{c.Message});
+        EXPECT_EQ(job.Text(), "old line");
+        EXPECT_EQ(Form().JobFileName(), "");
+    }
+    // Ten bytes are taken.
+    spsstest::WriteBytes(large, "title=a;\r\n");
+    Prompts().Messages.clear();
+    ASSERT_TRUE(Form().LoadDataFile(large, 3, false));
+    EXPECT_EQ(job.Text(), "old line\r\ntitle=a;");
+    EXPECT_TRUE(Prompts().Messages.empty());
 }
 
 }  // namespace

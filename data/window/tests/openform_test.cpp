@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "data_window_test_support.h"
 #include "openform.h"
 
@@ -235,6 +237,12 @@ TEST_F(OpenDialog, PreviewFailuresSayWhatWentWrong)
     EXPECT_EQ(spssOpenFileCount(), 0);
     fs::remove(top_ + "/notes.txt");
     Select("notes.txt");
+    EXPECT_EQ(Ss(D<QPlainTextEdit>("nc_preview")->toPlainText()), "[-----] Access denied.");
+    // A pipe is not read: nobody may ever write to it.
+    ASSERT_EQ(::mkfifo((top_ + "/pipe").c_str(), 0600), 0);
+    Dialog().ListAgain();
+    D<QPlainTextEdit>("nc_preview")->clear();
+    Select("pipe");
     EXPECT_EQ(Ss(D<QPlainTextEdit>("nc_preview")->toPlainText()), "[-----] Access denied.");
 }
 

@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <sys/stat.h>
 
 #include "data_window_test_support.h"
 
@@ -245,27 +247,234 @@ TEST_F(TextData, AFileThatCannotBeOpenedIsAFailure)
     EXPECT_TRUE(Texts("usevarlist").empty());
 }
 
-TEST_F(TextData, SavingTheEditorPreviewsTheSavedText)
+// SAVE... writes the editor's text and names the saved file for the options and READ; the data
+// set loaded stays as it is until READ previews and reads the saved text.
+TEST_F(TextData, SavingTheEditorKeepsTheLoadedDataAndReadWorksOnTheSavedText)
 {
-    const std::string path = Write("first.dat", "1 0 1\r\n0 1 1\r\n");
-    As<QCheckBox>("opt_ascii_linenum")->setChecked(false);
+    for (const bool sameName : {false, true}) {
+        SCOPED_TRACE(sameName);
+        const std::string path = Write("first.dat", "1 0 1\r\n0 1 1\r\n");
+        As<QCheckBox>("opt_ascii_linenum")->setChecked(false);
+        ASSERT_TRUE(Form().LoadDataFile(path, 2, false));
+        QTest::mouseClick(W("ASCIIReadBut"), Qt::LeftButton);
+        ASSERT_EQ(AnalysisData.DataValues.Size(), 3);
+        const Strings status = Status();
+        const Strings row = GridRow("DATAGrid", 2);
+
+        // The user types a new text of two variables and three lines over the old one.
+        auto* viewer = As<QPlainTextEdit>("asciipreview");
+        QTest::keyClick(viewer, Qt::Key_A, Qt::ControlModifier);
+        for (const char* line : {"1 0", "0 1"}) {
+            QTest::keyClicks(viewer, QString::fromLatin1(line));
+            QTest::keyClick(viewer, Qt::Key_Return);
+        }
+        QTest::keyClicks(viewer, QStringLiteral("1 1"));
+        EXPECT_TRUE(IsBold(W("save_ascii_but")));
+        const std::string saved = sameName ? path : File("edited.dat");
+        Prompts().FileAnswers.push_back(saved);
+        QTest::mouseClick(W("save_ascii_but"), Qt::LeftButton);
+
+        EXPECT_EQ(Prompts().FileDialogs.back().Title, "Save content of ascii editor to file...");
+        EXPECT_EQ(spsstest::ReadBytes(saved), "1 0\r\n0 1\r\n1 1\r\n");
+        EXPECT_EQ(Ss(As<QLabel>("asciifilenamepanel")->text()), saved);
+        EXPECT_FALSE(IsBold(W("save_ascii_but")));
+        // Nothing else changed: the data set, its lists, its grid and the status bar.
+        EXPECT_EQ(AnalysisData.DataFileName, path);
+        EXPECT_EQ(AnalysisData.DataSource, 2);
+        EXPECT_EQ(AnalysisData.VariableCount, 3);
+        EXPECT_EQ(AnalysisData.CaseCount, 2);
+        EXPECT_EQ(AnalysisData.DataValues[2].Std(), (std::vector<long double>{1, 0, 1, 1}));
+        EXPECT_EQ(Texts("usevarlist"), (Strings{"v1", "v2", "v3"}));
+        EXPECT_EQ(GridRow("DATAGrid", 2), row);
+        EXPECT_EQ(Status(), status);
+        EXPECT_TRUE(W("ASCIIReadBut")->isEnabled());
+
+        // READ now works on the saved text, with its own counts.
+        QTest::mouseClick(W("ASCIIReadBut"), Qt::LeftButton);
+        EXPECT_EQ(AnalysisData.DataFileName, saved);
+        EXPECT_EQ(AnalysisData.VariableCount, 2);
+        EXPECT_EQ(AnalysisData.CaseCount, 3);
+        EXPECT_EQ(GridRow("DATAGrid", 3), (Strings{"3", "  1.0", "  1.0"}));
+        EXPECT_EQ(Texts("usevarlist"), (Strings{"v1", "v2"}));
+        EXPECT_EQ(Status(), (Strings{" Data read successfully!", "ASCII", "3", "2", saved}));
+        EXPECT_TRUE(Prompts().Messages.empty());
+        EXPECT_TRUE(Form().HistoryEntries().empty());
+    }
+}
+
+TEST_F(TextData, AnOptionAfterSavingPreviewsTheSavedText)
+{
+    const std::string path = Write("first.dat", "1 0 1\r\n");
     ASSERT_TRUE(Form().LoadDataFile(path, 2, false));
-    As<QPlainTextEdit>("asciipreview")->setPlainText(QStringLiteral("1 0\n0 1\n1 1"));
-    EXPECT_TRUE(IsBold(W("save_ascii_but")));
+    TTextPaneQt(As<QPlainTextEdit>("asciipreview")).SetText("1 0");
     const std::string saved = File("edited.dat");
     Prompts().FileAnswers.push_back(saved);
-    Click("save_ascii_but");
-    EXPECT_EQ(Prompts().FileDialogs.at(0).Title, "Save content of ascii editor to file...");
-    EXPECT_EQ(spsstest::ReadBytes(saved), "1 0\r\n0 1\r\n1 1\r\n");
-    EXPECT_EQ(Ss(As<QLabel>("asciifilenamepanel")->text()), saved);
-    EXPECT_FALSE(IsBold(W("save_ascii_but")));
-    // READ now works on the saved text with its own counts.
+    QTest::mouseClick(W("save_ascii_but"), Qt::LeftButton);
+    EXPECT_EQ(AnalysisData.DataFileName, path);
+    QTest::keyClick(W("opt_ascii_hex"), Qt::Key_Space);
+    EXPECT_TRUE(As<QCheckBox>("opt_ascii_hex")->isChecked());
     EXPECT_EQ(AnalysisData.DataFileName, saved);
     EXPECT_EQ(AnalysisData.VariableCount, 2);
-    EXPECT_EQ(AnalysisData.CaseCount, 3);
-    Click("ASCIIReadBut");
-    EXPECT_EQ(GridRow("DATAGrid", 3), (Strings{"3", "  1.0", "  1.0"}));
-    EXPECT_TRUE(Form().HistoryEntries().empty());
+    EXPECT_EQ(AnalysisData.CaseCount, 1);
+}
+
+// ---- files without data -----------------------------------------------------------------------
+
+TEST_F(TextData, AFileWithoutValuesPreviewsAsSuchAndReadLoadsNothing)
+{
+    const struct {
+        const char* Bytes;
+        bool Header;
+        const char* Found;
+    } cases[] = {
+        {"", false, " Preview: 0 variables and 0 observations found - no data to read."},
+        {"\r\n \r\n", false, " Preview: 0 variables and 2 observations found - no data to read."},
+        {"1 0 1", false, " Preview: 3 variables and 0 observations found - no data to read."},  // no line end
+        {"a b\r\n", true, " Preview: 2 variables and 0 observations found - no data to read."},
+    };
+    const std::string good = Write("good.dat", "1 0\r\n0 1\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Bytes);
+        As<QCheckBox>("opt_ascii_hdr")->setChecked(false);
+        ASSERT_TRUE(Form().LoadDataFile(good, 2, false));
+        Form().ASCIIReadButClick();
+        ASSERT_EQ(Status().at(1), "ASCII");
+        As<QCheckBox>("opt_ascii_hdr")->setChecked(c.Header);
+        Prompts().Messages.clear();
+
+        const std::string path = Write("empty.dat", c.Bytes);
+        Prompts().FileAnswers.push_back(path);
+        QTest::mouseClick(W("OpenASCIIBut"), Qt::LeftButton);
+        EXPECT_TRUE(Prompts().Messages.empty());
+        EXPECT_EQ(Status(), (Strings{c.Found, "", "", "", ""}));
+        EXPECT_EQ(CurrentPage("DATPages"), "DAT_ASCII_Page");
+        EXPECT_FALSE(W("ASCIIReadBut")->isEnabled());
+        EXPECT_FALSE(IsBold(W("ASCIIReadBut")));
+
+        // READ through the registry, as a job presses it, says so and loads nothing.
+        Form().ASCIIReadButClick();
+        EXPECT_EQ(Prompts().Messages, Strings{"No data found in " + path});
+        EXPECT_EQ(Status(), (Strings{" No data found in " + path, "", "", "", ""}));
+        EXPECT_TRUE(Texts("usevarlist").empty());
+        EXPECT_EQ(Form().Grid("DATAGrid").Cell(0, 0), "ID");
+        EXPECT_NE(CurrentPage("DATPages"), "DAT_GRID_Page");
+    }
+}
+
+TEST_F(TextData, AFileEmptiedSincePreviewLoadsNothing)
+{
+    const std::string path = Write("gone.dat", "1 0\r\n0 1\r\n");
+    ASSERT_TRUE(Form().LoadDataFile(path, 2, false));
+    Write("gone.dat", " \r\n");
+    QTest::mouseClick(W("ASCIIReadBut"), Qt::LeftButton);
+    EXPECT_EQ(Prompts().Messages, Strings{"No data found in " + path});
+    EXPECT_TRUE(Texts("usevarlist").empty());
+    EXPECT_EQ(Status(), (Strings{" No data found in " + path, "", "", "", ""}));
+}
+
+TEST_F(TextData, AJobOpeningAFileWithoutValuesCannotOpenIt)
+{
+    const std::string path = Write("empty.dat", "");
+    TTextPaneQt(As<QPlainTextEdit>("job")).SetText("open ascii=" + path + ";");
+    Form().Go_ButClick();
+    EXPECT_EQ(Prompts().Messages, Strings{"No data found in " + path});
+    EXPECT_NE(log_->Text().find(" *** SYNTAX ERROR in job line 1: Could not open " + path), std::string::npos)
+        << log_->Text();
+}
+
+// ---- what a failed load leaves in the status bar ----------------------------------------------
+
+TEST_F(TextData, AFailedLoadLeavesNoDataSetInTheStatusBar)
+{
+    std::string many;
+    for (int i = 0; i < 5001; ++i) many += "1 0\r\n";
+    const std::string good = Write("good.dat", "1 0\r\n0 1\r\n");
+    const struct {
+        std::string File;
+        std::int32_t Kind;
+        std::string Panel0;
+    } cases[] = {
+        {File("absent.dat"), 2, " Error opening " + File("absent.dat")},
+        {"/dev/null", 2, " Error opening /dev/null"},
+        {Write("many.dat", many), 2, "  Ready"},  // declined
+        {Write("text.sav", "1 0\r\n"), 1, "Error reading SPSS data."},
+        {File("absent.job"), 3, ""},
+        {good, 4, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        ASSERT_TRUE(Form().LoadDataFile(good, 2, false));
+        Form().ASCIIReadButClick();
+        ASSERT_EQ(Status(), (Strings{" Data read successfully!", "ASCII", "2", "2", good}));
+        Form().SetStatusText(0, "");
+        Prompts().YesNoAnswers.push_back(false);
+        EXPECT_FALSE(Form().LoadDataFile(c.File, c.Kind, false));
+        EXPECT_EQ(Status(), (Strings{c.Panel0, "", "", "", ""}));
+        Prompts().YesNoAnswers.clear();
+        Prompts().Questions.clear();
+    }
+}
+
+// ---- limits -----------------------------------------------------------------------------------
+
+TEST_F(TextData, DevicesPipesAndOverlongFilesEndThePreviewWithTheirReason)
+{
+    const std::string fifo = File("pipe.dat");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TMainForm::TTextFileLimits limits;
+    limits.Preview.Variables = 3;
+    limits.Preview.LineLength = 20;
+    Form().SetTextFileLimits(limits);
+    const std::string wide = Write("wide.dat", "1 2 3 4\r\n");
+    const std::string longLine = Write("long.dat", "1 2\r\n" + std::string(21, '1') + "\r\n");
+    const struct {
+        std::string File;
+        std::string Message;
+        std::string Panel0;
+    } cases[] = {
+        {"/dev/zero", "Error opening /dev/zero: not a regular file", " Error opening /dev/zero"},
+        {fifo, "Error opening " + fifo + ": not a regular file", " Error opening " + fifo},
+        {wide, "Error reading " + wide + ": 4 variables found - at most 3 can be read.", " Error reading " + wide},
+        {longLine, "Error reading " + longLine + ": line 2 is longer than 20 characters.", " Error reading " + longLine},
+    };
+    const std::string good = Write("good.dat", "1 0 1\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        ASSERT_TRUE(Form().LoadDataFile(good, 2, false));
+        ShowPage(W("DAT_SPSS_Page"));
+        Prompts().Messages.clear();
+        Prompts().FileAnswers.push_back(c.File);
+        QTest::mouseClick(W("OpenASCIIBut"), Qt::LeftButton);
+        EXPECT_EQ(Prompts().Messages, Strings{c.Message});
+        EXPECT_EQ(Status(), (Strings{c.Panel0, "", "", "", ""}));
+        EXPECT_EQ(CurrentPage("DATPages"), "DAT_SPSS_Page");
+        EXPECT_FALSE(W("ASCIIReadBut")->isEnabled());
+        EXPECT_TRUE(ViewerLines().empty());
+        EXPECT_EQ(AnalysisData.DataFileName, c.File);
+        EXPECT_EQ(AnalysisData.CaseCount, 1);  // the counts of the last preview
+    }
+    // Three variables and lines of twenty characters are read.
+    const std::string edge = Write("edge.dat", "1 2 3\r\n" + std::string(20, '1') + "\r\n");
+    ASSERT_TRUE(Form().LoadDataFile(edge, 2, false));
+    EXPECT_EQ(AnalysisData.VariableCount, 3);
+    EXPECT_EQ(AnalysisData.CaseCount, 2);
+}
+
+TEST_F(TextData, ThePreviewShowsTheFirstLinesWithANoteAndReadTakesEveryCase)
+{
+    TMainForm::TTextFileLimits limits;
+    limits.Preview.Lines = 3;
+    Form().SetTextFileLimits(limits);
+    std::string bytes = "a b\r\n";
+    for (int i = 1; i <= 6; ++i) bytes += IntText(i) + " " + IntText(i % 2) + "\r\n";
+    const std::string path = Write("six.dat", bytes);
+    As<QCheckBox>("opt_ascii_hdr")->setChecked(true);
+    ASSERT_TRUE(Form().LoadDataFile(path, 2, false));
+    EXPECT_EQ(ViewerLines(), (Strings{"[T0000] a b", "[T0001] 1 1", "[T0002] 2 0", "[-----] Preview truncated."}));
+    EXPECT_EQ(Form().StatusText(0), " Preview: 2 variables and 6 observations found. Click READ to proceed...");
+    QTest::mouseClick(W("ASCIIReadBut"), Qt::LeftButton);
+    EXPECT_EQ(GridRow("DATAGrid", 6), (Strings{"6", "  6.0", "  0.0"}));
+    EXPECT_EQ(Form().StatusText(0), " Data read successfully!");
 }
 
 TEST_F(TextData, FontButtonsOfTheViewer)
