@@ -42,7 +42,9 @@ void TMainForm::ConnectPlotHandlers()
     plotResizeTimer_ = new QTimer(this);
     plotResizeTimer_->setSingleShot(true);
     plotResizeTimer_->setInterval(60);
-    connect(plotResizeTimer_, &QTimer::timeout, this, GuardedSlot(this, &TMainForm::PlotPanelResize));
+    // A redraw reads the record and changes nothing, so a busy window redraws too.
+    connect(plotResizeTimer_, &QTimer::timeout, this,
+            GuardedSlot(this, &TMainForm::PlotPanelResize, TWhileBusy::Allowed));
     new TResizeWatch(controls_.Widget("PlotPanel"), [this] { plotResizeTimer_->start(); });
     ConnectPlotOptionHandlers();
 }
