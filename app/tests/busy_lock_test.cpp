@@ -498,6 +498,36 @@ TEST(BusyWindowReading, StopTheListingItsScrollBarThePagesAndADialogStayUsable)
     AnalysisData.StopRequested = false;
 }
 
+// A job processes its pending events after each line: the same commands are refused there.
+TEST(BusyJob, CommandsQueuedBeforeAJobAreRefusedBetweenItsLines)
+{
+    TWindowRig rig(0);
+    rig.Controls().As<QPlainTextEdit>("job")->setPlainText(QStringLiteral("tit a;\ntit b;"));
+    const bool ctt = IsChecked(rig.Controls(), "opt_ctt");
+    std::vector<std::string> refusals;
+    QTimer::singleShot(0, rig.Form.get(), [&] {
+        const std::function<void()> commands[] = {
+            [&] { UserClick(rig, "opt_ctt"); },     [&] { UserClick(rig, "OpenSPSSBut"); },
+            [&] { CodeClick(rig, "OpenSPSSBut"); }, [&] { UserClick(rig, "def_rm"); },
+            [&] { CodeClick(rig, "def_rm"); },
+        };
+        for (const auto& command : commands) {
+            rig.Form->SetStatusText(0, "");
+            command();
+            refusals.push_back(rig.Form->StatusText(0));
+        }
+    });
+    CodeClick(rig, "Go_But");
+    EXPECT_EQ(refusals, std::vector<std::string>(5, BusyText));
+    EXPECT_EQ(IsChecked(rig.Controls(), "opt_ctt"), ctt);
+    EXPECT_TRUE(rig.Prompts.FileDialogs.empty());
+    EXPECT_EQ(TGridQt(rig.Controls().As<QTableWidget>("simrmpar")).Cell(1, 1), "");
+    EXPECT_EQ(AnalysisData.Title, "b");
+    // Afterwards DEFINE works again.
+    CodeClick(rig, "def_rm");
+    EXPECT_NE(TGridQt(rig.Controls().As<QTableWidget>("simrmpar")).Cell(1, 1), "");
+}
+
 TEST_P(BusyWindow, NothingChangesTheDataWhileClassCountsAreWorked) { ExpectCommandsRefusedDuring(false); }
 
 // The bootstrap is set up in developer mode only.
