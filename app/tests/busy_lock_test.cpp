@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string_view>
+#include <utility>
 
 #include "appglobals.h"
 #include "histform.h"
@@ -377,8 +379,10 @@ protected:
 
     // The run undisturbed, then the same run again with every command queued before it (the run
     // leaves what it reads as it found it, and the generator is put back); afterwards each
-    // command, done as the user does it, changes what it changes.
-    void ExpectCommandsRefusedDuring(bool bootstrap)
+    // command, done as the user does it, changes what it changes. Loading files is slow, so
+    // `everyCommandAgain` false takes up again only the commands before the first that asks for a
+    // file: enough to see that the window is no longer busy.
+    void ExpectCommandsRefusedDuring(bool bootstrap, bool everyCommandAgain)
     {
         Prepare(bootstrap);
         TWindowRig& rig = Rig();
@@ -396,12 +400,13 @@ protected:
 
         SetRandSeed(seed);
         int refused = 0;
+        std::vector<std::string> busy;  // what the window holds when the run lets the commands in
         const std::vector<TLockCommand> commands = Commands();
         for (const TLockCommand& command : commands) {
-            QTimer::singleShot(0, rig.Form.get(), [this, &rig, &command, &refused] {
+            QTimer::singleShot(0, rig.Form.get(), [this, &rig, &command, &refused, &busy] {
                 SCOPED_TRACE(command.Name);
                 EXPECT_TRUE(rig.Form->Busy());
-                const std::vector<std::string> before = WindowState(rig);
+                if (busy.empty()) busy = WindowState(rig);
                 rig.Form->SetStatusText(0, "");
                 command.User(rig, files_);
                 EXPECT_EQ(rig.Form->StatusText(0), BusyText);
@@ -410,7 +415,7 @@ protected:
                     command.Code(rig, files_);
                     EXPECT_EQ(rig.Form->StatusText(0), BusyText);
                 }
-                EXPECT_EQ(Changed(before, WindowState(rig)), std::vector<std::string>{});
+                EXPECT_EQ(Changed(busy, WindowState(rig)), std::vector<std::string>{});
                 ++refused;
             });
         }
@@ -421,11 +426,15 @@ protected:
         EXPECT_EQ(Changed(state, WindowState(rig)), std::vector<std::string>{});
         EXPECT_FALSE(fs::exists(files_.Export));
 
+        EXPECT_FALSE(rig.Form->Busy());
+        std::vector<std::string> before = WindowState(rig);
         for (const TLockCommand& command : commands) {
+            if (!everyCommandAgain && std::string_view(command.Name) == "EXPORT...") return;
             SCOPED_TRACE(command.Name);
-            const std::vector<std::string> before = WindowState(rig);
             command.User(rig, files_);
-            EXPECT_NE(Changed(before, WindowState(rig)), std::vector<std::string>{});
+            std::vector<std::string> after = WindowState(rig);
+            EXPECT_NE(Changed(before, after), std::vector<std::string>{});
+            before = std::move(after);
             if (command.Loads != nullptr) {
                 EXPECT_TRUE(AnalysisData.DataFileName.ends_with(command.Loads)) << AnalysisData.DataFileName;
             }
@@ -528,12 +537,19 @@ TEST(BusyJob, CommandsQueuedBeforeAJobAreRefusedBetweenItsLines)
     EXPECT_NE(TGridQt(rig.Controls().As<QTableWidget>("simrmpar")).Cell(1, 1), "");
 }
 
-TEST_P(BusyWindow, NothingChangesTheDataWhileClassCountsAreWorked) { ExpectCommandsRefusedDuring(false); }
+TEST_P(BusyWindow, NothingChangesTheDataWhileClassCountsAreWorked)
+{
+    // Every command afterwards in the standard build; the developer's commands after the bootstrap.
+    ExpectCommandsRefusedDuring(false, Edition() != 0);
+}
 
 // The bootstrap is set up in developer mode only.
 class BusyDeveloperWindow : public BusyWindow {};
 
-TEST_P(BusyDeveloperWindow, NothingChangesTheDataWhileBootstrapSamplesAreDrawn) { ExpectCommandsRefusedDuring(true); }
+TEST_P(BusyDeveloperWindow, NothingChangesTheDataWhileBootstrapSamplesAreDrawn)
+{
+    ExpectCommandsRefusedDuring(true, true);
+}
 
 INSTANTIATE_TEST_SUITE_P(Editions, BusyWindow, ::testing::Values(100, 0), EditionName);
 INSTANTIATE_TEST_SUITE_P(Editions, BusyDeveloperWindow, ::testing::Values(0), EditionName);
