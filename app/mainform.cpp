@@ -258,7 +258,7 @@ void TMainForm::ConnectHandlers()
 {
     connect(C<QCheckBox>("tabtop"), &QCheckBox::toggled, this, GuardedSlot(this, &TMainForm::tabtopClick));
     connect(C<QPushButton>("OKBut"), &QPushButton::clicked, this, GuardedSlot(this, &TMainForm::OKButClick));
-    connect(aboutTimer_, &QTimer::timeout, this, GuardedSlot(this, &TMainForm::AboutTimerTimer));
+    connect(aboutTimer_, &QTimer::timeout, this, GuardedSlot(this, &TMainForm::AboutTimerTimer, TWhileBusy::Allowed));
     ConnectLoaderHandlers();
     ConnectSimulationHandlers();
     ConnectExportHandlers();

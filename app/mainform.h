@@ -281,11 +281,13 @@ public:
     // Copies the selected items, criteria and weight of the loaded data set into the raw matrix
     // of the record; false after a read failure or for an unknown source code.
     bool LoadAnalysisData(std::int32_t Source);
-    // One run or job at a time. While a run or job processes pending events, a second RUN, GO,
-    // Exit or close is refused: this returns true after writing the refusal to status panel 0.
+    // One run or job at a time. While a run or job processes pending events, every command that
+    // could change what it uses is refused (handlers.h), a second RUN, GO, Exit or close among
+    // them: this returns true after writing the refusal to status panel 0.
     bool RefuseWhileBusy();
     // The one message-processing service of runs and jobs (latent class counts, bootstrap
-    // samples, job lines): processes pending events with the busy mark set.
+    // samples, job lines): processes pending events with the busy mark set and the user's input
+    // locked out of the controls.
     void ProcessPendingEvents();
     bool Busy() const { return busyDepth_ > 0; }
 private:

@@ -86,7 +86,8 @@ void TMainForm::ConnectNavigationHandlers()
     toggle("opt_print_data", &TMainForm::opt_print_dataClick);
     toggle("opt_print_pat", &TMainForm::opt_print_patClick);
     click("snapbut", &TMainForm::snapbutClick);
-    click("stopbut", &TMainForm::stopbutClick);
+    // The one command of the window that a working run or job takes.
+    OnClick(this, C<QAbstractButton>("stopbut"), &TMainForm::stopbutClick, TWhileBusy::Allowed);
     click("CreateLinkBut", &TMainForm::CreateLinkButClick);
     click("quicksimbut", &TMainForm::quicksimbutClick);
     click("freqbut", &TMainForm::freqbutClick);

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -72,7 +71,7 @@ void TMainForm::ProcessPendingEvents()
         int* Depth;
         ~TLeave() { --*Depth; }
     } leave{&busyDepth_};
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ProcessEventsWithInputLocked(this);
 }
 
 void TMainForm::ShowRunStatus(const std::string& text)

@@ -23,7 +23,7 @@ constexpr std::int32_t DefaultMaxIterations = 750;
 // whether or not the Rasch model ran. It receives the record with the prepared matrix (Data,
 // ItemCount k, ObservationCount N, Patterns) and reads its options from the latent-class page,
 // writing corrected values back into their boxes. At the head of every class count it calls
-// ProcessPendingEvents (the run stays marked busy, so RUN, GO and Exit are refused meanwhile).
+// ProcessPendingEvents (the run stays marked busy, so the window's commands are refused meanwhile).
 // It writes LcaSolutions, the plot entries [5ss1]/[5ss2], the class list opt_drawclasses and the
 // listing. Returning false (a class count without a solution) ends the run at once: the closing
 // line follows, the classical block does not.

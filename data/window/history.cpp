@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "appglobals.h"
+#include "handlers.h"
 #include "histform.h"
 #include "mainform.h"
 #include "services.h"
@@ -261,8 +262,10 @@ THistForm& TMainForm::HistoryForm()
     if (histForm_ == nullptr) {
         histForm_ = new THistForm(HistoryFileName, *services_.Prompts,
                                   [this](const std::string& folder) {
-                                      OpenDlg.InitialDir = folder;
-                                      OpenSPSSButClick();
+                                      GuardedCommand(this, [this, &folder] {
+                                          OpenDlg.InitialDir = folder;
+                                          OpenSPSSButClick();
+                                      });
                                   },
                                   this);
     }

@@ -79,7 +79,7 @@ void TMainForm::ConnectLoaderHandlers()
     button("InvBut", &TMainForm::InvButClick);
     connect(C<QComboBox>("wghtvarbox"), &QComboBox::activated, this, GuardedSlot(this, &TMainForm::wghtvarboxChange));
     connect(C<QTableWidget>("DATAGrid"), &QTableWidget::cellClicked, this,
-            [this](int, int column) { Guarded(services_, [this, column] { DATAGridClick(column); }); });
+            [this](int, int column) { GuardedCommand(this, [this, column] { DATAGridClick(column); }); });
     connect(C<QTabWidget>("DATPages"), &QTabWidget::currentChanged, this, [this](int index) {
         if (C<QTabWidget>("DATPages")->widget(index) == controls_.Widget("DAT_GRID_Page"))
             GuardedSlot(this, &TMainForm::DAT_GRID_PageEnter)();

@@ -47,7 +47,9 @@ void TMainForm::ConnectPlotHandlers()
     plotResizeTimer_ = new QTimer(this);
     plotResizeTimer_->setSingleShot(true);
     plotResizeTimer_->setInterval(60);
-    connect(plotResizeTimer_, &QTimer::timeout, this, GuardedSlot(this, &TMainForm::PlotPanelResize));
+    // A redraw reads the record and changes nothing, so a busy window redraws too.
+    connect(plotResizeTimer_, &QTimer::timeout, this,
+            GuardedSlot(this, &TMainForm::PlotPanelResize, TWhileBusy::Allowed));
     new TEventWatch(controls_.Widget("PlotPanel"), QEvent::Resize, [this] { plotResizeTimer_->start(); });
     ConnectPlotOptionHandlers();
 }

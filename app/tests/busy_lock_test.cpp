@@ -1,0 +1,558 @@
+// While a run works (at the head of a latent class count, at a bootstrap sample) the window's
+// commands that would change the data set, the record, the variable lists, the options or the
+// plot list are refused, however they come: as the user's clicks and keys or as a click queued
+// before the run. The run's listing is that of the same run undisturbed, and afterwards every
+// command works again.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string_view>
+#include <utility>
+
+#include "appglobals.h"
+#include "histform.h"
+#include "openform.h"
+#include "rm_format.h"
+#include "run_test_support.h"
+#include "textpane_qt.h"
+#include "../../data/tests/spss_test_support.h"
+
+namespace kv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string BusyText = "  Busy: wait until the current run or job has ended.";
+
+// ---- what the window holds ------------------------------------------------------------------------
+
+// Everything a command could change, as text: every control's state (but the listing and the
+// log, which the run writes), the data set in the record, the generator, the history, the status
+// panels of the data set and the dialogs shown so far.
+std::vector<std::string> WindowState(TWindowRig& rig)
+{
+    std::vector<std::string> state;
+    const TControlRegistry& controls = rig.Controls();
+    for (const std::string& name : controls.Names()) {
+        const TControlEntry& entry = *controls.Find(name);
+        QWidget* w = entry.Widget;
+        std::string s = name + (w->isEnabled() ? " + " : " - ");
+        switch (entry.Kind) {
+        case TControlKind::CheckBox:
+        case TControlKind::RadioButton: s += qobject_cast<QAbstractButton*>(w)->isChecked() ? "x" : "."; break;
+        case TControlKind::EditBox: s += Ss(qobject_cast<QLineEdit*>(w)->text()); break;
+        case TControlKind::ComboBox: {
+            const auto* box = qobject_cast<QComboBox*>(w);
+            s += IntText(box->count()) + ":" + IntText(box->currentIndex()) + ":" + Ss(box->currentText());
+            break;
+        }
+        case TControlKind::CheckList:
+        case TControlKind::ListBox: {
+            const auto* list = qobject_cast<QListWidget*>(w);
+            for (int i = 0; i < list->count(); ++i)
+                s += (list->item(i)->checkState() == Qt::Checked ? "[x]" : "[ ]") + Ss(list->item(i)->text()) + "|";
+            break;
+        }
+        case TControlKind::Grid: {
+            const TGridQt grid(qobject_cast<QTableWidget*>(w));
+            for (int r = 0; r < grid.RowCount(); ++r) {
+                for (int c = 0; c < grid.ColCount(); ++c) s += grid.Cell(c, r) + "|";
+                s += "\n";
+            }
+            break;
+        }
+        case TControlKind::Memo:
+            if (name != "lst" && name != "log") s += Ss(qobject_cast<QPlainTextEdit*>(w)->toPlainText());
+            break;
+        default: break;
+        }
+        state.push_back(s);
+    }
+    const TRMData& d = AnalysisData;
+    state.push_back("data " + d.DataFileName + " " + IntText(d.DataSource) + " " + IntText(d.VariableCount) + "x"
+                    + IntText(d.CaseCount));
+    state.push_back("seed " + IntText(GetRandSeed()));
+    for (const std::string& entry : rig.Form->HistoryEntries()) state.push_back("history " + entry);
+    for (int panel = 1; panel <= 4; ++panel) state.push_back("status " + rig.Form->StatusText(panel));
+    const TScriptedPrompts& p = rig.Prompts;
+    state.push_back("prompts " + IntText(static_cast<std::int64_t>(p.Messages.size())) + " "
+                    + IntText(static_cast<std::int64_t>(p.Questions.size())) + " "
+                    + IntText(static_cast<std::int64_t>(p.FileDialogs.size())) + " "
+                    + IntText(static_cast<std::int64_t>(p.ModalDialogs.size())));
+    return state;
+}
+
+// The entries of `after` that differ from those of `before` (both of one window).
+std::vector<std::string> Changed(const std::vector<std::string>& before, const std::vector<std::string>& after)
+{
+    std::vector<std::string> changed;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (i >= before.size() || before[i] != after[i]) changed.push_back(after[i]);
+    if (before.size() > after.size()) changed.push_back("fewer entries");
+    return changed;
+}
+
+// The text of a memo but the closing line's clock, one line each.
+std::string TextBesideTheClock(TWindowRig& rig, const char* memo)
+{
+    std::string text;
+    for (const std::string& line : MemoLines(rig, memo))
+        text += (line.rfind("   Execution took ", 0) == 0 ? line.substr(0, 18) : line) + "\n";
+    return text;
+}
+
+// ---- the user's hands ----------------------------------------------------------------------------
+
+template <class T>
+T* LockControl(TWindowRig& rig, const char* name)
+{
+    return rig.Controls().As<T>(name);
+}
+
+// A click near the left end, where a check box or radio button has its mark.
+void UserClick(TWindowRig& rig, const char* name)
+{
+    QWidget* w = rig.Controls().Widget(name);
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(std::min(8, w->width() / 2), w->height() / 2));
+}
+
+void UserKeys(TWindowRig& rig, const char* name, const QString& keys) { QTest::keyClicks(rig.Controls().Widget(name), keys); }
+
+// A click on a button as the job language and queued clicks make it: through its signal.
+void CodeClick(TWindowRig& rig, const char* name) { emit LockControl<QAbstractButton>(rig, name)->clicked(false); }
+
+// The space key on an entry of a list, which toggles its check mark.
+void UserSpaceOnEntry(TWindowRig& rig, const char* name, int row)
+{
+    auto* list = LockControl<QListWidget>(rig, name);
+    list->setCurrentRow(row);
+    QTest::keyClick(list, Qt::Key_Space);
+}
+
+QPoint CellCentre(QTableWidget* grid, int row, int col) { return grid->visualRect(grid->model()->index(row, col)).center(); }
+
+// A cell typed into as a user types: the first key opens the editor, Return commits.
+void UserEditCell(TWindowRig& rig, const char* name, int row, int col, const QString& keys)
+{
+    auto* grid = LockControl<QTableWidget>(rig, name);
+    grid->setCurrentCell(row, col);
+    for (const QChar ch : keys) {
+        QWidget* editor = grid->indexWidget(grid->currentIndex());
+        QTest::keyClick(editor != nullptr ? editor : static_cast<QWidget*>(grid), ch.toLatin1());
+    }
+    if (QWidget* editor = grid->indexWidget(grid->currentIndex())) QTest::keyClick(editor, Qt::Key_Return);
+    // The editor hands its text over once its Return has been seen.
+    QCoreApplication::sendPostedEvents(grid->itemDelegate(), QEvent::MetaCall);
+}
+
+// A double click as the user makes it: press and release, then the second press.
+void UserDoubleClickFile(TWindowRig& rig, const std::string& file)
+{
+    auto* list = LockControl<QListWidget>(rig, "FileListBox1");
+    const QList<QListWidgetItem*> found = list->findItems(Qs(file), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << file;
+    const QPoint at = list->visualItemRect(found.front()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// ---- the commands ---------------------------------------------------------------------------------
+
+struct TLockFiles {
+    std::string Items, Text, Browsed, Historic, Opened, Spss, Export, Job, BrowsedFolder, History;
+};
+
+struct TLockCommand {
+    const char* Name;
+    bool DeveloperOnly;
+    // What the user does; Code, when set, is the same command reaching its handler without the
+    // user's input (a click queued or pressed by code).
+    std::function<void(TWindowRig&, const TLockFiles&)> User;
+    std::function<void(TWindowRig&, const TLockFiles&)> Code;
+    // For a command that loads a file: the end of the data file name it leaves in the record.
+    const char* Loads = nullptr;
+};
+
+// In an order in which each one changes what the one before it left.
+const std::vector<TLockCommand>& LockCommands()
+{
+    using R = TWindowRig&;
+    using F = const TLockFiles&;
+    static const std::vector<TLockCommand> commands = {
+        {"a check box of the options", false, [](R r, F) { UserClick(r, "opt_ctt"); }, {}},
+        {"a radio button of the options", false, [](R r, F) { UserClick(r, "opt_lst_rep"); }, {}},
+        {"an edit box of the options", false, [](R r, F) { UserKeys(r, "titlebox", "t"); }, {}},
+        {"a list box of the options", false, [](R r, F) { QTest::keyClick(r.Controls().Widget("opt_mvtreat"), Qt::Key_Down); },
+         {}},
+        {"a button of the options", false, [](R r, F) { UserClick(r, "inv_lrt_but"); },
+         [](R r, F) { CodeClick(r, "inv_lrt_but"); }},
+        {"a check list of the split tests", false, [](R r, F) { UserSpaceOnEntry(r, "LRCritList", 6); }, {}},
+        {"an entry of the item list", false, [](R r, F) { UserSpaceOnEntry(r, "usevarlist", 0); }, {}},
+        {"a column of the data grid", false,
+         [](R r, F) {
+             auto* grid = LockControl<QTableWidget>(r, "DATAGrid");
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, 1, 2));
+         },
+         [](R r, F) { emit LockControl<QTableWidget>(r, "DATAGrid")->cellClicked(1, 2); }},
+        {"ALL", false, [](R r, F) { UserClick(r, "AllBut"); }, [](R r, F) { CodeClick(r, "AllBut"); }},
+        {"NONE", false, [](R r, F) { UserClick(r, "NonBut"); }, [](R r, F) { CodeClick(r, "NonBut"); }},
+        {"INV", false, [](R r, F) { UserClick(r, "InvBut"); }, [](R r, F) { CodeClick(r, "InvBut"); }},
+        {"the grid of the text variables", false, [](R r, F) { UserEditCell(r, "asciivars", 1, 1, "q"); }, {}},
+        {"EXPORT...", false, [](R r, F) { UserClick(r, "exp_but"); }, [](R r, F) { CodeClick(r, "exp_but"); }},
+        {"the grid of the simulated items", true, [](R r, F) { UserEditCell(r, "simrmpar", 1, 1, "2"); }, {}},
+        {"DEFINE", true, [](R r, F) { UserClick(r, "def_rm"); }, [](R r, F) { CodeClick(r, "def_rm"); }},
+        {"OPEN... of an SPSS file", false, [](R r, F) { UserClick(r, "OpenSPSSBut"); },
+         [](R r, F) { CodeClick(r, "OpenSPSSBut"); }, "/chosen.sav"},
+        {"a double click in the SPSS browser", false,
+         [](R r, F f) { UserDoubleClickFile(r, f.Browsed); },
+         [](R r, F) {
+             auto* list = LockControl<QListWidget>(r, "FileListBox1");
+             emit list->itemDoubleClicked(list->currentItem());
+         },
+         "/browsed.sav"},
+        {"an entry of the file history", false, [](R r, F) { UserClick(r, "HistoryBut"); },
+         [](R r, F) { CodeClick(r, "HistoryBut"); }, "/historic.sav"},
+        {"the open dialog", false, [](R r, F) { UserClick(r, "nc_but"); }, [](R r, F) { CodeClick(r, "nc_but"); },
+         "/opened.sav"},
+        {"OPEN... of a text file", false, [](R r, F) { UserClick(r, "OpenASCIIBut"); },
+         [](R r, F) { CodeClick(r, "OpenASCIIBut"); }, "/other.dat"},
+        {"READ", false, [](R r, F) { UserClick(r, "ASCIIReadBut"); }, [](R r, F) { CodeClick(r, "ASCIIReadBut"); }},
+        {"GENERATE", true, [](R r, F) { UserClick(r, "GenBut"); }, [](R r, F) { CodeClick(r, "GenBut"); }},
+        {"QUICKSIM", true, [](R r, F) { UserClick(r, "quicksimbut"); }, [](R r, F) { CodeClick(r, "quicksimbut"); }},
+        {"LOAD... of a job", true, [](R r, F) { UserClick(r, "OpenJOBBut"); }, [](R r, F) { CodeClick(r, "OpenJOBBut"); },
+         "/a.job"},
+    };
+    return commands;
+}
+
+// ---- the fixture ----------------------------------------------------------------------------------
+
+// A .sav of the component: five 0/1 variables, `cases` cases.
+void WriteLockSav(const std::string& path, std::int32_t cases, std::int32_t offset)
+{
+    TSPSSDataFile f;
+    spsstest::OpenToWrite(f, path);
+    for (std::int32_t i = 1; i <= 5; ++i) f.CreateVariable("s" + std::to_string(i), "", false, 8);
+    f.CommitHeader();
+    for (std::int32_t r = 1; r <= cases; ++r) {
+        for (std::int32_t i = 0; i < 5; ++i) f.Variables[i].ValueNumeric = (r * (i + 1) + offset) % 3 == 0 ? 1 : 0;
+        f.Post();
+    }
+    f.Close();
+}
+
+void WriteLockText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+class BusyWindow : public TRunTest {
+protected:
+    void SetUp() override
+    {
+        savedHistory_ = HistoryFileName;
+        TRunTest::SetUp();
+        // The open dialog lists the current folder with the dictionary of every .sav in it: the
+        // others wait in a folder of their own.
+        const std::string here = fs::current_path().string();
+        const std::string savs = here + "/savs";
+        fs::create_directory(savs);
+        files_.History = here + "/kv.hst";
+        files_.Items = here + "/items.dat";
+        files_.Text = here + "/other.dat";
+        files_.Browsed = "browsed.sav";
+        files_.Historic = savs + "/historic.sav";
+        files_.Opened = "opened.sav";
+        files_.Spss = savs + "/chosen.sav";
+        files_.Export = savs + "/exported.sav";
+        files_.Job = here + "/a.job";
+        files_.BrowsedFolder = savs;
+        // The first 120 cases of three latent classes, six items and a seventh variable.
+        std::ifstream in(TestDataPath("lca_three.dat"), std::ios::binary);
+        std::string text, line;
+        for (int i = 0; i <= 120 && std::getline(in, line); ++i) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            text += line + (i == 0 ? " x7" : (i % 2 == 0 ? " 1" : " 0")) + "\r\n";
+        }
+        WriteLockText(files_.Items, text);
+        WriteLockText(files_.Text, "a b c\r\n1 0 1\r\n0 0 1\r\n1 1 0\r\n");
+        WriteLockText(files_.Job, "tit from a job;\r\n");
+        const std::pair<std::string, std::int32_t> savFiles[] = {
+            {savs + "/" + files_.Browsed, 1}, {files_.Historic, 2}, {here + "/" + files_.Opened, 3}, {files_.Spss, 4}};
+        for (const auto& [path, offset] : savFiles) WriteLockSav(path, 6 + offset, offset);
+    }
+    void TearDown() override
+    {
+        TRunTest::TearDown();
+        HistoryFileName = savedHistory_;
+    }
+
+    // The window as a user leaves it before RUN: an SPSS file opened, then the text data set
+    // opened and read, its first six variables checked, the browser on the folder, the dialogs'
+    // answers waiting for their commands; in developer mode a Rasch-model set defined.
+    void Prepare(bool bootstrap)
+    {
+        TWindowRig& rig = Rig();
+        // The window's creation names the history file beside the program: this one is the test's.
+        HistoryFileName = files_.History;
+        rig.Form->SetVolumeSource(volumes_);
+        ASSERT_TRUE(rig.Form->LoadDataFile(files_.Historic, 1, true));
+        SetChecked(rig, "opt_ascii_hdr", true);
+        ASSERT_TRUE(rig.Form->LoadDataFile(files_.Items, 2, true));
+        rig.Form->ASCIIReadButClick();
+        CheckFirstItems(rig, 6);
+        ShowPage(rig.Controls().Widget("DAT_GRID_Page"));
+        rig.Form->BrowseFolder(files_.BrowsedFolder);
+        auto* browsed = rig.Controls().As<QListWidget>("FileListBox1");
+        browsed->setCurrentItem(browsed->findItems(Qs(files_.Browsed), Qt::MatchExactly).value(0));
+        ASSERT_NE(browsed->currentItem(), nullptr);
+        rig.Form->exportallClick();
+        if (Edition() == 0) {
+            auto* models = rig.Controls().As<QTabWidget>("SIMPages");
+            models->setCurrentWidget(rig.Controls().Widget("SIM_RM"));
+            rig.Form->def_rmClick();
+            rig.Form->Grid("simrmpar").SetCell(1, 2, "1.5");  // DEFINE writes it anew
+        }
+        SetChecked(rig, "opt_ctt", true);
+        if (bootstrap) {
+            SetChecked(rig, "opt_rm", true);
+            SetChecked(rig, "opt_lca", false);
+            SetChecked(rig, "opt_do_boot", true);
+            SetText(rig, "opt_boot_m", "2");
+        } else {
+            SetChecked(rig, "opt_rm", false);
+            SetChecked(rig, "opt_lca", true);
+            SetText(rig, "opt_lca_rep_num", "5");
+            SetText(rig, "opt_lca_start_iter", "5");
+            SetText(rig, "opt_lca_lo", "1");
+            SetText(rig, "opt_lca_hi", "2");
+        }
+        TScriptedPrompts& prompts = rig.Prompts;
+        prompts.FileAnswers = {files_.Export, files_.Spss, files_.Text};
+        if (Edition() == 0) prompts.FileAnswers.push_back(files_.Job);
+        const std::string historic = files_.Historic;
+        prompts.ModalScripts.push_back([historic](QDialog& dialog) {
+            auto& history = static_cast<THistForm&>(dialog);
+            auto* entries = history.Controls().As<QListWidget>("HistFileBox");
+            const QList<QListWidgetItem*> found = entries->findItems(Qs(historic), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            entries->setCurrentItem(found.front());
+            emit entries->itemClicked(found.front());
+            emit entries->itemDoubleClicked(found.front());
+        });
+        const std::string opened = files_.Opened;
+        prompts.ModalScripts.push_back([opened](QDialog& dialog) {
+            auto& open = static_cast<Topenform&>(dialog);
+            auto* grid = open.Controls().As<QTableWidget>("filegrid2");
+            const TGridQt cells(grid);
+            for (int r = 1; r < cells.RowCount(); ++r) {
+                if (cells.Cell(0, r) != opened) continue;
+                grid->setCurrentCell(r, 0);
+                emit grid->cellClicked(r, 0);
+                emit grid->cellDoubleClicked(r, 0);
+                return;
+            }
+            ADD_FAILURE() << "not listed: " << opened;
+        });
+    }
+
+    std::vector<TLockCommand> Commands() const
+    {
+        std::vector<TLockCommand> chosen;
+        for (const TLockCommand& command : LockCommands())
+            if (Edition() == 0 || !command.DeveloperOnly) chosen.push_back(command);
+        return chosen;
+    }
+
+    // The run undisturbed, then the same run again with every command queued before it (the run
+    // leaves what it reads as it found it, and the generator is put back); afterwards each
+    // command, done as the user does it, changes what it changes. Loading files is slow, so
+    // `everyCommandAgain` false takes up again only the commands before the first that asks for a
+    // file: enough to see that the window is no longer busy.
+    void ExpectCommandsRefusedDuring(bool bootstrap, bool everyCommandAgain)
+    {
+        Prepare(bootstrap);
+        TWindowRig& rig = Rig();
+        const std::uint32_t seed = GetRandSeed();
+        const std::string listingBefore = TextBesideTheClock(rig, "lst");
+        const std::string logBefore = TextBesideTheClock(rig, "log");
+        ClickRun(rig);
+        const std::string listing = TextBesideTheClock(rig, "lst");
+        const std::string log = TextBesideTheClock(rig, "log");
+        ASSERT_EQ(listing.rfind(listingBefore, 0), 0u);
+        ASSERT_EQ(log.rfind(logBefore, 0), 0u);
+        const std::vector<std::string> state = WindowState(rig);
+        ASSERT_NE(listing.find(bootstrap ? "Bootstrap" : "    > Latent Class Analysis"), std::string::npos);
+        ASSERT_NE(listing.find("    > Classical Test Analysis"), std::string::npos);
+
+        SetRandSeed(seed);
+        int refused = 0;
+        std::vector<std::string> busy;  // what the window holds when the run lets the commands in
+        const std::vector<TLockCommand> commands = Commands();
+        for (const TLockCommand& command : commands) {
+            QTimer::singleShot(0, rig.Form.get(), [this, &rig, &command, &refused, &busy] {
+                SCOPED_TRACE(command.Name);
+                EXPECT_TRUE(rig.Form->Busy());
+                if (busy.empty()) busy = WindowState(rig);
+                rig.Form->SetStatusText(0, "");
+                command.User(rig, files_);
+                EXPECT_EQ(rig.Form->StatusText(0), BusyText);
+                if (command.Code) {
+                    rig.Form->SetStatusText(0, "");
+                    command.Code(rig, files_);
+                    EXPECT_EQ(rig.Form->StatusText(0), BusyText);
+                }
+                EXPECT_EQ(Changed(busy, WindowState(rig)), std::vector<std::string>{});
+                ++refused;
+            });
+        }
+        ClickRun(rig);
+        EXPECT_EQ(refused, static_cast<int>(commands.size()));
+        EXPECT_EQ(TextBesideTheClock(rig, "lst"), listing + listing.substr(listingBefore.size()));
+        EXPECT_EQ(TextBesideTheClock(rig, "log"), log + log.substr(logBefore.size()));
+        EXPECT_EQ(Changed(state, WindowState(rig)), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(files_.Export));
+
+        EXPECT_FALSE(rig.Form->Busy());
+        std::vector<std::string> before = WindowState(rig);
+        for (const TLockCommand& command : commands) {
+            if (!everyCommandAgain && std::string_view(command.Name) == "EXPORT...") return;
+            SCOPED_TRACE(command.Name);
+            command.User(rig, files_);
+            std::vector<std::string> after = WindowState(rig);
+            EXPECT_NE(Changed(before, after), std::vector<std::string>{});
+            before = std::move(after);
+            if (command.Loads != nullptr) {
+                EXPECT_TRUE(AnalysisData.DataFileName.ends_with(command.Loads)) << AnalysisData.DataFileName;
+            }
+        }
+        EXPECT_TRUE(fs::exists(files_.Export));
+        EXPECT_TRUE(rig.Prompts.FileAnswers.empty());
+        EXPECT_TRUE(rig.Prompts.ModalScripts.empty());
+        EXPECT_EQ(rig.Prompts.Messages, std::vector<std::string>{});
+    }
+
+private:
+    std::string savedHistory_;
+    TLockFiles files_;
+    struct TNoVolumes : IVolumeSource {
+        TDriveInfoArray Volumes() override { return {}; }
+    } volumes_;
+};
+
+// What a busy window leaves usable: STOP, the listing for reading (its keys move, its letters are
+// dropped), its scroll bar, the tabs of the main pages, and a dialog opened meanwhile.
+TEST(BusyWindowReading, StopTheListingItsScrollBarThePagesAndADialogStayUsable)
+{
+    TWindowRig rig(0);
+    auto* listing = rig.Controls().As<QPlainTextEdit>("lst");
+    QString text;
+    for (int i = 0; i < 300; ++i) text += QStringLiteral("line %1\n").arg(i);
+    listing->setPlainText(text);
+    listing->resize(400, 200);
+    QScrollBar* bar = listing->verticalScrollBar();
+    auto* pages = rig.Controls().As<QTabWidget>("RMPages");
+    const int output = pages->indexOf(rig.Controls().Widget("RM_OUT_View"));
+    ShowPage(rig.Controls().Widget("RM_DAT_View"));
+    const bool ctt = IsChecked(rig.Controls(), "opt_ctt");
+    QDialog dialog(rig.Form.get());
+    auto* answer = new QPushButton(QStringLiteral("OK"), &dialog);
+    int answered = 0;
+    QObject::connect(answer, &QPushButton::clicked, [&answered] { ++answered; });
+    dialog.setModal(true);
+    AnalysisData.StopRequested = false;
+
+    struct {
+        int Cursor = -1, Bar = -1;
+        std::string Refusal;
+    } seen;
+    QTimer::singleShot(0, rig.Form.get(), [&] {
+        UserClick(rig, "stopbut");
+        QTest::keyClick(listing, Qt::Key_End, Qt::ControlModifier);
+        seen.Cursor = listing->textCursor().position();
+        rig.Form->SetStatusText(0, "");
+        QTest::keyClicks(listing, QStringLiteral("xy"));
+        QTest::keyClick(listing, Qt::Key_Backspace);
+        seen.Refusal = rig.Form->StatusText(0);
+        QTest::keyClick(bar, Qt::Key_PageDown);
+        seen.Bar = bar->value();
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(output).center());
+        UserClick(rig, "opt_ctt");
+        dialog.show();
+        QTest::mouseClick(answer, Qt::LeftButton);
+        dialog.hide();
+    });
+    rig.Form->ProcessPendingEvents();
+    EXPECT_TRUE(AnalysisData.StopRequested);
+    EXPECT_EQ(seen.Cursor, static_cast<int>(text.size()));
+    EXPECT_EQ(listing->toPlainText(), text);
+    EXPECT_EQ(seen.Refusal, BusyText);
+    EXPECT_GT(seen.Bar, 0);
+    EXPECT_EQ(pages->currentIndex(), output);
+    EXPECT_EQ(IsChecked(rig.Controls(), "opt_ctt"), ctt);
+    EXPECT_EQ(answered, 1);
+    AnalysisData.StopRequested = false;
+}
+
+// A job processes its pending events after each line: the same commands are refused there.
+TEST(BusyJob, CommandsQueuedBeforeAJobAreRefusedBetweenItsLines)
+{
+    TWindowRig rig(0);
+    rig.Controls().As<QPlainTextEdit>("job")->setPlainText(QStringLiteral("tit a;\ntit b;"));
+    const bool ctt = IsChecked(rig.Controls(), "opt_ctt");
+    std::vector<std::string> refusals;
+    QTimer::singleShot(0, rig.Form.get(), [&] {
+        const std::function<void()> commands[] = {
+            [&] { UserClick(rig, "opt_ctt"); },     [&] { UserClick(rig, "OpenSPSSBut"); },
+            [&] { CodeClick(rig, "OpenSPSSBut"); }, [&] { UserClick(rig, "def_rm"); },
+            [&] { CodeClick(rig, "def_rm"); },
+        };
+        for (const auto& command : commands) {
+            rig.Form->SetStatusText(0, "");
+            command();
+            refusals.push_back(rig.Form->StatusText(0));
+        }
+    });
+    CodeClick(rig, "Go_But");
+    EXPECT_EQ(refusals, std::vector<std::string>(5, BusyText));
+    EXPECT_EQ(IsChecked(rig.Controls(), "opt_ctt"), ctt);
+    EXPECT_TRUE(rig.Prompts.FileDialogs.empty());
+    EXPECT_EQ(TGridQt(rig.Controls().As<QTableWidget>("simrmpar")).Cell(1, 1), "");
+    EXPECT_EQ(AnalysisData.Title, "b");
+    // Afterwards DEFINE works again.
+    CodeClick(rig, "def_rm");
+    EXPECT_NE(TGridQt(rig.Controls().As<QTableWidget>("simrmpar")).Cell(1, 1), "");
+}
+
+TEST_P(BusyWindow, NothingChangesTheDataWhileClassCountsAreWorked)
+{
+    // Every command afterwards in the standard build; the developer's commands after the bootstrap.
+    ExpectCommandsRefusedDuring(false, Edition() != 0);
+}
+
+// The bootstrap is set up in developer mode only.
+class BusyDeveloperWindow : public BusyWindow {};
+
+TEST_P(BusyDeveloperWindow, NothingChangesTheDataWhileBootstrapSamplesAreDrawn)
+{
+    ExpectCommandsRefusedDuring(true, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, BusyWindow, ::testing::Values(100, 0), EditionName);
+INSTANTIATE_TEST_SUITE_P(Editions, BusyDeveloperWindow, ::testing::Values(0), EditionName);
+
+}  // namespace
+}  // namespace kv::test
