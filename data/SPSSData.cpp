@@ -224,7 +224,7 @@ void TSPSSDataFile::Open()
     case fmOpenWrite: result = spssOpenWrite(FileName, handle_); break;
     case fmOpenRead:
         result = DictionaryOnly ? spssOpenReadDictionary(FileName, handle_)
-                 : keep         ? spssOpenReadKept(FileName, handle_, kept_)
+                 : keep         ? spssOpenReadKept(FileName, handle_, kept_, SettleClock)
                                 : spssOpenRead(FileName, handle_);
         break;
     case fmOpenAppend: result = spssOpenAppend(FileName, handle_); break;

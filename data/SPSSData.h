@@ -121,6 +121,9 @@ public:
     // again parses nothing; a file changed since, or another file, is parsed again. The content
     // is let go of when another file is read or the component opens a file otherwise.
     bool KeepLastRead = false;
+    // The real-time clock by which a file just read counts as settled enough to keep
+    // (file_identity.h); the system's when empty. Tests set it to say whether the file has settled.
+    TRealTimeClock SettleClock;
     // Lets go of the content kept from the last read: the data set it served is gone.
     void ReleaseLastRead() { kept_ = TKeptRead{}; }
     // Write compressed data; after opening for reading or appending, whether the file is.

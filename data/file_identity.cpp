@@ -41,10 +41,13 @@ bool IdentitySettled(const TFileIdentity& identity, const timespec& now)
     return nanoseconds >= margin;
 }
 
-bool IdentitySettledNow(const TFileIdentity& identity)
+bool IdentitySettledNow(const TFileIdentity& identity, const TRealTimeClock& clock)
 {
     timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (clock)
+        now = clock();
+    else
+        ::clock_gettime(CLOCK_REALTIME, &now);
     return IdentitySettled(identity, now);
 }
 

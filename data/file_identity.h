@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 
 namespace kv {
@@ -36,6 +37,12 @@ bool ReadFileIdentity(const std::string& path, TFileIdentity& identity);
 // of whole seconds may come from a file system that keeps no finer ones (or keeps two seconds):
 // those must lie two seconds back; finer ones a twentieth of a second, some ticks of the clock.
 bool IdentitySettled(const TFileIdentity& identity, const timespec& now);
-bool IdentitySettledNow(const TFileIdentity& identity);
+
+// A reading of the real-time clock. The program reads the system's; a test hands in a clock of
+// its own, so that it says whether a file has settled instead of waiting until it has.
+using TRealTimeClock = std::function<timespec()>;
+// Whether a file of this identity is settled at the present moment of the clock, the system's
+// real-time clock when none is given.
+bool IdentitySettledNow(const TFileIdentity& identity, const TRealTimeClock& clock = {});
 
 }  // namespace kv

@@ -435,11 +435,12 @@ std::int32_t spssOpenRead(const std::string& fileName, std::int32_t& handle)
     return RegisterOpen(std::move(f), handle);
 }
 
-std::int32_t spssOpenReadKept(const std::string& fileName, std::int32_t& handle, TKeptRead& kept)
+std::int32_t spssOpenReadKept(const std::string& fileName, std::int32_t& handle, TKeptRead& kept,
+                              const TRealTimeClock& clock)
 {
     TFileIdentity before;
     const bool known = ReadFileIdentity(fileName, before);
-    const bool settled = known && IdentitySettledNow(before);
+    const bool settled = known && IdentitySettledNow(before, clock);
     std::unique_ptr<TOpenFile> f;
     if (known && kept.Content != nullptr && kept.Identity == before) {
         try {

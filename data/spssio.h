@@ -83,9 +83,11 @@ struct TKeptRead {
 };
 // Opens a file for reading as spssOpenRead does, but a file whose identity is still that of the
 // kept read is served from it without parsing it again. Any other file is parsed and kept in its
-// place when it was settled (file_identity.h) and did not change while it was parsed; the old
-// content is let go of first, whatever the new read gives.
-std::int32_t spssOpenReadKept(const std::string& fileName, std::int32_t& handle, TKeptRead& kept);
+// place when it was settled (file_identity.h) by the clock given (the system's when empty) and
+// did not change while it was parsed; the old content is let go of first, whatever the new read
+// gives.
+std::int32_t spssOpenReadKept(const std::string& fileName, std::int32_t& handle, TKeptRead& kept,
+                              const TRealTimeClock& clock);
 std::int32_t spssOpenWrite(const std::string& fileName, std::int32_t& handle);
 std::int32_t spssOpenAppend(const std::string& fileName, std::int32_t& handle);
 std::int32_t spssCloseRead(std::int32_t handle);

@@ -298,10 +298,13 @@ TEST_P(RunSpss, AnUnchangedFileIsParsedOnceAndEveryChangedOneAgain)
         Restart();
         QTemporaryDir dir;
         const std::string sav = WriteItemsSav(Ss(dir.path()));
+        // Loaded just after it was written, the file is read but not kept.
+        TSPSSDataFile& component = Rig().Form->SPSSData;
+        component.SettleClock = spsstest::ClockAfterChangeOf(sav);
         PutSpssData(Rig(), sav);
         CheckFirstItems(Rig(), 8);
         SetChecked(Rig(), "opt_lst_rep", true);
-        spsstest::WaitUntilSettled(sav);
+        component.SettleClock = spsstest::SettledClock();
         // The first run parses the file; the second is served from that parse, to the same listing.
         const std::uint64_t starts = sav::ReaderStarts();
         ClickRun(Rig());
@@ -311,6 +314,8 @@ TEST_P(RunSpss, AnUnchangedFileIsParsedOnceAndEveryChangedOneAgain)
         EXPECT_EQ(sav::ReaderStarts(), starts + 1);
         EXPECT_EQ(MemoLines(Rig(), "lst"), first);
 
+        // A change after the file had settled stamps a later change time.
+        spsstest::AwaitLaterChangeTime(sav);
         switch (c.How) {
         case TSavChange::RewrittenByPspp: RunCommittedSyntax(Ss(dir.path()), "run_items_flip.sps"); break;
         case TSavChange::Touched: fs::last_write_time(sav, fs::last_write_time(sav) + std::chrono::seconds(1)); break;

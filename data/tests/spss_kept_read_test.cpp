@@ -2,7 +2,7 @@
 // file at every run): an unchanged file is served without a reader, the same as a parse gives it;
 // every change of the file, and every other file, is parsed again; a file changed just now is
 // never kept, since a second change within the same tick of the file system's clock could leave
-// its identity as it was.
+// its identity as it was. The tests set the clock by which a file has settled.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +21,8 @@ namespace {
 using spsstest::ReadThroughComponent;
 using spsstest::TComponentRead;
 using spsstest::TempDir;
-using spsstest::WaitUntilSettled;
+using spsstest::ClockAfterChangeOf;
+using spsstest::SettledClock;
 
 // A number and a string in three cases; the first number is given (any fraction keeps the
 // file's size, as the compression stores it in full).
@@ -66,13 +67,13 @@ TEST(SpssKeptRead, AnUnchangedFileIsServedFromItsLastRead)
     TempDir dir;
     const std::string path = dir.File("a.sav");
     WriteKeptFile(path, 0.5);
-    WaitUntilSettled(path);
     const TComponentRead parsed = ReadThroughComponent(path);
     ASSERT_FALSE(parsed.Refused) << parsed.Message;
     ASSERT_EQ(parsed.Count, 3);
     const std::int32_t open = spssOpenFileCount();
 
     TSPSSDataFile keeping;
+    keeping.SettleClock = SettledClock();
     for (const std::uint64_t starts : {1u, 0u, 0u}) {
         const TCountedRead r = CountedRead(path, Keeping(keeping));
         EXPECT_EQ(r.Starts, starts);
@@ -112,7 +113,8 @@ void Change(const TempDir& dir, const std::string& path, TChange change)
     switch (change) {
     case TChange::RewrittenInPlace:
     case TChange::RewrittenInPlaceTimeSetBack: {
-        // Into the same inode: only the times tell.
+        // Into the same inode: only the times tell, and they do since the file had settled.
+        spsstest::AwaitLaterChangeTime(path);
         const std::string bytes = spsstest::ReadBytes(other);
         std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -148,13 +150,15 @@ TEST(SpssKeptRead, EveryChangeOfTheFileIsReadAgain)
         TempDir dir;
         const std::string path = dir.File("a.sav");
         WriteKeptFile(path, 0.5);
-        WaitUntilSettled(path);
         TSPSSDataFile keeping;
+        keeping.SettleClock = SettledClock();
         EXPECT_EQ(CountedRead(path, Keeping(keeping)).Starts, 1u);
         EXPECT_EQ(CountedRead(path, keeping).Starts, 0u);
         Change(dir, path, c.How);
 
         const TComponentRead parsed = ReadThroughComponent(path);
+        // Read at once after the change.
+        if (c.How != TChange::Removed) keeping.SettleClock = ClockAfterChangeOf(path);
         const TCountedRead r = CountedRead(path, keeping);
         EXPECT_EQ(r.Read, parsed);
         if (c.How == TChange::Removed) {
@@ -173,6 +177,12 @@ TEST(SpssKeptRead, EveryChangeOfTheFileIsReadAgain)
         EXPECT_EQ(r.Read.Numbers.at(0).at(0), c.First);
         // Changed just now, the file is not kept: the next read parses it again.
         EXPECT_EQ(CountedRead(path, keeping).Starts, 1u);
+        // Read again a twentieth of a second after the change, it is kept.
+        keeping.SettleClock = ClockAfterChangeOf(path, std::chrono::milliseconds(50));
+        EXPECT_EQ(CountedRead(path, keeping).Starts, 1u);
+        const TCountedRead kept = CountedRead(path, keeping);
+        EXPECT_EQ(kept.Starts, 0u);
+        EXPECT_EQ(kept.Read, parsed);
     }
 }
 
@@ -183,9 +193,8 @@ TEST(SpssKeptRead, OnlyTheLastFileReadIsKept)
     const std::string b = dir.File("b.sav");
     WriteKeptFile(a, 0.5);
     WriteKeptFile(b, 0.25);
-    WaitUntilSettled(a);
-    WaitUntilSettled(b);
     TSPSSDataFile keeping;
+    keeping.SettleClock = SettledClock();
     const std::pair<const std::string*, std::uint64_t> reads[] = {{&a, 1}, {&a, 0}, {&b, 1}, {&a, 1}, {&a, 0}};
     for (const auto& [path, starts] : reads) {
         SCOPED_TRACE(*path);
@@ -227,9 +236,21 @@ TEST(FileIdentity, AFileIsSettledOnceItsChangeTimeLiesClearlyBehind)
         id.ChangedSeconds = id.ModifiedSeconds = c.Seconds;
         id.ChangedNanoseconds = id.ModifiedNanoseconds = c.Nanoseconds;
         EXPECT_EQ(IdentitySettled(id, now), c.Settled);
+        EXPECT_EQ(IdentitySettledNow(id, [&now] { return now; }), c.Settled);
+    }
+    // Without a clock given, the system's decides, the one that stamps the files: a file of just
+    // now, its change time put an hour back, is settled; put an hour ahead, it is not.
+    TempDir dir;
+    const std::string path = dir.File("a.sav");
+    spsstest::WriteBytes(path, "x");
+    TFileIdentity written;
+    ASSERT_TRUE(ReadFileIdentity(path, written));
+    for (const std::int64_t shift : {-3600, 3600}) {
+        TFileIdentity id = written;
+        id.ChangedSeconds += shift;
+        EXPECT_EQ(IdentitySettledNow(id), shift < 0) << shift;
     }
     // Only a regular file has an identity.
-    TempDir dir;
     TFileIdentity id;
     EXPECT_FALSE(ReadFileIdentity(dir.File("missing.sav"), id));
     EXPECT_FALSE(ReadFileIdentity(dir.Path().string(), id));

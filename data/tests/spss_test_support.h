@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -129,15 +131,54 @@ inline TComponentRead ReadThroughComponent(const std::string& path, TSPSSDataFil
     return r;
 }
 
-// Waits until the file at path is settled (file_identity.h): only then can a component keep what
-// it read of it. A twentieth of a second for a file just written.
-inline void WaitUntilSettled(const std::string& path)
+// Clocks for the settle rule of a component that keeps its last read (file_identity.h): a test
+// says whether the file it reads has settled, instead of waiting until it has.
+//
+// A clock years ahead of every file a test writes: every file read has settled.
+inline TRealTimeClock SettledClock()
+{
+    return [] { return timespec{4102444800, 0}; };  // 2100-01-01
+}
+
+// A clock standing the given time after the change time that the file at path has now; with no
+// time given, the file was changed just now.
+inline TRealTimeClock ClockAfterChangeOf(const std::string& path, std::chrono::nanoseconds after = {})
 {
     TFileIdentity identity;
-    ASSERT_TRUE(ReadFileIdentity(path, identity)) << path;
-    for (int i = 0; i < 500 && !IdentitySettledNow(identity); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(IdentitySettledNow(identity)) << path;
+    EXPECT_TRUE(ReadFileIdentity(path, identity)) << path;
+    constexpr std::int64_t second = 1000000000;
+    const std::int64_t at = identity.ChangedNanoseconds + after.count();
+    const timespec now{static_cast<std::time_t>(identity.ChangedSeconds + at / second), static_cast<long>(at % second)};
+    return [now] { return now; };
+}
+
+// Waits until the file system stamps changes later than the change time of the file at path, so
+// that a change made next tells itself apart from the version read, as every change after a read
+// of a settled file does. A file stamped within the same tick of the file system's clock keeps
+// its times. One tick of that clock at most (a second on whole-second file systems).
+inline void AwaitLaterChangeTime(const std::string& path)
+{
+    TFileIdentity file;
+    ASSERT_TRUE(ReadFileIdentity(path, file)) << path;
+    const std::string probe = path + ".tick";
+    const auto later = [&file](const TFileIdentity& p) {
+        return p.ChangedSeconds > file.ChangedSeconds ||
+               (p.ChangedSeconds == file.ChangedSeconds && p.ChangedNanoseconds > file.ChangedNanoseconds);
+    };
+    std::ofstream(probe, std::ios::binary).put('t');
+    TFileIdentity stamped;
+    // Bounded by the count of tries, so that a broken file system fails the test instead of
+    // hanging it: three seconds of 1 ms pauses at the least.
+    for (int i = 0; i < 3000; ++i) {
+        // Setting the times to the present stamps the change time afresh.
+        ASSERT_EQ(::utimensat(AT_FDCWD, probe.c_str(), nullptr, 0), 0) << probe;
+        ASSERT_TRUE(ReadFileIdentity(probe, stamped)) << probe;
+        if (later(stamped)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::error_code ec;
+    fs::remove(probe, ec);
+    ASSERT_TRUE(later(stamped)) << path;
 }
 
 // A fresh folder that is removed with everything in it at the end of the test, and whole-file

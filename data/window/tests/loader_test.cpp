@@ -356,14 +356,13 @@ TEST_F(SpssLoad, TheLoadersReadServesTheRunsUntilAnotherFileIsLoaded)
 {
     KV_REQUIRE_PSPP();
     const std::string path = PsppFixture();
-    spsstest::WaitUntilSettled(path);
+    Form().SPSSData.SettleClock = spsstest::SettledClock();
     const std::string text = File("a.dat");
     spsstest::WriteBytes(text, "a b\r\n1 0\r\n");
     const std::string job = File("a.job");
     spsstest::WriteBytes(job, "title=x;\r\n");
     const std::string other = File("other.sav");
     spsstest::WriteBytes(other, spsstest::ReadBytes(path));
-    spsstest::WaitUntilSettled(other);
     struct {
         std::string File;
         std::int32_t Kind;
@@ -391,7 +390,7 @@ TEST_F(SpssLoad, ASimulatedSetLetsTheKeptReadGo)
 {
     KV_REQUIRE_PSPP();
     const std::string path = PsppFixture();
-    spsstest::WaitUntilSettled(path);
+    Form().SPSSData.SettleClock = spsstest::SettledClock();
     ASSERT_TRUE(Form().LoadDataFile(path, 1, false));
     As<QTabWidget>("SIMPages")->setCurrentWidget(W("SIM_RM"));
     As<QComboBox>("SimAnz")->setEditText("3");
