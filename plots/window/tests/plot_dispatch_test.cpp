@@ -292,8 +292,7 @@ TEST_F(PlotWindowTest, AResizeRedrawsOnceAtTheNewSize)
     Select(0);
     const QSize before = Form().PlotPicture().size();
     TakeRecorded();
-    Form().resize(1300, 900);
-    ASSERT_TRUE(WaitFor([&] { return !Form().PlotPicture().isNull() && Form().PlotPicture().size() != before; }));
+    ResizeAndSettle(QSize(1300, 900));
     const QSize after = Form().PlotPicture().size();
     EXPECT_EQ(after, Control("SigmaPlot")->size());
     EXPECT_GT(after.width(), before.width());
@@ -310,8 +309,8 @@ TEST_F(PlotWindowTest, AResizeWithoutASelectedPlotLeavesThePanelsCaption)
     Form().ClearPlot("Select item from list...");
     EXPECT_EQ(TakeRecorded(), Expected("Select item from list...", [](IPlotCanvas&) {}));
     EXPECT_FALSE(Form().PlotPicture().isNull());
-    Form().resize(1200, 800);
-    EXPECT_TRUE(WaitFor([&] { return Form().PlotPicture().isNull(); }));
+    ResizeAndSettle(QSize(1200, 800));
+    EXPECT_TRUE(Form().PlotPicture().isNull());
     EXPECT_TRUE(TakeRecorded().empty());
 }
 

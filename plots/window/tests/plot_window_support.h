@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <string>
 #include <vector>
@@ -32,6 +31,15 @@ protected:
     // A click on the line as the window system delivers it: a press and a release of the left
     // button on the line's rectangle (the application knows the button is down during the press).
     void ClickLine(int row);
+    // Resizes the window and lets every resize it causes arrive, then draws as the delayed redraw
+    // would: that redraw's timer never fires by itself here, so the outcome does not depend on how
+    // fast the machine delivers the resizes.
+    void ResizeAndSettle(const QSize& size)
+    {
+        Form().resize(size);
+        QCoreApplication::sendPostedEvents();
+        Form().FlushPlotResize();
+    }
     // What was drawn since the last call, one call a line.
     std::vector<std::string> TakeRecorded();
     // What ClearPlot and then draw put on a canvas of the picture's size.
@@ -52,15 +60,5 @@ protected:
     TWindowRig Rig{100};
     TRecordingCanvas Recorder{1, 1};
 };
-
-// Processes events until done() holds or two seconds have passed; whether it holds.
-template <class Done>
-bool WaitFor(Done done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 }  // namespace kv::test
