@@ -118,10 +118,10 @@ public:
     {
         const TControlRegistry& controls = form->Controls();
         usable_[0] = controls.Widget("stopbut");
+        usable_[1] = controls.As<QTabWidget>("RMPages")->tabBar();
+        usable_[2] = controls.As<QTabWidget>("OUTPages")->tabBar();
         panes_[0] = controls.Widget("lst");
         panes_[1] = controls.Widget("log");
-        tabs_[0] = controls.As<QTabWidget>("RMPages")->tabBar();
-        tabs_[1] = controls.As<QTabWidget>("OUTPages")->tabBar();
         QCoreApplication::instance()->installEventFilter(this);
     }
     ~TInputLock() override { QCoreApplication::instance()->removeEventFilter(this); }
@@ -149,8 +149,6 @@ private:
             if (qobject_cast<const QScrollBar*>(w) != nullptr) return true;
             for (const QWidget* u : usable_)
                 if (w == u) return true;
-            for (const QWidget* t : tabs_)
-                if (w == t) return true;
             for (const QWidget* p : panes_)
                 if (w == p) return IsReading(event);
         }
@@ -158,9 +156,10 @@ private:
     }
 
     TMainForm* form_;
-    const QWidget* usable_[1] = {};
+    // STOP and the tabs of the main and output pages, taken whole.
+    const QWidget* usable_[3] = {};
+    // The listing and the log, open to reading.
     const QWidget* panes_[2] = {};
-    const QWidget* tabs_[2] = {};
 };
 
 }  // namespace

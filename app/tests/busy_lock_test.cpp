@@ -115,12 +115,6 @@ std::string TextBesideTheClock(TWindowRig& rig, const char* memo)
 
 // ---- the user's hands ----------------------------------------------------------------------------
 
-template <class T>
-T* LockControl(TWindowRig& rig, const char* name)
-{
-    return rig.Controls().As<T>(name);
-}
-
 // A click near the left end, where a check box or radio button has its mark.
 void UserClick(TWindowRig& rig, const char* name)
 {
@@ -131,12 +125,12 @@ void UserClick(TWindowRig& rig, const char* name)
 void UserKeys(TWindowRig& rig, const char* name, const QString& keys) { QTest::keyClicks(rig.Controls().Widget(name), keys); }
 
 // A click on a button as the job language and queued clicks make it: through its signal.
-void CodeClick(TWindowRig& rig, const char* name) { emit LockControl<QAbstractButton>(rig, name)->clicked(false); }
+void CodeClick(TWindowRig& rig, const char* name) { emit rig.Controls().As<QAbstractButton>(name)->clicked(false); }
 
 // The space key on an entry of a list, which toggles its check mark.
 void UserSpaceOnEntry(TWindowRig& rig, const char* name, int row)
 {
-    auto* list = LockControl<QListWidget>(rig, name);
+    auto* list = rig.Controls().As<QListWidget>(name);
     list->setCurrentRow(row);
     QTest::keyClick(list, Qt::Key_Space);
 }
@@ -146,7 +140,7 @@ QPoint CellCentre(QTableWidget* grid, int row, int col) { return grid->visualRec
 // A cell typed into as a user types: the first key opens the editor, Return commits.
 void UserEditCell(TWindowRig& rig, const char* name, int row, int col, const QString& keys)
 {
-    auto* grid = LockControl<QTableWidget>(rig, name);
+    auto* grid = rig.Controls().As<QTableWidget>(name);
     grid->setCurrentCell(row, col);
     for (const QChar ch : keys) {
         QWidget* editor = grid->indexWidget(grid->currentIndex());
@@ -160,7 +154,7 @@ void UserEditCell(TWindowRig& rig, const char* name, int row, int col, const QSt
 // A double click as the user makes it: press and release, then the second press.
 void UserDoubleClickFile(TWindowRig& rig, const std::string& file)
 {
-    auto* list = LockControl<QListWidget>(rig, "FileListBox1");
+    auto* list = rig.Controls().As<QListWidget>("FileListBox1");
     const QList<QListWidgetItem*> found = list->findItems(Qs(file), Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << file;
     const QPoint at = list->visualItemRect(found.front()).center();
@@ -202,10 +196,10 @@ const std::vector<TLockCommand>& LockCommands()
         {"an entry of the item list", false, [](R r, F) { UserSpaceOnEntry(r, "usevarlist", 0); }, {}},
         {"a column of the data grid", false,
          [](R r, F) {
-             auto* grid = LockControl<QTableWidget>(r, "DATAGrid");
+             auto* grid = r.Controls().As<QTableWidget>("DATAGrid");
              QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, 1, 2));
          },
-         [](R r, F) { emit LockControl<QTableWidget>(r, "DATAGrid")->cellClicked(1, 2); }},
+         [](R r, F) { emit r.Controls().As<QTableWidget>("DATAGrid")->cellClicked(1, 2); }},
         {"ALL", false, [](R r, F) { UserClick(r, "AllBut"); }, [](R r, F) { CodeClick(r, "AllBut"); }},
         {"NONE", false, [](R r, F) { UserClick(r, "NonBut"); }, [](R r, F) { CodeClick(r, "NonBut"); }},
         {"INV", false, [](R r, F) { UserClick(r, "InvBut"); }, [](R r, F) { CodeClick(r, "InvBut"); }},
@@ -218,7 +212,7 @@ const std::vector<TLockCommand>& LockCommands()
         {"a double click in the SPSS browser", false,
          [](R r, F f) { UserDoubleClickFile(r, f.Browsed); },
          [](R r, F) {
-             auto* list = LockControl<QListWidget>(r, "FileListBox1");
+             auto* list = r.Controls().As<QListWidget>("FileListBox1");
              emit list->itemDoubleClicked(list->currentItem());
          },
          "/browsed.sav"},
@@ -253,12 +247,6 @@ void WriteLockSav(const std::string& path, std::int32_t cases, std::int32_t offs
     f.Close();
 }
 
-void WriteLockText(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 class BusyWindow : public TRunTest {
 protected:
     void SetUp() override
@@ -287,9 +275,9 @@ protected:
             if (!line.empty() && line.back() == '\r') line.pop_back();
             text += line + (i == 0 ? " x7" : (i % 2 == 0 ? " 1" : " 0")) + "\r\n";
         }
-        WriteLockText(files_.Items, text);
-        WriteLockText(files_.Text, "a b c\r\n1 0 1\r\n0 0 1\r\n1 1 0\r\n");
-        WriteLockText(files_.Job, "tit from a job;\r\n");
+        spsstest::WriteBytes(files_.Items, text);
+        spsstest::WriteBytes(files_.Text, "a b c\r\n1 0 1\r\n0 0 1\r\n1 1 0\r\n");
+        spsstest::WriteBytes(files_.Job, "tit from a job;\r\n");
         const std::pair<std::string, std::int32_t> savFiles[] = {
             {savs + "/" + files_.Browsed, 1}, {files_.Historic, 2}, {here + "/" + files_.Opened, 3}, {files_.Spss, 4}};
         for (const auto& [path, offset] : savFiles) WriteLockSav(path, 6 + offset, offset);
