@@ -269,6 +269,22 @@ struct TPatch {
     unsigned char Bytes[8] = {};
 };
 
+// Up to n bytes of the file at the offset, fewer only where the file ends: the count read, or -1
+// when reading failed.
+ssize_t ReadAt(int fd, void* into, std::size_t n, std::uint64_t at)
+{
+    auto* out = static_cast<char*>(into);
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(at + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return static_cast<ssize_t>(got);
+}
+
 // A file read by position, never past its end.
 class TRawFile {
 public:
@@ -289,17 +305,7 @@ public:
     std::uint64_t Size() const { return size_; }
     bool Read(std::uint64_t at, void* into, std::size_t n) const
     {
-        if (at > size_ || size_ - at < n) return false;
-        auto* out = static_cast<char*>(into);
-        while (n > 0) {
-            const ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(at));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            out += got;
-            at += static_cast<std::uint64_t>(got);
-            n -= static_cast<std::size_t>(got);
-        }
-        return true;
+        return at <= size_ && size_ - at >= n && ReadAt(fd_, into, n, at) == static_cast<ssize_t>(n);
     }
 
 private:
@@ -543,24 +549,18 @@ ssize_t PatchedRead(void* buf, size_t nbyte, void* ctx)
 {
     auto* io = static_cast<TPatchedIo*>(ctx);
     auto* out = static_cast<unsigned char*>(buf);
-    std::size_t got = 0;
-    while (got < nbyte) {
-        const auto at = static_cast<off_t>(io->Pos) + static_cast<off_t>(got);
-        const ssize_t n = ::pread(io->Fd, out + got, nbyte - got, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
     const auto from = static_cast<std::uint64_t>(io->Pos);
+    const ssize_t got = ReadAt(io->Fd, out, nbyte, from);
+    if (got < 0) return -1;
+    const auto to = from + static_cast<std::uint64_t>(got);
     for (const TPatch& p : io->Patches) {
         for (std::uint64_t k = 0; k < sizeof p.Bytes; ++k) {
             const std::uint64_t at = p.Offset + k;
-            if (at >= from && at < from + got) out[at - from] = p.Bytes[k];
+            if (at >= from && at < to) out[at - from] = p.Bytes[k];
         }
     }
-    io->Pos += static_cast<std::int64_t>(got);
-    return static_cast<ssize_t>(got);
+    io->Pos += got;
+    return got;
 }
 
 readstat_error_t PatchedUpdate(long, readstat_progress_handler, void*, void*) { return READSTAT_OK; }
