@@ -357,11 +357,11 @@ std::vector<TPatch> FloatRecordPatches(const TRawFile& file, const TFileNumbers&
     std::uint64_t pos = HeaderBytes;
     bool cut = false;
     // Each read that fails at the end of the file marks the file as cut short.
-    auto int32 = [&](std::uint64_t at, std::int32_t& v) {
-        if (n.Int32(at, v)) return true;
-        cut = true;
-        return false;
+    auto got = [&](bool read) {
+        if (!read) cut = true;
+        return read;
     };
+    auto int32 = [&](std::uint64_t at, std::int32_t& v) { return got(n.Int32(at, v)); };
     auto skip = [&](std::uint64_t bytes) {
         if (bytes > size - std::min(pos, size)) {
             cut = true;
@@ -392,11 +392,8 @@ std::vector<TPatch> FloatRecordPatches(const TRawFile& file, const TFileNumbers&
             if (!int32(pos + 4, count) || count < 0 || !skip(8)) return stop();
             for (std::int32_t k = 0; k < count; ++k) {
                 unsigned char length = 0;
-                if (!file.Read(pos + 8, &length, 1)) {
-                    cut = true;
+                if (!got(file.Read(pos + 8, &length, 1)) || !skip(8 + (std::uint64_t{length} + 8) / 8 * 8))
                     return stop();
-                }
-                if (!skip(8 + (std::uint64_t{length} + 8) / 8 * 8)) return stop();
             }
             std::int32_t four = 0, vars = 0;
             if (!int32(pos, four) || four != 4 || !int32(pos + 4, vars) || vars < 0 ||
@@ -414,10 +411,7 @@ std::vector<TPatch> FloatRecordPatches(const TRawFile& file, const TFileNumbers&
                 const std::uint64_t usual[3] = {SysmisBits, HighestBits, LowestBits};
                 for (std::uint64_t k = 0; k < 3; ++k) {
                     std::uint64_t bits = 0;
-                    if (!n.Bits64(pos + 8 * k, bits)) {
-                        cut = true;
-                        return stop();
-                    }
+                    if (!got(n.Bits64(pos + 8 * k, bits))) return stop();
                     // Some writers give -DBL_MAX as the lowest value: ReadStat reads that alike.
                     if (bits == usual[k] || (k == 2 && bits == SysmisBits)) continue;
                     TPatch p;
@@ -428,8 +422,8 @@ std::vector<TPatch> FloatRecordPatches(const TRawFile& file, const TFileNumbers&
             }
             if (!skip(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(count))) return stop();
         } else {
-            end = type == 999 && skip(8) ? TDictionaryEnd::Complete : TDictionaryEnd::Unknown;
-            if (cut) end = TDictionaryEnd::CutShort;
+            if (type != 999 || !skip(8)) return stop();
+            end = TDictionaryEnd::Complete;
             return patches;
         }
     }
