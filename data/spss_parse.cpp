@@ -618,6 +618,23 @@ struct TParserFree {
     void operator()(readstat_parser_t* p) const { readstat_parser_free(p); }
 };
 
+// The parser with our handlers, reading through the patches when there are any.
+bool SetUpParser(readstat_parser_t* parser, TPatchedIo& io)
+{
+    if (!io.Patches.empty() && !UsePatchedIo(parser, io)) return false;
+    // A variable handler must always be installed: ReadStat trips over a value handler alone.
+    // Without a row limit ReadStat reads no case of an uncompressed file whose header gives no
+    // case count; with one it reads them all and still checks a count the header gives.
+    return readstat_set_metadata_handler(parser, OnMetadata) == READSTAT_OK &&
+           readstat_set_variable_handler(parser, OnVariable) == READSTAT_OK &&
+           readstat_set_value_handler(parser, OnValue) == READSTAT_OK &&
+           readstat_set_value_label_handler(parser, OnValueLabel) == READSTAT_OK &&
+           readstat_set_note_handler(parser, OnNote) == READSTAT_OK &&
+           readstat_set_fweight_handler(parser, OnWeight) == READSTAT_OK &&
+           readstat_set_error_handler(parser, OnParseError) == READSTAT_OK &&
+           readstat_set_row_limit(parser, std::numeric_limits<std::int32_t>::max()) == READSTAT_OK;
+}
+
 std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& f, ISavCaseSink* sink,
                    std::string& reason)
 {
@@ -631,13 +648,9 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
         return header.Result;
     }
     std::unique_ptr<readstat_parser_t, TParserFree> parser(readstat_parser_init());
-    if (!parser) {
-        reason = TooMuchMemory;
-        return SPSS_NO_MEMORY;
-    }
     TPatchedIo io;
     io.Patches = header.Patches;
-    if (!io.Patches.empty() && !UsePatchedIo(parser.get(), io)) {
+    if (!parser || !SetUpParser(parser.get(), io)) {
         reason = TooMuchMemory;
         return SPSS_NO_MEMORY;
     }
@@ -646,23 +659,6 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
     st.Sink = sink;
     st.MaxCases = std::max<std::int64_t>(maxCases, 0);
     st.DictionaryOnly = maxCases == DictionaryOnly;
-    // A variable handler must always be installed: ReadStat trips over a value handler alone.
-    if (readstat_set_metadata_handler(parser.get(), OnMetadata) != READSTAT_OK ||
-        readstat_set_variable_handler(parser.get(), OnVariable) != READSTAT_OK ||
-        readstat_set_value_handler(parser.get(), OnValue) != READSTAT_OK ||
-        readstat_set_value_label_handler(parser.get(), OnValueLabel) != READSTAT_OK ||
-        readstat_set_note_handler(parser.get(), OnNote) != READSTAT_OK ||
-        readstat_set_fweight_handler(parser.get(), OnWeight) != READSTAT_OK ||
-        readstat_set_error_handler(parser.get(), OnParseError) != READSTAT_OK) {
-        reason = TooMuchMemory;
-        return SPSS_NO_MEMORY;
-    }
-    // Without a row limit ReadStat reads no case of an uncompressed file whose header gives no
-    // case count; with one it reads them all and still checks a count the header gives.
-    if (readstat_set_row_limit(parser.get(), std::numeric_limits<std::int32_t>::max()) != READSTAT_OK) {
-        reason = TooMuchMemory;
-        return SPSS_NO_MEMORY;
-    }
     constexpr const char* TooManyCases = "The file holds more cases than can be counted (more than 2147483647).";
     const readstat_error_t e = readstat_parse_sav(parser.get(), path.c_str(), &st);
     if (st.StoppedAtCases && !st.Broken) {
