@@ -269,6 +269,22 @@ struct TPatch {
     unsigned char Bytes[8] = {};
 };
 
+// Up to n bytes of the file at the offset, fewer only where the file ends: the count read, or -1
+// when reading failed.
+ssize_t ReadAt(int fd, void* into, std::size_t n, std::uint64_t at)
+{
+    auto* out = static_cast<char*>(into);
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(at + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return static_cast<ssize_t>(got);
+}
+
 // A file read by position, never past its end.
 class TRawFile {
 public:
@@ -289,17 +305,7 @@ public:
     std::uint64_t Size() const { return size_; }
     bool Read(std::uint64_t at, void* into, std::size_t n) const
     {
-        if (at > size_ || size_ - at < n) return false;
-        auto* out = static_cast<char*>(into);
-        while (n > 0) {
-            const ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(at));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            out += got;
-            at += static_cast<std::uint64_t>(got);
-            n -= static_cast<std::size_t>(got);
-        }
-        return true;
+        return at <= size_ && size_ - at >= n && ReadAt(fd_, into, n, at) == static_cast<ssize_t>(n);
     }
 
 private:
@@ -351,11 +357,11 @@ std::vector<TPatch> FloatRecordPatches(const TRawFile& file, const TFileNumbers&
     std::uint64_t pos = HeaderBytes;
     bool cut = false;
     // Each read that fails at the end of the file marks the file as cut short.
-    auto int32 = [&](std::uint64_t at, std::int32_t& v) {
-        if (n.Int32(at, v)) return true;
-        cut = true;
-        return false;
+    auto got = [&](bool read) {
+        if (!read) cut = true;
+        return read;
     };
+    auto int32 = [&](std::uint64_t at, std::int32_t& v) { return got(n.Int32(at, v)); };
     auto skip = [&](std::uint64_t bytes) {
         if (bytes > size - std::min(pos, size)) {
             cut = true;
@@ -386,11 +392,8 @@ std::vector<TPatch> FloatRecordPatches(const TRawFile& file, const TFileNumbers&
             if (!int32(pos + 4, count) || count < 0 || !skip(8)) return stop();
             for (std::int32_t k = 0; k < count; ++k) {
                 unsigned char length = 0;
-                if (!file.Read(pos + 8, &length, 1)) {
-                    cut = true;
+                if (!got(file.Read(pos + 8, &length, 1)) || !skip(8 + (std::uint64_t{length} + 8) / 8 * 8))
                     return stop();
-                }
-                if (!skip(8 + (std::uint64_t{length} + 8) / 8 * 8)) return stop();
             }
             std::int32_t four = 0, vars = 0;
             if (!int32(pos, four) || four != 4 || !int32(pos + 4, vars) || vars < 0 ||
@@ -408,10 +411,7 @@ std::vector<TPatch> FloatRecordPatches(const TRawFile& file, const TFileNumbers&
                 const std::uint64_t usual[3] = {SysmisBits, HighestBits, LowestBits};
                 for (std::uint64_t k = 0; k < 3; ++k) {
                     std::uint64_t bits = 0;
-                    if (!n.Bits64(pos + 8 * k, bits)) {
-                        cut = true;
-                        return stop();
-                    }
+                    if (!got(n.Bits64(pos + 8 * k, bits))) return stop();
                     // Some writers give -DBL_MAX as the lowest value: ReadStat reads that alike.
                     if (bits == usual[k] || (k == 2 && bits == SysmisBits)) continue;
                     TPatch p;
@@ -422,8 +422,8 @@ std::vector<TPatch> FloatRecordPatches(const TRawFile& file, const TFileNumbers&
             }
             if (!skip(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(count))) return stop();
         } else {
-            end = type == 999 && skip(8) ? TDictionaryEnd::Complete : TDictionaryEnd::Unknown;
-            if (cut) end = TDictionaryEnd::CutShort;
+            if (type != 999 || !skip(8)) return stop();
+            end = TDictionaryEnd::Complete;
             return patches;
         }
     }
@@ -543,24 +543,18 @@ ssize_t PatchedRead(void* buf, size_t nbyte, void* ctx)
 {
     auto* io = static_cast<TPatchedIo*>(ctx);
     auto* out = static_cast<unsigned char*>(buf);
-    std::size_t got = 0;
-    while (got < nbyte) {
-        const auto at = static_cast<off_t>(io->Pos) + static_cast<off_t>(got);
-        const ssize_t n = ::pread(io->Fd, out + got, nbyte - got, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
     const auto from = static_cast<std::uint64_t>(io->Pos);
+    const ssize_t got = ReadAt(io->Fd, out, nbyte, from);
+    if (got < 0) return -1;
+    const auto to = from + static_cast<std::uint64_t>(got);
     for (const TPatch& p : io->Patches) {
         for (std::uint64_t k = 0; k < sizeof p.Bytes; ++k) {
             const std::uint64_t at = p.Offset + k;
-            if (at >= from && at < from + got) out[at - from] = p.Bytes[k];
+            if (at >= from && at < to) out[at - from] = p.Bytes[k];
         }
     }
-    io->Pos += static_cast<std::int64_t>(got);
-    return static_cast<ssize_t>(got);
+    io->Pos += got;
+    return got;
 }
 
 readstat_error_t PatchedUpdate(long, readstat_progress_handler, void*, void*) { return READSTAT_OK; }
@@ -624,6 +618,23 @@ struct TParserFree {
     void operator()(readstat_parser_t* p) const { readstat_parser_free(p); }
 };
 
+// The parser with our handlers, reading through the patches when there are any.
+bool SetUpParser(readstat_parser_t* parser, TPatchedIo& io)
+{
+    if (!io.Patches.empty() && !UsePatchedIo(parser, io)) return false;
+    // A variable handler must always be installed: ReadStat trips over a value handler alone.
+    // Without a row limit ReadStat reads no case of an uncompressed file whose header gives no
+    // case count; with one it reads them all and still checks a count the header gives.
+    return readstat_set_metadata_handler(parser, OnMetadata) == READSTAT_OK &&
+           readstat_set_variable_handler(parser, OnVariable) == READSTAT_OK &&
+           readstat_set_value_handler(parser, OnValue) == READSTAT_OK &&
+           readstat_set_value_label_handler(parser, OnValueLabel) == READSTAT_OK &&
+           readstat_set_note_handler(parser, OnNote) == READSTAT_OK &&
+           readstat_set_fweight_handler(parser, OnWeight) == READSTAT_OK &&
+           readstat_set_error_handler(parser, OnParseError) == READSTAT_OK &&
+           readstat_set_row_limit(parser, std::numeric_limits<std::int32_t>::max()) == READSTAT_OK;
+}
+
 std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& f, ISavCaseSink* sink,
                    std::string& reason)
 {
@@ -637,13 +648,9 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
         return header.Result;
     }
     std::unique_ptr<readstat_parser_t, TParserFree> parser(readstat_parser_init());
-    if (!parser) {
-        reason = TooMuchMemory;
-        return SPSS_NO_MEMORY;
-    }
     TPatchedIo io;
     io.Patches = header.Patches;
-    if (!io.Patches.empty() && !UsePatchedIo(parser.get(), io)) {
+    if (!parser || !SetUpParser(parser.get(), io)) {
         reason = TooMuchMemory;
         return SPSS_NO_MEMORY;
     }
@@ -652,23 +659,6 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
     st.Sink = sink;
     st.MaxCases = std::max<std::int64_t>(maxCases, 0);
     st.DictionaryOnly = maxCases == DictionaryOnly;
-    // A variable handler must always be installed: ReadStat trips over a value handler alone.
-    if (readstat_set_metadata_handler(parser.get(), OnMetadata) != READSTAT_OK ||
-        readstat_set_variable_handler(parser.get(), OnVariable) != READSTAT_OK ||
-        readstat_set_value_handler(parser.get(), OnValue) != READSTAT_OK ||
-        readstat_set_value_label_handler(parser.get(), OnValueLabel) != READSTAT_OK ||
-        readstat_set_note_handler(parser.get(), OnNote) != READSTAT_OK ||
-        readstat_set_fweight_handler(parser.get(), OnWeight) != READSTAT_OK ||
-        readstat_set_error_handler(parser.get(), OnParseError) != READSTAT_OK) {
-        reason = TooMuchMemory;
-        return SPSS_NO_MEMORY;
-    }
-    // Without a row limit ReadStat reads no case of an uncompressed file whose header gives no
-    // case count; with one it reads them all and still checks a count the header gives.
-    if (readstat_set_row_limit(parser.get(), std::numeric_limits<std::int32_t>::max()) != READSTAT_OK) {
-        reason = TooMuchMemory;
-        return SPSS_NO_MEMORY;
-    }
     constexpr const char* TooManyCases = "The file holds more cases than can be counted (more than 2147483647).";
     const readstat_error_t e = readstat_parse_sav(parser.get(), path.c_str(), &st);
     if (st.StoppedAtCases && !st.Broken) {

@@ -381,6 +381,16 @@ double spssSysmisVal() { return Sysmis; }
 
 namespace {
 
+// The result of an open of fileName, noted with its reason (empty for none) for spssGetOpenFailure.
+std::int32_t NoteOpen(const std::string& fileName, std::int32_t result, const std::string& reason)
+{
+    TLayer& layer = Layer();
+    std::lock_guard guard(layer.Lock);
+    layer.LastOpened = fileName;
+    layer.LastFailure = reason;
+    return result;
+}
+
 // An existing file parsed whole into a new entry for the layer; the result code of the parse.
 std::int32_t ParseForOpen(const std::string& fileName, TIoMode mode, std::unique_ptr<TOpenFile>& f,
                           bool dictionaryOnly = false)
@@ -401,21 +411,7 @@ std::int32_t ParseForOpen(const std::string& fileName, TIoMode mode, std::unique
         r = SPSS_NO_MEMORY;
         run.Failure = "There was not enough memory to take in the file.";
     }
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    layer.LastOpened = fileName;
-    layer.LastFailure = r == SPSS_OK ? std::string() : run.Failure;
-    return r;
-}
-
-// An open that failed after its parse, with its reason.
-std::int32_t OpenFailed(const std::string& fileName, std::int32_t result, const std::string& reason)
-{
-    TLayer& layer = Layer();
-    std::lock_guard guard(layer.Lock);
-    layer.LastOpened = fileName;
-    layer.LastFailure = reason;
-    return result;
+    return NoteOpen(fileName, r, r == SPSS_OK ? std::string() : run.Failure);
 }
 
 std::int32_t RegisterOpen(std::unique_ptr<TOpenFile> f, std::int32_t& handle)
@@ -493,7 +489,7 @@ std::int32_t spssOpenAppend(const std::string& fileName, std::int32_t& handle)
     const std::int32_t r = ParseForOpen(fileName, TIoMode::Append, f);
     if (r != SPSS_OK) return r;
     if (!CanCreateBeside(fileName))
-        return OpenFailed(fileName, SPSS_FILE_OERROR, "The file cannot be written again in its folder.");
+        return NoteOpen(fileName, SPSS_FILE_OERROR, "The file cannot be written again in its folder.");
     f->Record.assign(f->Vars.size(), TCell{});
     return RegisterOpen(std::move(f), handle);
 }
