@@ -48,11 +48,9 @@ std::vector<long long> ExportRepeats(const IGrid& grid, int weightColumn)
 long long ExportRowCount(const std::vector<long long>& repeats)
 {
     long long total = 0;
-    for (std::size_t r = 1; r < repeats.size(); ++r) {
-        const long long times = std::max(repeats[r], 0LL);
-        total = times > std::numeric_limits<long long>::max() - total ? std::numeric_limits<long long>::max()
-                                                                       : total + times;
-    }
+    // No term is negative: a sum that overflows can only end at the largest number.
+    for (std::size_t r = 1; r < repeats.size(); ++r)
+        if (__builtin_add_overflow(total, std::max(repeats[r], 0LL), &total)) return std::numeric_limits<long long>::max();
     return total;
 }
 

@@ -239,11 +239,10 @@ TPreview PreviewText(TByteStream& stream, const TPreviewOptions& o, const TPrevi
 {
     TPreview preview;
     const bool codes = o.Hex || o.Dec;
-    std::int64_t line = o.Header ? 0 : 1;  // the number a shown line carries
-    std::int64_t ended = 0;                // lines ended so far
-    std::int64_t length = 0;               // characters of the current line
-    std::int64_t consumed = 0;             // bytes taken from the stream
-    bool inFirstLine = true;
+    const std::int64_t firstNumber = o.Header ? 0 : 1;  // the number the first line carries
+    std::int64_t ended = 0;                             // lines ended so far
+    std::int64_t length = 0;                            // characters of the current line
+    std::int64_t consumed = 0;                          // bytes taken from the stream
     bool leftOut = false;
     std::string t;
     std::string h;
@@ -251,9 +250,10 @@ TPreview PreviewText(TByteStream& stream, const TPreviewOptions& o, const TPrevi
     // Whether the line that begins now is shown: the caps count from the start of the file.
     auto shows = [&] { return ended < limits.Lines && consumed < limits.Bytes; };
     bool show = shows();
+    // The number of the line that ends now: the lines before it are counted in ended.
     auto prefix = [&](char kind) {
-        return o.LineNumbers ? "[" + std::string(1, kind) + FormatIntZeroPad(static_cast<std::int32_t>(line), 4) + "] "
-                             : std::string();
+        const auto number = static_cast<std::int32_t>(firstNumber + ended);
+        return o.LineNumbers ? "[" + std::string(1, kind) + FormatIntZeroPad(number, 4) + "] " : std::string();
     };
     auto endLine = [&] {
         const std::string shown = prefix('T') + t;
@@ -282,8 +282,9 @@ TPreview PreviewText(TByteStream& stream, const TPreviewOptions& o, const TPrevi
     };
 
     for (;;) {
-        // Past the lines shown only the line ends count: the bytes before the next one go at once.
-        if (!show && !inFirstLine) {
+        // Past the lines shown only the line ends count: the bytes before the next one go at once
+        // (the first line's are kept for its values).
+        if (!show && ended > 0) {
             const std::string_view rest = stream.Buffered();
             std::size_t n = 0;
             while (n < rest.size() && rest[n] != '\r' && rest[n] != '\n') ++n;
@@ -297,7 +298,7 @@ TPreview PreviewText(TByteStream& stream, const TPreviewOptions& o, const TPrevi
         if (c != CR && c != LF) {
             ++length;
             if (tooLong()) return preview;
-            if (inFirstLine) preview.FirstLine += static_cast<char>(c);
+            if (ended == 0) preview.FirstLine += static_cast<char>(c);
             if (!show) continue;
             if (codes) t += "  ";
             t += static_cast<char>(c);
@@ -305,7 +306,6 @@ TPreview PreviewText(TByteStream& stream, const TPreviewOptions& o, const TPrevi
             if (o.Dec) d += FormatInt(3, c);
             continue;
         }
-        inFirstLine = false;
         if (show && o.ShowLineEnds) {
             t += c == LF ? "  <LF>" : "  <CR>";
             h += "  <" + FormatHex(c, 2) + ">";
@@ -322,13 +322,12 @@ TPreview PreviewText(TByteStream& stream, const TPreviewOptions& o, const TPrevi
         if (show) endLine();
         else leftOut = true;
         ++ended;
-        ++line;
         length = 0;
         show = show && shows();
     }
     if (leftOut) preview.Lines.emplace_back(PreviewTruncatedLine);
     // A header line without a line end leaves no case, not minus one.
-    preview.CaseCount = std::max<std::int64_t>(line - 1, 0);
+    preview.CaseCount = std::max<std::int64_t>(firstNumber + ended - 1, 0);
     return preview;
 }
 

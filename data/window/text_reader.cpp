@@ -17,12 +17,6 @@
 
 namespace kv {
 
-namespace {
-
-std::string NoDataText(const std::string& fileName) { return "No data found in " + fileName; }
-
-}  // namespace
-
 TMainForm::TLoadOutcome TMainForm::PreviewTextFile(const std::string& fileName)
 {
     auto* viewer = C<QPlainTextEdit>("asciipreview");
@@ -54,12 +48,12 @@ TMainForm::TLoadOutcome TMainForm::PreviewTextFile(const std::string& fileName)
     options.CrLf = lineEnds == TLineEndOption::CrLf;
     options.Header = header;
 
+    const TPreviewLimits& limits = textFileLimits_.Preview;
     TByteStream file;
     const TFileStatus opened = file.Open(fileName);
     if (opened != TFileStatus::Read) return fail("Error opening ", FileFailureText(fileName, opened));
-    const TPreview preview = PreviewText(file, options, textFileLimits_.Preview);
+    const TPreview preview = PreviewText(file, options, limits);
     if (file.Failed()) return fail("Error opening ", FileFailureText(fileName, TFileStatus::ReadError));
-    const TPreviewLimits& limits = textFileLimits_.Preview;
     const std::string readError = "Error reading " + fileName + ": ";
     if (preview.LongLine > 0)
         return fail("Error reading ", readError + "line " + IntText(preview.LongLine) + " is longer than "
@@ -94,7 +88,7 @@ TMainForm::TLoadOutcome TMainForm::PreviewTextFile(const std::string& fileName)
     viewer->show();
 
     TRMData& d = *data_;
-    d.DataSource = 2;
+    d.DataSource = SourceText;
     d.DataFileName = fileName;
     d.ItemCount = ToInt32(k);
     d.VariableCount = ToInt32(k);
@@ -129,8 +123,9 @@ bool TMainForm::ReadTextDataFile()
         if (!LoadDataFile(saved, 2, false)) return false;
     }
     auto noData = [&] {
-        SetStatusText(0, " " + NoDataText(d.DataFileName));
-        services_.Prompts->ShowMessage(NoDataText(d.DataFileName));
+        const std::string text = "No data found in " + d.DataFileName;
+        SetStatusText(0, " " + text);
+        services_.Prompts->ShowMessage(text);
         return false;
     };
     const std::int32_t cases = d.CaseCount;
