@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rm_format.h"
+#include "rm_listing.h"
 
 namespace kv {
 
@@ -244,9 +245,9 @@ bool WarmNext(const TWarmSums& sums, std::int32_t r, bool mirrored, long double 
 
 // Warm's function of score r at the ability theta: r + J - sum_i p_i, which falls from r + 1/2 far
 // below the items to r - k - 1/2 far above them. Each p_i and 1 - p_i comes from its own
-// exponential of the distance -|z_i|, which cannot overflow, so the function is defined where the
-// fixed point's sums lose the information (every p_i rounded to 0 or 1, or w at 0). False when it
-// is not defined even so: every item more than some 11000 logits away.
+// logistic, whose exponential cannot overflow, so the function is defined where the fixed point's
+// sums lose the information (every p_i rounded to 0 or 1, or w at 0). False when it is not
+// defined even so: every item more than some 11000 logits away.
 bool WarmFunction(const TParamVector& logEps, std::int32_t k, std::int32_t r, long double theta, long double& f)
 {
     long double A = 0;
@@ -254,11 +255,8 @@ bool WarmFunction(const TParamVector& logEps, std::int32_t k, std::int32_t r, lo
     long double S = 0;
     for (std::int32_t i = 1; i <= k; ++i) {
         const long double z = logEps[i] + theta;
-        const long double e = std::exp(-std::fabs(z));
-        const long double near = 1 / (1 + e);
-        const long double far = e / (1 + e);
-        const long double p = z >= 0 ? near : far;
-        const long double q = z >= 0 ? far : near;
+        const long double p = Logistic(z);
+        const long double q = Logistic(-z);
         const long double pq = p * q;
         A += pq * (q - p);
         B += pq;

@@ -38,6 +38,9 @@ QRect CoveredRect(int x1, int y1, int x2, int y2)
 
 QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// The box TextOut fills for a text: its advance in the font by the font's height.
+QSize FilledBox(const QFontMetrics& metrics, const QString& text) { return {metrics.horizontalAdvance(text), metrics.height()}; }
+
 }  // namespace
 
 // ---- QPainter on a QImage ----------------------------------------------------------------------
@@ -115,7 +118,7 @@ void TQImageCanvas::Ellipse(int x1, int y1, int x2, int y2)
 void TQImageCanvas::TextOut(int x, int y, const std::string& text)
 {
     const QString s = Utf8(text);
-    painter_.fillRect(QRect(QPoint(x, y), TextSize(text)), brush_);
+    painter_.fillRect(QRect(QPoint(x, y), FilledBox(metrics_, s)), brush_);
     painter_.setPen(QPen(colours::Black));
     painter_.drawText(QPoint(x, y + metrics_.ascent()), s);
     ApplyPen();
@@ -123,7 +126,7 @@ void TQImageCanvas::TextOut(int x, int y, const std::string& text)
 
 QSize TQImageCanvas::TextSize(const std::string& text) const
 {
-    return {metrics_.horizontalAdvance(Utf8(text)), metrics_.height()};
+    return FilledBox(metrics_, Utf8(text));
 }
 
 void TQImageCanvas::Pixels(const std::vector<QPoint>& points, const QColor& colour)
@@ -187,7 +190,7 @@ void TRecordingCanvas::TextOut(int x, int y, const std::string& text) { Add(TCan
 QSize TRecordingCanvas::TextSize(const std::string& text) const
 {
     if (!metrics_) metrics_.emplace(font_);
-    return {metrics_->horizontalAdvance(Utf8(text)), metrics_->height()};
+    return FilledBox(*metrics_, Utf8(text));
 }
 
 void TRecordingCanvas::Pixels(const std::vector<QPoint>& points, const QColor& colour)
