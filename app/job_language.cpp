@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <string_view>
+#include <utility>
 
 #include "kv_core.h"
 #include "kv_text.h"
@@ -536,16 +537,20 @@ TLineEnd TJob::ClassEstimation(const TJobLine& line)
         const std::size_t p = line.Find(keyword);
         return p == std::string::npos ? MissingInt : line.Number32(p, keyword, 0, 2);
     };
+    // The bounds are checked as a pair before either box is written: a refused pair leaves both
+    // boxes as they were, which the buttons keep within 1 to 12 and in order. An upper bound above
+    // 12 passes; the run limits it with a warning.
     const std::int32_t lo = bound(" mincl=");
     if (!Valid(lo)) return LineError(line, "(LCA) No or invalid number for minimum number of classes to estimate.");
     const std::int32_t hi = bound(" maxcl=");
-    // Between crossed bounds a run would estimate nothing. The boxes keep the bounds they had,
-    // which the buttons never cross.
-    if (Valid(hi) && lo > hi)
+    if (!Valid(hi)) return LineError(line, "(LCA) No or invalid number for maximum number of classes to estimate.");
+    for (const auto& [n, which] : {std::pair{lo, "Minimum"}, std::pair{hi, "Maximum"}})
+        if (n < 1) return LineError(line, "(LCA) " + std::string(which) + " number of classes (" + IntText(n) + ") is below 1.");
+    // Between crossed bounds a run would estimate nothing.
+    if (lo > hi)
         return LineError(line, "(LCA) Minimum number of classes (" + IntText(lo)
                                    + ") exceeds maximum number of classes (" + IntText(hi) + ").");
     Number("opt_lca_lo", lo);
-    if (!Valid(hi)) return LineError(line, "(LCA) No or invalid number for maximum number of classes to estimate.");
     Number("opt_lca_hi", hi);
     if (line.Has(" starttrue ")) host_.SetChecked("opt_lca_start_true", true);
     static const TBound counts[] = {

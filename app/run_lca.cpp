@@ -81,11 +81,19 @@ bool TMainForm::RunLatentClassAnalyses(TRunState& /*Run*/)
                 "    ** WARNING: Invalid number of iterations for LCA (" + maxIterationsText + "). Autocorrected to 750.");
 
     std::int32_t lo = ParseInt(TextOf(controls_, "opt_lca_lo"));
-    std::int32_t hi = ParseInt(TextOf(controls_, "opt_lca_hi"));
+    const std::string hiText = TextOf(controls_, "opt_lca_hi");
+    std::int32_t hi = ParseInt(hiText);
     if (hi > LcaMaxClasses)
         correct("opt_lca_hi", hi, LcaMaxClasses,
                 "      ** WARNING: " + IntText(hi) + " classes requested - limited to " + IntText(LcaMaxClasses));
     if (lo < 1) correct("opt_lca_lo", lo, 1, "      ** WARNING: " + IntText(lo) + " classes requested - set to 1");
+    // Crossed bounds leave nothing to estimate, which a run must not pass over in silence. The
+    // lower bound is at least 1 now, so an upper bound below 1 (or no number) crosses it too.
+    if (lo > hi) {
+        listing.Append("    *** ERROR: Invalid range of classes to estimate: from " + IntText(lo) + " to "
+                       + (hi == MissingInt ? hiText : IntText(hi)) + ".");
+        d.ErrorCount = AddInt32(d.ErrorCount, 1);
+    }
 
     const std::int32_t layout = IsChecked(controls_, "opt_lca_quer") ? 1 : 2;
     const auto on = [this](const char* name) { return IsChecked(controls_, name); };

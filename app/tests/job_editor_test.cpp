@@ -321,23 +321,36 @@ TEST(GoButton, RunsTheEditorsJobThroughTheWindow)
     EXPECT_EQ(t.Rig.Form->StatusText(0).rfind(" Batch Job finished. (Duration: ", 0), 0u);
 }
 
-TEST(GoButton, CrossedClassBoundsAreACountedErrorThatRunsNothing)
+TEST(GoButton, RefusedClassBoundsAreACountedErrorThatWritesNeitherBoxAndRunsNothing)
 {
+    const struct {
+        const char* Typed;
+        const char* Message;
+    } cases[] = {
+        {"x est=lca mincl=5 maxcl=x run", "No or invalid number for maximum number of classes to estimate."},
+        {"x est=lca mincl=q maxcl=2 run", "No or invalid number for minimum number of classes to estimate."},
+        {"x est=lca mincl=-3 maxcl=-1 run", "Minimum number of classes (-3) is below 1."},
+        {"x est=lca mincl=05 maxcl=02 run", "Minimum number of classes (5) exceeds maximum number of classes (2)."},
+    };
     TJobRig t;
     ShowWithPage(*t.Rig.Form, {"RM_SYN_View"});
-    t.Editor()->setFocus();
-    QTest::keyClicks(t.Editor(), "x est=lca mincl=05 maxcl=02 run");
-    QTest::mouseClick(t.Controls().Widget("Go_But"), Qt::LeftButton);
-    const std::vector<std::string> log = t.MemoLines("log");
-    EXPECT_EQ(std::count(log.begin(), log.end(),
-                         " *** SYNTAX ERROR in job line 1: (LCA) Minimum number of classes (5) exceeds maximum number "
-                         "of classes (2)."),
-              1);
-    EXPECT_EQ(AnalysisData.ErrorCount, 1);
-    // The bounds stay as the buttons left them, and no run started.
-    EXPECT_EQ(TextOf(t.Controls(), "opt_lca_lo"), "1");
-    EXPECT_EQ(TextOf(t.Controls(), "opt_lca_hi"), "3");
-    EXPECT_EQ(t.MemoLines("lst"), std::vector<std::string>{});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        AnalysisData.ErrorCount = 0;
+        t.Controls().As<QLineEdit>("opt_lca_lo")->setText(QStringLiteral("2"));
+        t.Controls().As<QLineEdit>("opt_lca_hi")->setText(QStringLiteral("4"));
+        t.Editor()->clear();
+        t.Editor()->setFocus();
+        QTest::keyClicks(t.Editor(), QString::fromLatin1(c.Typed));
+        QTest::mouseClick(t.Controls().Widget("Go_But"), Qt::LeftButton);
+        const std::vector<std::string> log = t.MemoLines("log");
+        EXPECT_EQ(std::count(log.begin(), log.end(), std::string(" *** SYNTAX ERROR in job line 1: (LCA) ") + c.Message), 1);
+        EXPECT_EQ(AnalysisData.ErrorCount, 1);
+        EXPECT_EQ(TextOf(t.Controls(), "opt_lca_lo"), "2");
+        EXPECT_EQ(TextOf(t.Controls(), "opt_lca_hi"), "4");
+        EXPECT_EQ(t.MemoLines("lst"), std::vector<std::string>{});
+        t.Controls().As<QPlainTextEdit>("log")->clear();
+    }
     EXPECT_EQ(t.Prompts().Messages, std::vector<std::string>{});
     AnalysisData.ErrorCount = 0;
 }

@@ -207,14 +207,15 @@ TEST_P(RunLca, InvalidEntriesAreCorrectedInTheirBoxesOnce)
         const char* Text;
         const char* Corrected;
         const char* Warning;
+        const char* Errors;
     } cases[] = {
-        {"opt_lca_rep_num", "", "500", "      ** WARNING: Invalid entry for number of starting sets (). Autocorrected to 500"},
-        {"opt_lca_rep_num", "600", "500", "    ** WARNING: 600 starting values sets requested - limited to 500"},
-        {"opt_lca_start_iter", "0", "20", "      ** WARNING: Invalid entry for iterations per starting set (0). Autocorrected to 20."},
-        {"opt_lca_precbox", "abc", "0.0001", "    ** WARNING: Invalid precision criterion (abc). Autocorrected to 0.0001."},
-        {"opt_lca_maxiterbox", "0", "750", "    ** WARNING: Invalid number of iterations for LCA (0). Autocorrected to 750."},
-        {"opt_lca_hi", "15", "12", "      ** WARNING: 15 classes requested - limited to 12"},
-        {"opt_lca_lo", "0", "1", "      ** WARNING: 0 classes requested - set to 1"},
+        {"opt_lca_rep_num", "", "500", "      ** WARNING: Invalid entry for number of starting sets (). Autocorrected to 500", "0 errors "},
+        {"opt_lca_rep_num", "600", "500", "    ** WARNING: 600 starting values sets requested - limited to 500", "0 errors "},
+        {"opt_lca_start_iter", "0", "20", "      ** WARNING: Invalid entry for iterations per starting set (0). Autocorrected to 20.", "0 errors "},
+        {"opt_lca_precbox", "abc", "0.0001", "    ** WARNING: Invalid precision criterion (abc). Autocorrected to 0.0001.", "0 errors "},
+        {"opt_lca_maxiterbox", "0", "750", "    ** WARNING: Invalid number of iterations for LCA (0). Autocorrected to 750.", "0 errors "},
+        {"opt_lca_hi", "15", "12", "      ** WARNING: 15 classes requested - limited to 12", "1 error "},
+        {"opt_lca_lo", "0", "1", "      ** WARNING: 0 classes requested - set to 1", "0 errors "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Box) + " '" + c.Text + "'");
@@ -222,19 +223,20 @@ TEST_P(RunLca, InvalidEntriesAreCorrectedInTheirBoxesOnce)
         TWindowRig& rig = Rig();
         PutFile(rig, "lca_three.dat", 6, true, false);
         QuickClasses(rig, "1", "1");
-        // Above 12 classes the loop is left empty, so that hi alone is corrected.
+        // A lower bound of 13 leaves the loop empty, so that hi alone is corrected; the bounds
+        // crossed after the correction are an error of every run.
         if (std::string(c.Box) == "opt_lca_hi") SetText(rig, "opt_lca_lo", "13");
         SetText(rig, c.Box, c.Text);
         ClickRun(rig);
         EXPECT_EQ(CountLinesWith(MemoLines(rig, "lst"), c.Warning), 1);
         EXPECT_EQ(CountLinesWith(MemoLines(rig, "lst"), "WARNING"), 1);
         EXPECT_EQ(TextOf(rig.Controls(), c.Box), c.Corrected);
-        EXPECT_EQ(ClosingLine(rig), Closing + "0 errors 1 warning ");
+        EXPECT_EQ(ClosingLine(rig), Closing + c.Errors + "1 warning ");
         // The next run starts from the corrected box.
         rig.Controls().As<QPlainTextEdit>("lst")->clear();
         ClickRun(rig);
         EXPECT_EQ(CountLinesWith(MemoLines(rig, "lst"), "WARNING"), 0);
-        EXPECT_EQ(ClosingLine(rig), Closing + "0 errors 0 warnings ");
+        EXPECT_EQ(ClosingLine(rig), Closing + c.Errors + "0 warnings ");
     }
 }
 
@@ -262,13 +264,16 @@ TEST_P(RunLca, SlotsPlotEntriesAndClassList)
         const char* Hi;
         std::vector<std::string> Entries;
         int Classes;
+        std::string Error;  // the error line of bounds that leave nothing to estimate
+        const char* Counts;
     } cases[] = {
         {"2", "4",
          {"[5011] LCA: Profile plot (2 classes)", "[5012] LCA: Ex-post allocation probabilities",
           "[5021] LCA: Profile plot (3 classes)", "[5022] LCA: Ex-post allocation probabilities",
           "[5031] LCA: Profile plot (4 classes)", "[5032] LCA: Ex-post allocation probabilities"},
-         4},
-        {"5", "3", {}, 3},
+         4, "", "0 errors 0 warnings "},
+        {"5", "3", {}, 3, "    *** ERROR: Invalid range of classes to estimate: from 5 to 3.", "1 error 0 warnings "},
+        {"-2", "-1", {}, 0, "    *** ERROR: Invalid range of classes to estimate: from 1 to -1.", "1 error 1 warning "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Lo) + ".." + c.Hi);
@@ -283,7 +288,12 @@ TEST_P(RunLca, SlotsPlotEntriesAndClassList)
         EXPECT_EQ(ListEntries(rig, "opt_drawclasses"), classes);
         const TRMData& d = AnalysisData;
         for (int s = 1; s <= static_cast<int>(c.Entries.size()) / 2; ++s) EXPECT_EQ(d.LcaSolutions[s].Classes, s + 1);
-        EXPECT_EQ(ClosingLine(rig), Closing + "0 errors 0 warnings ");
+        const std::vector<std::string> lines = MemoLines(rig, "lst");
+        EXPECT_EQ(CountLinesWith(lines, "ERROR"), c.Error.empty() ? 0 : 1);
+        if (!c.Error.empty()) {
+            EXPECT_GT(LineIndex(lines, c.Error), LineIndex(lines, "    > Latent Class Analysis"));
+        }
+        EXPECT_EQ(ClosingLine(rig), Closing + c.Counts);
     }
 }
 
