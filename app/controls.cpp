@@ -564,7 +564,12 @@ TDecl TFormBuilder::Combo(const char* name, const char* caption, bool editable)
     auto* box = new QComboBox;
     box->setObjectName(QString::fromLatin1(name));
     box->setEditable(editable);
-    if (editable) box->setInsertPolicy(QComboBox::NoInsert);
+    if (editable) {
+        box->setInsertPolicy(QComboBox::NoInsert);
+        // The typed text is the value: an inline completion would turn a typed 20 into the item
+        // 2000 when the box is left.
+        box->setCompleter(nullptr);
+    }
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return Put(box, TControlKind::ComboBox, CaptionLabel(caption));
 }

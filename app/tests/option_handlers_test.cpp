@@ -352,6 +352,57 @@ TEST(KeyFilters, EditingKeysAndPastingStillWork)
     EXPECT_EQ(grid->currentColumn(), 2);
 }
 
+// ---- editable lists ----------------------------------------------------------------------------
+
+// Brings the list's pages to the front, opens the panel that holds it and enables it, so that a
+// user could type into it.
+void Reach(QComboBox* box)
+{
+    for (QWidget* w = box; w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+        w->setEnabled(true);
+        if (PageControlOf(w) != nullptr)
+            ShowPage(w);
+        else if (w->isHidden())
+            w->show();
+    }
+}
+
+class EditableLists : public ::testing::TestWithParam<std::int32_t> {};
+
+// Every editable list of the registry, so that a list added later is covered as well: the text
+// typed is the value when the box is left, and choosing an item from the drop-down still works.
+TEST_P(EditableLists, KeepWhatIsTypedAndTakeWhatIsChosenFromTheDropDown)
+{
+    TWindowRig rig(GetParam());
+    ShowWithPage(*rig.Form, {});
+    int lists = 0;
+    for (const std::string& name : rig.Controls().Names()) {
+        auto* box = qobject_cast<QComboBox*>(rig.Controls().Widget(name));
+        if (box == nullptr || !box->isEditable()) continue;
+        SCOPED_TRACE(name);
+        ++lists;
+        // An item that begins with the typed text, as 2000 begins with 20.
+        if (box->findText(QStringLiteral("2000")) < 0) box->addItem(QStringLiteral("2000"));
+        Reach(box);
+        box->setEditText(QString());
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("20"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(Ss(box->currentText()), "20");
+        const int index = box->findText(QStringLiteral("2000"));
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        view->scrollTo(view->model()->index(index, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(index, 0)).center());
+        EXPECT_EQ(box->currentIndex(), index);
+        EXPECT_EQ(Ss(box->currentText()), "2000");
+    }
+    EXPECT_GE(lists, 24);
+    EXPECT_EQ(rig.Prompts.Messages, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, EditableLists, ::testing::Values(100, 0), EditionName);
+
 // ---- split seed and start values ---------------------------------------------------------------
 
 class Generator : public ::testing::Test {

@@ -9,9 +9,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "appglobals.h"
+#include "option_test_support.h"
 #include "rm_bootstrap.h"
 #include "rm_format.h"
 #include "run_steps.h"
@@ -81,6 +83,18 @@ void BootEmpty(TWindowRig& rig) { Bootstrap(rig, ""); }
 void BootZero(TWindowRig& rig) { Bootstrap(rig, "0"); }
 void BootNegative(TWindowRig& rig) { Bootstrap(rig, "-5"); }
 void BootText(TWindowRig& rig) { Bootstrap(rig, "abc"); }
+// Typed into the panel of "Bootstrap..." and left with Tab, as a user enters it: the run takes
+// the number typed, not an item of the list that begins with it (2000).
+void BootTyped(TWindowRig& rig)
+{
+    Bootstrap(rig, "");
+    rig.Controls().As<QPushButton>("do_boot_but")->click();
+    ShowWithPage(*rig.Form, {"RM_MOD_View", "MOD_RM_Page", "RMDET_lrt"});
+    auto* samples = rig.Controls().As<QComboBox>("opt_boot_m");
+    samples->setFocus();
+    QTest::keyClicks(samples, QStringLiteral("2"));
+    QTest::keyClick(samples, Qt::Key_Tab);
+}
 void BootTooManyNo(TWindowRig& rig)
 {
     Bootstrap(rig, "200001");
@@ -129,6 +143,7 @@ const TEndCase EndCases[] = {
     {"BootstrapText", BootText,
      "   *** ERROR: Invalid value for number of bootstrap-samples: abc. Pls. specify a value between 0001 and 200000",
      "0 errors 0 warnings ", false},
+    {"BootstrapTyped", BootTyped, "", "0 errors 0 warnings ", true, 2},
     {"BootstrapTooManyDeclined", BootTooManyNo, "", "0 errors 0 warnings ", false},
     {"BootstrapTooManyAccepted", BootTooManyYes, "", "0 errors 0 warnings ", true, 200000},
     {"RecodeListNoNumber", RecodeText,
