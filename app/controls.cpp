@@ -465,11 +465,12 @@ void TFormBuilder::Row()
     boxes_.push_back(row);
 }
 
-void TFormBuilder::Note(const char* text)
+QLabel* TFormBuilder::Note(const char* text)
 {
     auto* label = new QLabel(Qs(text));
     label->setWordWrap(true);
     Box()->addWidget(label);
+    return label;
 }
 
 void TFormBuilder::Stretch() { Box()->addStretch(1); }

@@ -185,7 +185,7 @@ public:
     QWidget* Frame(const char* name);                    // a plain panel holding controls
     void End();                                          // closes the innermost group/frame/row
     void Row();                                          // a horizontal row in the current box
-    void Note(const char* text);                         // a static text line
+    QLabel* Note(const char* text);                      // a static text, wrapped to the box
     void Stretch();
     QTabWidget* Pages(const char* name);                 // a page control filling the box
     QWidget* Page(QTabWidget* pages, const char* name, const char* caption);

@@ -1,10 +1,32 @@
 // The model view and its RASCH tab: estimation methods and options, the likelihood-ratio tests
 // with the bootstrap panel, the Martin-Löf test and the fit statistics.
+#include <QLabel>
+#include <QScrollArea>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "mainform.h"
 
 namespace kv {
+
+namespace {
+
+// The controls of a tab page inside a scroll area: what does not fit the window as it is scrolls,
+// so that a panel opened on the page never widens the window.
+QWidget* ScrolledContent(QWidget* page)
+{
+    auto* box = new QVBoxLayout(page);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto* scroller = new QScrollArea;
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    box->addWidget(scroller);
+    auto* content = new QWidget;
+    scroller->setWidget(content);
+    return content;
+}
+
+}  // namespace
 
 void TMainForm::BuildModelView(QWidget* page)
 {
@@ -96,7 +118,7 @@ void TMainForm::BuildRaschPage(QWidget* page)
     }
 
     {
-        TFormBuilder p(controls_, b.Page(tabs, "RMDET_lrt", "Test 1"));
+        TFormBuilder p(controls_, ScrolledContent(b.Page(tabs, "RMDET_lrt", "Test 1")));
         p.Check("opt_lrt1", "LRT (Andersen, 1973)", true)
             .Hint("Compute Likelihood Ratio Test (Andersen, 1973) based on criteria checked below");
         p.Group("", "  Internal criteria  ");
@@ -193,8 +215,10 @@ void TMainForm::BuildRaschPage(QWidget* page)
         p.Stretch();
         p.End();
         p.End();
-        p.Label("opt_boot_label", "Note: Bootstrap analysis will be performed for all likelihood ratio tests requested.")
-            .Disabled();
+        // Wrapped to the width of the panel, which the other options set.
+        QLabel* note = p.Note("Note: Bootstrap analysis will be performed for all likelihood ratio tests requested.");
+        note->setObjectName(QStringLiteral("opt_boot_label"));
+        p.Adopt(note, TControlKind::Label).Disabled();
         p.Button("opt_boot_closebut", "CLOSE");
         p.End();
         SetShown(boot, false);

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 
 #include "kv_random.h"
 #include "option_test_support.h"
@@ -480,6 +481,66 @@ TEST(Panels, BootstrapAndStartValuePanelsOpenAndClose)
     EXPECT_TRUE(IsShown(start));
     Press(rig, "startval_close");
     EXPECT_FALSE(IsShown(start));
+}
+
+// Whether a user can see the control whole once every scroll area around it has scrolled to it:
+// no widget around it, up to the window, cuts a part of it off.
+bool SeenWhole(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget())
+        if (auto* scroller = qobject_cast<QScrollArea*>(p)) scroller->ensureWidgetVisible(w, 0, 0);
+    const QRect rect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    for (QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget())
+        if (!QRect(p->mapTo(w->window(), QPoint(0, 0)), p->size()).contains(rect)) return false;
+    return true;
+}
+
+// A shown or hidden control changes the layouts from the inside out, one level per round of
+// posted events; a window that would grow has grown after these rounds.
+void Settle()
+{
+    for (int round = 0; round < 20; ++round) QApplication::processEvents();
+}
+
+// A 1024 x 768 screen with 30 simulated items: "Bootstrap..." opens the panel within the window
+// as it is, and CLOSE leaves it so.
+TEST(Panels, TheBootstrapPanelFitsTheWindowOfA1024By768Screen)
+{
+    TWindowRig rig(0);
+    rig.Screen.Size = QSize(1024, 768);
+    rig.Build(0);
+    TMainForm& form = *rig.Form;
+    EXPECT_EQ(rig.Prompts.Messages, std::vector<std::string>{});
+    rig.Controls().As<QComboBox>("SimAnz")->setEditText(QStringLiteral("30"));
+    Press(rig, "quicksimbut");
+    ASSERT_EQ(form.StatusText(3), "30 Items");
+    form.resize(1024, 768);
+    ShowWithPage(form, {"RM_MOD_View", "MOD_RM_Page", "RMDET_lrt"});
+    ASSERT_EQ(form.width(), 1024);
+    ASSERT_EQ(form.height(), 768);
+    QWidget* panel = rig.Controls().Widget("opt_boot_box");
+
+    QTest::mouseClick(rig.Controls().Widget("do_boot_but"), Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(form.width(), 1024);
+    EXPECT_EQ(form.height(), 768);
+    int panelControls = 0;
+    for (const std::string& name : rig.Controls().Names()) {
+        QWidget* w = rig.Controls().Widget(name);
+        if (!w->isVisible() || PageControlOf(w) != nullptr) continue;
+        panelControls += panel->isAncestorOf(w) ? 1 : 0;
+        EXPECT_TRUE(SeenWhole(w)) << name;
+    }
+    EXPECT_GE(panelControls, 30);
+
+    QTest::mouseClick(rig.Controls().Widget("opt_boot_closebut"), Qt::LeftButton);
+    Settle();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(form.width(), 1024);
+    EXPECT_EQ(form.height(), 768);
+    for (const char* name : {"ExitBut", "AboutBut", "opt_rm", "do_boot_but"})
+        EXPECT_TRUE(SeenWhole(rig.Controls().Widget(name))) << name;
 }
 
 }  // namespace
