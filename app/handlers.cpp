@@ -21,15 +21,17 @@ namespace {
 
 class TEventHook : public QObject {
 public:
-    TEventHook(TMainForm* form, QObject* owner, std::function<bool(QObject*, QEvent*)> handler)
-        : QObject(owner), form_(form), alive_(form->AliveFlag()), handler_(std::move(handler))
+    TEventHook(TMainForm* form, QObject* owner, std::function<bool(QObject*, QEvent*)> handler, TWhileBusy whileBusy)
+        : QObject(owner), form_(form), alive_(form->AliveFlag()), handler_(std::move(handler)), whileBusy_(whileBusy)
     {
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!*alive_) return false;
+        // A hook sees every event of its object, most of them no command: it is passed over
+        // without a word.
+        if (!*alive_ || (whileBusy_ == TWhileBusy::Refused && form_->Busy())) return false;
         bool swallow = false;
         Guarded(form_->Services(), [&] { swallow = handler_(watched, event); });
         return swallow;
@@ -39,6 +41,7 @@ private:
     TMainForm* form_;
     std::shared_ptr<const bool> alive_;
     std::function<bool(QObject*, QEvent*)> handler_;
+    TWhileBusy whileBusy_;
 };
 
 // What the user does with mouse, keys, wheel, pen, touch or a drop.
@@ -164,17 +167,20 @@ private:
 
 }  // namespace
 
-void ProcessEventsWithInputLocked(TMainForm* form)
+void ProcessEventsWithInputLocked(TMainForm* form, TPendingEvents pending)
 {
     const TInputLock lock(form);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // A pass leaves what was posted during it for the next one.
+    if (pending == TPendingEvents::WaitingAndPosted) QCoreApplication::sendPostedEvents();
 }
 
-void HookEvents(TMainForm* form, QObject* watched, std::function<bool(QObject*, QEvent*)> handler)
+void HookEvents(TMainForm* form, QObject* watched, std::function<bool(QObject*, QEvent*)> handler,
+                TWhileBusy whileBusy)
 {
     // The application outlives every window: a hook on it must go with its window.
     QObject* owner = watched == QCoreApplication::instance() ? static_cast<QObject*>(form) : watched;
-    watched->installEventFilter(new TEventHook(form, owner, std::move(handler)));
+    watched->installEventFilter(new TEventHook(form, owner, std::move(handler), whileBusy));
 }
 
 void OnMasterEvent(TMainForm* form, QWidget* control, TMasterEvent event, std::function<void()> handler)

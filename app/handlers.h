@@ -29,8 +29,8 @@ void Guarded(const TServices& services, F&& handler)
 // the options a run reads and the plot list are the run's: a command of the window is refused then,
 // with the text of RefuseWhileBusy, unless it is connected as allowed (STOP, or a redraw that only
 // reads). The window's input lock (ProcessPendingEvents) keeps the user's clicks and keys away from
-// the controls meanwhile; this keeps away what still reaches a handler, such as a queued click or
-// a button pressed by code.
+// the controls meanwhile; this keeps away what still reaches a handler, such as a queued click, a
+// queued check or a button pressed by code, and HookEvents keeps it away from the hooks on events.
 enum class TWhileBusy { Refused, Allowed };
 
 // Runs a command of the window, guarded as a slot is, unless it is refused because the window is
@@ -55,17 +55,26 @@ inline void OnClick(TMainForm* form, QAbstractButton* button, void (TMainForm::*
     QObject::connect(button, &QAbstractButton::clicked, form, GuardedSlot(form, handler, whileBusy));
 }
 
+// Which events a pass of ProcessEventsWithInputLocked takes: those waiting when it starts (a
+// message-processing point), or those and the ones posted while they are handled (the end of a run
+// or job, after which nothing of its time may be left waiting).
+enum class TPendingEvents { Waiting, WaitingAndPosted };
+
 // Processes the pending events of the program with the user's input locked out of the window's
 // controls, as a run or job does at its message-processing points: clicks, keys, the wheel and drops
 // reach only STOP, the scroll bars, the tabs of the main and output pages, the listing and the log
 // for reading (scrolling, selecting, copying), and a dialog opened meanwhile. Any other input is
 // dropped, and a press or key writes the refusal of RefuseWhileBusy to the status bar.
-void ProcessEventsWithInputLocked(TMainForm* form);
+void ProcessEventsWithInputLocked(TMainForm* form, TPendingEvents pending = TPendingEvents::Waiting);
 
 // Runs handler on every event of watched before watched itself sees it, guarded as a slot is;
 // true swallows the event. The hook goes with watched (with the window when watched is the
-// application) and does nothing once the window is being destroyed.
-void HookEvents(TMainForm* form, QObject* watched, std::function<bool(QObject* watched, QEvent* event)> handler);
+// application) and does nothing once the window is being destroyed. While the window is busy a
+// hook runs only when it is allowed (one that changes nothing a run uses): what still reaches it
+// then comes without the user's input (a focus moved by a page that a tab brought back, a posted
+// event), and the event goes on to watched as if there were no hook.
+void HookEvents(TMainForm* form, QObject* watched, std::function<bool(QObject* watched, QEvent* event)> handler,
+                TWhileBusy whileBusy = TWhileBusy::Refused);
 
 // The event of a master control of a handler's row runs the handler as a command: a check box
 // toggled, a radio button selected, a list entry chosen by the user.

@@ -166,7 +166,13 @@ void TMainForm::Go_ButClick()
     // The job as it stands now: lines edited while it runs do not change it.
     const std::vector<std::string> lines = JobLines(Ss(C<QPlainTextEdit>("job")->toPlainText()));
     TJobWindowHost host(*this);
-    RunJob(host, lines);
+    try {
+        RunJob(host, lines);
+    } catch (...) {
+        RefuseWaitingInput();
+        throw;
+    }
+    RefuseWaitingInput();
 }
 
 }  // namespace kv

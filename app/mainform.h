@@ -289,6 +289,10 @@ public:
     // samples, job lines): processes pending events with the busy mark set and the user's input
     // locked out of the controls.
     void ProcessPendingEvents();
+    // The last step of a run or job: input still waiting from its time, a click that came after its
+    // last message-processing point, is taken as at such a point (refused), not as a new command
+    // once the window is free.
+    void RefuseWaitingInput();
     bool Busy() const { return busyDepth_ > 0; }
 private:
     void ConnectRunHandlers();

@@ -109,13 +109,17 @@ void TMainForm::ConnectNavigationHandlers()
         });
     }
     // The window sees keys before its controls, and drops the hints while they are switched off.
-    HookEvents(this, QCoreApplication::instance(), [this](QObject* watched, QEvent* event) {
-        if (event->type() == QEvent::ToolTip)
-            return InWindow(watched, this) && !C<QCheckBox>("ShowHintsBox")->isChecked();
-        if (event->type() != QEvent::KeyPress || !InWindow(watched, this)) return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        return FormKeyDown(key->key(), key->modifiers());
-    });
+    // Both only show: a busy window shows its pages by key as by their tabs.
+    HookEvents(
+        this, QCoreApplication::instance(),
+        [this](QObject* watched, QEvent* event) {
+            if (event->type() == QEvent::ToolTip)
+                return InWindow(watched, this) && !C<QCheckBox>("ShowHintsBox")->isChecked();
+            if (event->type() != QEvent::KeyPress || !InWindow(watched, this)) return false;
+            const auto* key = static_cast<QKeyEvent*>(event);
+            return FormKeyDown(key->key(), key->modifiers());
+        },
+        TWhileBusy::Allowed);
 }
 
 // ---- about panel and hints --------------------------------------------------------------------

@@ -80,13 +80,14 @@ void TMainForm::ConnectCustomSampleSize()
         const QWidget* next = QApplication::focusWidget();
         if (next == nullptr || next == box || next->window() != this || custnExitPending_) return false;
         // Checked once the focus has arrived, so that the message and the return of the focus
-        // happen outside the focus change.
+        // happen outside the focus change. A click on RUN leaves the box before the run starts:
+        // the check then arrives while the run works, and is refused with the other commands.
         custnExitPending_ = true;
         QMetaObject::invokeMethod(
             this,
             [this] {
                 custnExitPending_ = false;
-                Guarded(services_, [this] { opt_boot_custnExit(); });
+                GuardedCommand(this, [this] { opt_boot_custnExit(); });
             },
             Qt::QueuedConnection);
         return false;

@@ -64,14 +64,32 @@ bool TMainForm::RefuseWhileBusy()
     return true;
 }
 
+namespace {
+
+// The window is busy while this lives.
+class TBusyMark {
+public:
+    explicit TBusyMark(int& depth) : depth_(depth) { ++depth_; }
+    ~TBusyMark() { --depth_; }
+    TBusyMark(const TBusyMark&) = delete;
+    TBusyMark& operator=(const TBusyMark&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
 void TMainForm::ProcessPendingEvents()
 {
-    ++busyDepth_;
-    struct TLeave {
-        int* Depth;
-        ~TLeave() { --*Depth; }
-    } leave{&busyDepth_};
+    const TBusyMark busy(busyDepth_);
     ProcessEventsWithInputLocked(this);
+}
+
+void TMainForm::RefuseWaitingInput()
+{
+    const TBusyMark busy(busyDepth_);
+    ProcessEventsWithInputLocked(this, TPendingEvents::WaitingAndPosted);
 }
 
 void TMainForm::ShowRunStatus(const std::string& text)
@@ -109,9 +127,12 @@ void TMainForm::RunButClick(const QObject* Sender)
             CloseRun(run);
         } catch (...) {
         }
+        if (!run.FromJob) RefuseWaitingInput();
         throw;
     }
     CloseRun(run);
+    // A job takes the input of its runs when it ends.
+    if (!run.FromJob) RefuseWaitingInput();
 }
 
 void TMainForm::RunSteps(TRunState& Run)

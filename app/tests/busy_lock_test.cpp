@@ -1,16 +1,20 @@
 // While a run works (at the head of a latent class count, at a bootstrap sample) the window's
 // commands that would change the data set, the record, the variable lists, the options or the
-// plot list are refused, however they come: as the user's clicks and keys or as a click queued
-// before the run. The run's listing is that of the same run undisturbed, and afterwards every
-// command works again.
+// plot list are refused, however they come: as the user's clicks and keys, as a click queued
+// before the run, or without the user's input (a focus that a page brought back moves on, a check
+// queued by leaving a box). A click still waiting when the run or job ends is refused as well. The
+// run's listing is that of the same run undisturbed, and afterwards every command works again.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -22,8 +26,10 @@
 #include <utility>
 
 #include "appglobals.h"
+#include "controls.h"
 #include "histform.h"
 #include "openform.h"
+#include "option_test_support.h"
 #include "rm_format.h"
 #include "run_test_support.h"
 #include "textpane_qt.h"
@@ -539,6 +545,218 @@ TEST_P(BusyDeveloperWindow, NothingChangesTheDataWhileBootstrapSamplesAreDrawn)
     ExpectCommandsRefusedDuring(true, true);
 }
 
+// ---- what reaches a handler without the user's input ---------------------------------------------
+
+// Eight items, all of them checked for the run: the first cases of the run tests' data, enough for
+// the tests of the Rasch page and quick under the sanitizers.
+void PutEightItems(TWindowRig& rig)
+{
+    TRunData data = ReadRunData(TestDataPath("run_items.dat"));
+    data.Cases.resize(100);
+    PutStoreData(rig, data, "items.dat");
+    CheckFirstItems(rig, 8);
+}
+
+// A click on the tab of a main page, as the user makes it.
+void UserClickPageTab(TWindowRig& rig, const char* page)
+{
+    auto* pages = rig.Controls().As<QTabWidget>("RMPages");
+    const int index = pages->indexOf(rig.Controls().Widget(page));
+    ASSERT_GE(index, 0) << page;
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(index).center());
+}
+
+// The settings that leaving the item list rebuilds: the cut-off and both Martin-Löf lists.
+std::vector<std::string> ItemListSettings(TWindowRig& rig)
+{
+    std::vector<std::string> settings = {"cut-off " + TextOf(rig.Controls(), "opt_cutoffvalue")};
+    for (const char* name : {"MLCritList1", "MLCritList2"}) {
+        const auto* list = rig.Controls().As<QListWidget>(name);
+        std::string entries = std::string(name) + " ";
+        for (int i = 0; i < list->count(); ++i)
+            entries += (IsItemChecked(list->item(i)) ? "[x]" : "[ ]") + Ss(list->item(i)->text()) + "|";
+        settings.push_back(entries);
+    }
+    return settings;
+}
+
+// Runs the work of the run's first message-processing point.
+void AtFirstProcessingPoint(TWindowRig& rig, std::function<void()> work)
+{
+    QTimer::singleShot(0, rig.Form.get(), [&rig, work = std::move(work)] {
+        EXPECT_TRUE(rig.Form->Busy());
+        work();
+    });
+}
+
+class BusyFocusWindow : public TRunTest {
+protected:
+    // The way of the user to a job run in a fresh window: working in the item list of the data page, then on the
+    // Rasch page the cut-off split at 2.50 and the Martin-Löf test with items 1-4 against 5-8,
+    // then the job typed on the syntax page and GO! clicked; `duringRun` does its part at the
+    // run's first message-processing point. What leaving the item list would rebuild and the
+    // listing, as the run leaves them.
+    std::vector<std::string> JobRunFromTheItemList(std::function<void()> duringRun)
+    {
+        TWindowRig& rig = Rig();
+        PutEightItems(rig);
+        ShowWithPage(*rig.Form, {"DAT_GRID_Page", "RM_DAT_View"});
+        auto* items = rig.Controls().As<QListWidget>("usevarlist");
+        // Below the last entry: the list takes the focus, no entry changes.
+        QWidget* area = items->viewport();
+        QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(area->width() / 2, area->height() - 2));
+        EXPECT_EQ(QApplication::focusWidget(), items);
+        UserClickPageTab(rig, "RM_MOD_View");
+        SetChecked(rig, "opt_split_cutoff", true);
+        SetText(rig, "opt_cutoffvalue", "2.50");
+        SetChecked(rig, "opt_mlt", true);
+        SetChecked(rig, "opt_mlt_list", true);
+        CheckEntries(rig, "MLCritList1", {0, 1, 2, 3});
+        CheckEntries(rig, "MLCritList2", {4, 5, 6, 7});
+        const std::vector<std::string> settings = ItemListSettings(rig);
+        UserClickPageTab(rig, "RM_SYN_View");
+        auto* job = rig.Controls().As<QPlainTextEdit>("job");
+        QTest::mouseClick(job->viewport(), Qt::LeftButton);
+        QTest::keyClicks(job, QStringLiteral("go est=rm boot=000002 run"));
+        if (duringRun) AtFirstProcessingPoint(rig, std::move(duringRun));
+        QTest::mouseClick(rig.Controls().Widget("Go_But"), Qt::LeftButton);
+        EXPECT_FALSE(rig.Form->Busy());
+        std::vector<std::string> left = ItemListSettings(rig);
+        EXPECT_EQ(left, settings);
+        left.push_back(TextBesideTheClock(rig, "lst"));
+        return left;
+    }
+};
+
+// Tabs may be clicked while a run works. Qt gives the focus back to the item list when its page
+// returns and takes it away again when the next page comes: leaving the list, which otherwise
+// offers its items anew to the Martin-Löf lists and the cut-off, changes nothing of the run's
+// settings then. Afterwards leaving the list rebuilds them again.
+TEST_P(BusyFocusWindow, LeavingTheItemListDuringARunChangesNothingOfIt)
+{
+    const std::vector<std::string> undisturbed = JobRunFromTheItemList({});
+    ASSERT_NE(undisturbed.back().find("Split by score: cut-off = 2.5"), std::string::npos) << undisturbed.back();
+    ASSERT_NE(undisturbed.back().find("--- Part I: Items 1, 2, 3, 4, \n"), std::string::npos);
+    ASSERT_NE(undisturbed.back().find("--- Part II: Items 5, 6, 7, 8, \n"), std::string::npos);
+
+    Restart();
+    TWindowRig* rig = nullptr;
+    bool focusReturned = false;
+    const std::vector<std::string> disturbed = JobRunFromTheItemList([this, &rig, &focusReturned] {
+        rig = &Rig();
+        QWidget* items = rig->Controls().Widget("usevarlist");
+        UserClickPageTab(*rig, "RM_DAT_View");
+        focusReturned = QApplication::focusWidget() == items;
+        UserClickPageTab(*rig, "RM_OUT_View");
+        EXPECT_NE(QApplication::focusWidget(), items);
+    });
+    ASSERT_NE(rig, nullptr);
+    EXPECT_TRUE(focusReturned);
+    EXPECT_EQ(disturbed, undisturbed);
+
+    // After the run the item list is left as ever.
+    ShowPage(rig->Controls().Widget("RM_DAT_View"));
+    auto* items = rig->Controls().As<QListWidget>("usevarlist");
+    items->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), items);
+    UserClickPageTab(*rig, "RM_MOD_View");
+    const std::string offered = "[ ]i1|[ ]i2|[ ]i3|[ ]i4|[ ]i5|[ ]i6|[ ]i7|[ ]i8|";
+    EXPECT_EQ(ItemListSettings(*rig), (std::vector<std::string>{"cut-off " + FormatExt(4, 5, 2),
+                                                                "MLCritList1 " + offered, "MLCritList2 " + offered}));
+}
+
+// A click on RUN leaves the box of the custom sample size before the run starts; its check, made
+// once the focus has arrived, would come while the run works, with its message and the focus taken
+// back into the box. It is refused then; leaving the box after the run checks as ever.
+TEST_P(BusyFocusWindow, TheCheckOfTheSampleSizeLeftForRunIsNotMadeWhileTheRunWorks)
+{
+    TWindowRig& rig = Rig();
+    PutEightItems(rig);
+    ShowWithPage(*rig.Form, {"RM_MOD_View", "MOD_RM_Page", "RMDET_lrt"});
+    UserClick(rig, "do_boot_but");
+    SetChecked(rig, "opt_do_boot", true);
+    SetText(rig, "opt_boot_m", "2");
+    SetChecked(rig, "opt_boot_ncust", true);
+    auto* box = rig.Controls().As<QLineEdit>("opt_boot_custn");
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClicks(box, QStringLiteral("5001"));
+    bool processed = false;
+    AtFirstProcessingPoint(rig, [&processed] { processed = true; });
+    QTest::mouseClick(rig.Controls().Widget("RunBut"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(processed);
+    EXPECT_NE(TextBesideTheClock(rig, "lst").find("Bootstrap"), std::string::npos);
+    EXPECT_EQ(rig.Prompts.Messages, std::vector<std::string>{});
+    EXPECT_NE(QApplication::focusWidget(), box);
+
+    for (const char* page : {"RM_MOD_View", "MOD_RM_Page", "RMDET_lrt"}) ShowPage(rig.Controls().Widget(page));
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.Prompts.Messages, std::vector<std::string>{"Error: Value exceeds admissible maximum of 5000"});
+    EXPECT_EQ(QApplication::focusWidget(), box);
+}
+
+// ---- input that is still waiting when a run or job ends ----------------------------------------------
+
+// A click waiting in the event queue: the second half of a double click.
+void PostClick(QWidget* w)
+{
+    const QPointF at = QRectF(w->rect()).center();
+    const QPointF global = w->mapToGlobal(at);
+    // The queue owns what is posted.
+    QCoreApplication::postEvent(
+        w, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        w, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+class BusyLateInput : public TRunTest {};
+
+// A run of the Rasch model alone and a job of a comment line process no events before their end:
+// the second click of a double click on RUN or GO! still waits then. It is refused as at a
+// message-processing point; a click after the end starts the next run.
+TEST_P(BusyLateInput, ASecondClickWaitingWhenTheRunEndsIsRefused)
+{
+    struct TCase {
+        const char* Button;
+        const char* Page;
+        bool DeveloperOnly;
+    };
+    TWindowRig& rig = Rig();
+    PutEightItems(rig);
+    rig.Controls().As<QPlainTextEdit>("job")->setPlainText(QStringLiteral("* nothing but a comment"));
+    for (const TCase& c : {TCase{"RunBut", "RM_DAT_View", false}, TCase{"Go_But", "RM_SYN_View", true}}) {
+        if (c.DeveloperOnly && Edition() != 0) continue;
+        SCOPED_TRACE(c.Button);
+        ShowWithPage(*rig.Form, {c.Page});
+        auto* button = rig.Controls().As<QAbstractButton>(c.Button);
+        const bool job = std::string_view(c.Button) == "Go_But";
+        const std::int32_t before = job ? 0 : AnalysisData.RunCount;
+        auto ended = [&rig, job, before] {
+            return job ? CountLinesWith(MemoLines(rig, "log"), "Batch Job finished") : AnalysisData.RunCount - before;
+        };
+        QMetaObject::Connection second;
+        second = QObject::connect(button, &QAbstractButton::pressed, [&second, button] {
+            QObject::disconnect(second);
+            PostClick(button);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(rig.Form->StatusText(0), BusyText);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ended(), 1);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ended(), 2);
+        EXPECT_NE(rig.Form->StatusText(0), BusyText);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, BusyFocusWindow, ::testing::Values(0), EditionName);
+INSTANTIATE_TEST_SUITE_P(Editions, BusyLateInput, ::testing::Values(100, 0), EditionName);
 INSTANTIATE_TEST_SUITE_P(Editions, BusyWindow, ::testing::Values(100, 0), EditionName);
 INSTANTIATE_TEST_SUITE_P(Editions, BusyDeveloperWindow, ::testing::Values(0), EditionName);
 
