@@ -142,18 +142,31 @@ std::string_view TValueScanner::NextValue(int& ending)
     value_.clear();
     overlong_ = false;
     int c = stream_->Next();
+    // In CR/LF mode a line end takes the line-end character right after it along: that one ends
+    // no line of its own.
+    if (takeAlong_) {
+        takeAlong_ = false;
+        if (c == CR || c == LF) c = stream_->Next();
+    }
     while (c != EndOfText && separators_->test(static_cast<std::size_t>(c))) {
-        Pass(c);
+        if (c == CR || c == LF) [[unlikely]] {
+            ++lineEnds_;
+            c = stream_->Next();
+            if (crLf_ && (c == CR || c == LF)) c = stream_->Next();
+            continue;
+        }
         c = stream_->Next();
     }
     valueLine_ = lineEnds_;
-    if (c != EndOfText) takeAlong_ = false;  // a value character ends no line
     while (c != EndOfText && !separators_->test(static_cast<std::size_t>(c))) {
         if (value_.size() < maxLength_) value_ += static_cast<char>(c);
         else overlong_ = true;
         c = stream_->Next();
     }
-    if (c != EndOfText) Pass(c);
+    if (c == CR || c == LF) {
+        ++lineEnds_;
+        takeAlong_ = crLf_;
+    }
     ending = c;
     return value_;
 }
@@ -265,6 +278,7 @@ TPreview PreviewText(TByteStream& stream, const TSeparatorSet& separators, const
     std::int64_t length = 0;                            // characters of the current line
     std::int64_t consumed = 0;                          // bytes taken from the stream
     bool holdsValue = false;                            // the current line holds a value character
+    int taken = EndOfText;                              // the character the last line end took along
     bool leftOut = false;
     auto isValue = [&separators](int c) { return !separators.test(static_cast<unsigned char>(c)); };
     std::string t;
@@ -311,8 +325,8 @@ TPreview PreviewText(TByteStream& stream, const TSeparatorSet& separators, const
             const std::string_view rest = stream.Buffered();
             std::size_t n = 0;
             while (n < rest.size() && rest[n] != '\r' && rest[n] != '\n') ++n;
-            const std::string_view skipped = rest.substr(0, n);
-            holdsValue = holdsValue || std::any_of(skipped.begin(), skipped.end(), isValue);
+            // Only a line that the buffer does not see end may be the last one without a line end.
+            if (n == rest.size()) holdsValue = holdsValue || std::any_of(rest.begin(), rest.end(), isValue);
             stream.Skip(n);
             consumed += static_cast<std::int64_t>(n);
             length += static_cast<std::int64_t>(n);
@@ -337,9 +351,6 @@ TPreview PreviewText(TByteStream& stream, const TSeparatorSet& separators, const
             h += "  <" + FormatHex(c, 2) + ">";
             d += "  <" + IntText(c) + ">";
         }
-        // The character the line end takes along belongs to no line; a value character there
-        // still begins the next line's values for the reader.
-        bool takenValue = false;
         if (o.CrLf) {
             const int next = nextChar();
             if (show && next != EndOfText && o.ShowLineEnds) {
@@ -347,18 +358,19 @@ TPreview PreviewText(TByteStream& stream, const TSeparatorSet& separators, const
                 h += "<" + FormatHex(next, 2) + ">";
                 d += "<" + IntText(next) + ">";
             }
-            takenValue = next != EndOfText && isValue(next);
+            taken = next;
         }
         if (show) endLine();
         else leftOut = true;
         ++ended;
         length = 0;
-        holdsValue = takenValue;
+        holdsValue = false;
         show = show && shows();
     }
     // Many programs end the last line without a line end: it is a line all the same when it
-    // holds a value.
-    if (holdsValue) {
+    // holds a value. A value character that the last line end took along belongs to no line of
+    // the viewer, but the reader reads it.
+    if (holdsValue || (taken != EndOfText && isValue(taken))) {
         if (show) endLine();
         else leftOut = true;
         ++ended;
@@ -397,7 +409,7 @@ public:
     // A value on that line.
     void Value(std::int64_t line)
     {
-        CloseBefore(line);
+        if (line != line_) [[unlikely]] CloseBefore(line);
         ++held_;
     }
     // More values on the current line.
@@ -466,7 +478,8 @@ TTextValues ReadTextValues(TByteStream& stream, const TSeparatorSet& separators,
         if (next != LF) {
             out.LogLines.push_back(LineFeedExpected(next) + tail);
             ++out.Warnings;
-            if (next != EndOfText && !separators.test(static_cast<std::size_t>(next))) lines.Excuse(scanner.LineEnds());
+            const bool valueLost = next != EndOfText && !separators.test(static_cast<std::size_t>(next));
+            if (valueLost) lines.Excuse(scanner.LineEnds());
         }
         return next;
     };
@@ -479,7 +492,6 @@ TTextValues ReadTextValues(TByteStream& stream, const TSeparatorSet& separators,
 
     out.Values.resize(static_cast<std::size_t>(cases) * static_cast<std::size_t>(variables));
     std::size_t at = 0;
-    int lastEnding = LF;  // what ended the last value read
     for (std::int32_t r = 1; r <= cases; ++r) {
         for (std::int32_t i = 1; i <= variables; ++i, ++at) {
             int ending = 0;
@@ -487,11 +499,11 @@ TTextValues ReadTextValues(TByteStream& stream, const TSeparatorSet& separators,
             if (!text.empty()) {
                 ++out.ValuesFound;
                 lines.Value(scanner.ValueLine());
+            } else if (!lines.Finished()) {
+                // The end of the text: the lines are told before the values it leaves missing.
+                lines.Finish(scanner.LineEnds());
             }
-            lastEnding = ending;
-            // The lines are told before the values that the end of the text leaves missing.
-            if (ending == EndOfText && !lines.Finished()) lines.Finish(scanner.LineEnds());
-            ending = expectLineFeed(ending, "");
+            if (ending == CR && crLf) ending = expectLineFeed(ending, "");
             long double value = 0;
             if (scanner.Overlong() || !ParseDecimalValue(text, value)) {
                 value = MissingValue;
@@ -503,9 +515,9 @@ TTextValues ReadTextValues(TByteStream& stream, const TSeparatorSet& separators,
             out.Values[at] = value;
         }
     }
-    // The line of the last value may hold more of them.
-    if (!lines.Finished()) {
-        if (lastEnding != CR && lastEnding != LF) lines.Add(scanner.SkipLine());
+    // The line of the last value may hold more of them, unless a line end came after it.
+    if (!lines.Finished() && !out.Values.empty()) {
+        if (scanner.LineEnds() == scanner.ValueLine()) lines.Add(scanner.SkipLine());
         lines.Finish(scanner.LineEnds());
     }
     return out;

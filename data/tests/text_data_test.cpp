@@ -541,6 +541,36 @@ TEST(TextPreview, AFilePreviewsAsItsBytesDoAcrossTheBuffersOfTheStream)
     }
 }
 
+// Past the lines shown the preview skips whole stretches of a buffer: a last line without line
+// end still counts when it holds a value, wherever that stands against the buffers of the stream.
+TEST(TextPreview, ALastLineWithoutLineEndCountsBeyondTheLinesShownAndAcrossBuffers)
+{
+    std::string lines;
+    while (lines.size() < 65000) lines += "1 0\r\n";
+    const std::int64_t n = static_cast<std::int64_t>(lines.size()) / 5;
+    const std::string blanks(1000, ' ');  // the last line begins before the end of the first buffer
+    const struct {
+        std::string Tail;
+        std::int64_t Cases;
+    } cases[] = {
+        {"0 1", n + 1},
+        {blanks + "0 1", n + 1},         // its value in the second buffer
+        {"0 1" + blanks, n + 1},         // its value in the first
+        {blanks, n},                     // separators alone
+    };
+    spsstest::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Tail.size());
+        const std::string path = dir.File("tail.dat");
+        spsstest::WriteBytes(path, lines + c.Tail);
+        TByteStream file;
+        ASSERT_EQ(file.Open(path), TFileStatus::Read);
+        const TPreview p = PreviewText(file, Separators(), TextOnly(), Caps(1, PreviewByteLimit, 2000));
+        EXPECT_EQ(p.Lines, (Strings{"[T0001] 1 0", PreviewTruncatedLine}));
+        EXPECT_EQ(p.CaseCount, c.Cases);
+    }
+}
+
 // ---- reading as a stream ----------------------------------------------------------------------
 
 TEST(TextReader, ReadingStopsAfterTheCasesKept)
