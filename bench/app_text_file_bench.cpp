@@ -159,10 +159,11 @@ void BM_PreviewPassOver40MB(benchmark::State& state)
 {
     const std::string path = CasePath("data40");
     const kv::TPreviewOptions options;
+    const kv::TSeparatorSet separators = kv::AsciiSeparatorSet();
     for (auto _ : state) {
         kv::TByteStream file;
         if (file.Open(path) != kv::TFileStatus::Read) state.SkipWithError("cannot open");
-        const kv::TPreview preview = kv::PreviewText(file, options);
+        const kv::TPreview preview = kv::PreviewText(file, separators, options);
         benchmark::DoNotOptimize(preview.CaseCount);
     }
 }

@@ -127,8 +127,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
 
 // ---- tokenizer --------------------------------------------------------------------------------
 
-TValueScanner::TValueScanner(TByteStream& stream, const TSeparatorSet& separators, std::size_t maxLength)
-    : stream_(&stream), separators_(&separators), maxLength_(maxLength)
+TValueScanner::TValueScanner(TByteStream& stream, const TSeparatorSet& separators, std::size_t maxLength, bool crLf)
+    : stream_(&stream), separators_(&separators), maxLength_(maxLength), crLf_(crLf)
 {
 }
 
@@ -142,14 +142,47 @@ std::string_view TValueScanner::NextValue(int& ending)
     value_.clear();
     overlong_ = false;
     int c = stream_->Next();
-    while (c != EndOfText && separators_->test(static_cast<std::size_t>(c))) c = stream_->Next();
+    // In CR/LF mode a line end takes the line-end character right after it along: that one ends
+    // no line of its own.
+    if (takeAlong_) {
+        takeAlong_ = false;
+        if (c == CR || c == LF) c = stream_->Next();
+    }
+    while (c != EndOfText && separators_->test(static_cast<std::size_t>(c))) {
+        if (c == CR || c == LF) [[unlikely]] {
+            ++lineEnds_;
+            c = stream_->Next();
+            if (crLf_ && (c == CR || c == LF)) c = stream_->Next();
+            continue;
+        }
+        c = stream_->Next();
+    }
+    valueLine_ = lineEnds_;
     while (c != EndOfText && !separators_->test(static_cast<std::size_t>(c))) {
         if (value_.size() < maxLength_) value_ += static_cast<char>(c);
         else overlong_ = true;
         c = stream_->Next();
     }
+    if (c == CR || c == LF) {
+        ++lineEnds_;
+        takeAlong_ = crLf_;
+    }
     ending = c;
     return value_;
+}
+
+std::int64_t TValueScanner::SkipLine()
+{
+    std::int64_t values = 0;
+    bool inValue = false;
+    for (int c = stream_->Next(); c != EndOfText; c = stream_->Next()) {
+        const bool separator = separators_->test(static_cast<std::size_t>(c));
+        if (!separator && !inValue) ++values;
+        inValue = !separator;
+        if (separator) Pass(c);
+        if (c == CR || c == LF) break;
+    }
+    return values;
 }
 
 std::vector<std::string> FirstLineValues(std::string_view bytes, const TSeparatorSet& separators)
@@ -235,7 +268,8 @@ std::vector<std::string> LineEndNotes(const TLineEndCounts& counts, TLineEndOpti
     return notes;
 }
 
-TPreview PreviewText(TByteStream& stream, const TPreviewOptions& o, const TPreviewLimits& limits)
+TPreview PreviewText(TByteStream& stream, const TSeparatorSet& separators, const TPreviewOptions& o,
+                     const TPreviewLimits& limits)
 {
     TPreview preview;
     const bool codes = o.Hex || o.Dec;
@@ -243,7 +277,10 @@ TPreview PreviewText(TByteStream& stream, const TPreviewOptions& o, const TPrevi
     std::int64_t ended = 0;                             // lines ended so far
     std::int64_t length = 0;                            // characters of the current line
     std::int64_t consumed = 0;                          // bytes taken from the stream
+    bool holdsValue = false;                            // the current line holds a value character
+    int taken = EndOfText;                              // the character the last line end took along
     bool leftOut = false;
+    auto isValue = [&separators](int c) { return !separators.test(static_cast<unsigned char>(c)); };
     std::string t;
     std::string h;
     std::string d;
@@ -288,6 +325,8 @@ TPreview PreviewText(TByteStream& stream, const TPreviewOptions& o, const TPrevi
             const std::string_view rest = stream.Buffered();
             std::size_t n = 0;
             while (n < rest.size() && rest[n] != '\r' && rest[n] != '\n') ++n;
+            // Only a line that the buffer does not see end may be the last one without a line end.
+            if (n == rest.size()) holdsValue = holdsValue || std::any_of(rest.begin(), rest.end(), isValue);
             stream.Skip(n);
             consumed += static_cast<std::int64_t>(n);
             length += static_cast<std::int64_t>(n);
@@ -298,6 +337,7 @@ TPreview PreviewText(TByteStream& stream, const TPreviewOptions& o, const TPrevi
         if (c != CR && c != LF) {
             ++length;
             if (tooLong()) return preview;
+            holdsValue = holdsValue || isValue(c);
             if (ended == 0) preview.FirstLine += static_cast<char>(c);
             if (!show) continue;
             if (codes) t += "  ";
@@ -318,39 +358,128 @@ TPreview PreviewText(TByteStream& stream, const TPreviewOptions& o, const TPrevi
                 h += "<" + FormatHex(next, 2) + ">";
                 d += "<" + IntText(next) + ">";
             }
+            taken = next;
         }
         if (show) endLine();
         else leftOut = true;
         ++ended;
         length = 0;
+        holdsValue = false;
         show = show && shows();
     }
+    // Many programs end the last line without a line end: it is a line all the same when it
+    // holds a value. A value character that the last line end took along belongs to no line of
+    // the viewer, but the reader reads it.
+    if (holdsValue || (taken != EndOfText && isValue(taken))) {
+        if (show) endLine();
+        else leftOut = true;
+        ++ended;
+    }
     if (leftOut) preview.Lines.emplace_back(PreviewTruncatedLine);
-    // A header line without a line end leaves no case, not minus one.
+    // An empty file with the header option leaves no case, not minus one.
     preview.CaseCount = std::max<std::int64_t>(firstNumber + ended - 1, 0);
     return preview;
 }
 
-TPreview PreviewText(std::string_view bytes, const TPreviewOptions& options)
+TPreview PreviewText(std::string_view bytes, const TSeparatorSet& separators, const TPreviewOptions& options)
 {
     TByteStream stream(bytes);
-    return PreviewText(stream, options);
+    return PreviewText(stream, separators, options);
 }
 
 // ---- reading ----------------------------------------------------------------------------------
+
+namespace {
+
+std::string Counted(std::int64_t n, const char* noun)
+{
+    return IntText(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+// The values each line of the cases read holds. They are taken as a stream, so that a line
+// holding another number than there are variables moves every case after it. Lines are counted
+// from 0 as the scanner counts them (the header line included) and named as the preview and the
+// invalid-character warning number them: the first data line is line 1.
+class TLineTally {
+public:
+    TLineTally(TTextValues& out, bool header, std::int32_t cases, std::int32_t variables)
+        : out_(out), header_(header), first_(header ? 0 : 1), cases_(cases), variables_(variables)
+    {
+    }
+    // A value on that line.
+    void Value(std::int64_t line)
+    {
+        if (line != line_) [[unlikely]] CloseBefore(line);
+        ++held_;
+    }
+    // More values on the current line.
+    void Add(std::int64_t values) { held_ += values; }
+    // The line that begins after a carriage return whose line feed was missing lost its first
+    // character to that check, which has its warning already.
+    void Excuse(std::int64_t line)
+    {
+        CloseBefore(line);
+        excused_ = line;
+    }
+    // The end of the text, after that many line ends: the lines before the last line end are
+    // complete, and the characters after it are a line when they held a value.
+    void Finish(std::int64_t lineEnds)
+    {
+        CloseBefore(lineEnds);
+        if (held_ > 0) Check(line_, held_);
+        held_ = 0;
+        finished_ = true;
+    }
+    bool Finished() const { return finished_; }
+
+private:
+    // Every line before this one is complete.
+    void CloseBefore(std::int64_t line)
+    {
+        if (line <= line_) return;
+        const std::int64_t last = cases_ - first_;  // the line of the last case
+        for (std::int64_t l = line_; l < line && l <= last; ++l) Check(l, l == line_ ? held_ : 0);
+        line_ = line;
+        held_ = 0;
+    }
+    void Check(std::int64_t line, std::int64_t held)
+    {
+        const std::int64_t number = line + first_;
+        if (number < 1 || number > cases_ || line == excused_ || held == variables_) return;
+        out_.LogLines.push_back(" ** WARNING: Line " + FormatInt(4, number) + (header_ ? " after the header" : "")
+                                + " holds " + Counted(held, "value") + ", the file has "
+                                + Counted(variables_, "variable") + ": the cases after it are shifted.");
+        ++out_.Warnings;
+        ++out_.ShiftedLines;
+    }
+    TTextValues& out_;
+    bool header_;
+    std::int64_t first_;  // the number of the line counted 0
+    std::int64_t cases_;
+    std::int64_t variables_;
+    std::int64_t line_ = 0;  // the line whose values are being counted
+    std::int64_t held_ = 0;
+    std::int64_t excused_ = -1;
+    bool finished_ = false;
+};
+
+}  // namespace
 
 TTextValues ReadTextValues(TByteStream& stream, const TSeparatorSet& separators, bool header, bool crLf,
                            std::int32_t cases, std::int32_t variables)
 {
     TTextValues out;
     if (cases < 0 || variables < 0) RaiseRangeError();
-    TValueScanner scanner(stream, separators, static_cast<std::size_t>(MaxTextLineLength));
+    TValueScanner scanner(stream, separators, static_cast<std::size_t>(MaxTextLineLength), crLf);
+    TLineTally lines(out, header, cases, variables);
     auto expectLineFeed = [&](int ending, const char* tail) {
         if (ending != CR || !crLf) return ending;
         const int next = scanner.NextChar();
         if (next != LF) {
             out.LogLines.push_back(LineFeedExpected(next) + tail);
             ++out.Warnings;
+            const bool valueLost = next != EndOfText && !separators.test(static_cast<std::size_t>(next));
+            if (valueLost) lines.Excuse(scanner.LineEnds());
         }
         return next;
     };
@@ -367,8 +496,14 @@ TTextValues ReadTextValues(TByteStream& stream, const TSeparatorSet& separators,
         for (std::int32_t i = 1; i <= variables; ++i, ++at) {
             int ending = 0;
             const std::string_view text = scanner.NextValue(ending);
-            if (!text.empty()) ++out.ValuesFound;
-            ending = expectLineFeed(ending, "");
+            if (!text.empty()) {
+                ++out.ValuesFound;
+                lines.Value(scanner.ValueLine());
+            } else if (!lines.Finished()) {
+                // The end of the text: the lines are told before the values it leaves missing.
+                lines.Finish(scanner.LineEnds());
+            }
+            if (ending == CR && crLf) ending = expectLineFeed(ending, "");
             long double value = 0;
             if (scanner.Overlong() || !ParseDecimalValue(text, value)) {
                 value = MissingValue;
@@ -379,6 +514,11 @@ TTextValues ReadTextValues(TByteStream& stream, const TSeparatorSet& separators,
             }
             out.Values[at] = value;
         }
+    }
+    // The line of the last value may hold more of them, unless a line end came after it.
+    if (!lines.Finished() && !out.Values.empty()) {
+        if (scanner.LineEnds() == scanner.ValueLine()) lines.Add(scanner.SkipLine());
+        lines.Finish(scanner.LineEnds());
     }
     return out;
 }

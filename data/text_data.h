@@ -67,12 +67,14 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 // One bit per 8-bit character, set for the characters that separate values.
 using TSeparatorSet = std::bitset<256>;
 
-// Hands out the values of a text one after the other.
+// Hands out the values of a text one after the other, and counts the line ends it passes as the
+// preview counts them: every carriage return and line feed, but in CR/LF mode the one right after
+// a line end is taken along by it.
 class TValueScanner {
 public:
     // maxLength bounds what a value keeps: the characters of a longer one are consumed, its
     // first maxLength kept, and it is marked as overlong.
-    TValueScanner(TByteStream& stream, const TSeparatorSet& separators, std::size_t maxLength);
+    TValueScanner(TByteStream& stream, const TSeparatorSet& separators, std::size_t maxLength, bool crLf = false);
     TValueScanner(std::string_view bytes, const TSeparatorSet& separators);
     TValueScanner(const TValueScanner&) = delete;
     TValueScanner& operator=(const TValueScanner&) = delete;
@@ -84,15 +86,42 @@ public:
     // Whether the value handed out last was longer than the scanner keeps.
     bool Overlong() const { return overlong_; }
     // The next character, consumed; EndOfText at the end.
-    int NextChar() { return stream_->Next(); }
+    int NextChar()
+    {
+        const int c = stream_->Next();
+        if (c != EndOfText) Pass(c);
+        return c;
+    }
+    // Takes the rest of the line up to and with its line end (or up to the end of the text) and
+    // returns the number of values it held.
+    std::int64_t SkipLine();
+    // The line ends passed so far.
+    std::int64_t LineEnds() const { return lineEnds_; }
+    // The line of the value handed out last, counted from 0: the line ends before it.
+    std::int64_t ValueLine() const { return valueLine_; }
 
 private:
+    // A character outside a value: a line end counts unless the one before takes it along.
+    void Pass(int c)
+    {
+        const bool lineEnd = c == '\r' || c == '\n';
+        if (lineEnd && !takeAlong_) {
+            ++lineEnds_;
+            takeAlong_ = crLf_;
+        } else {
+            takeAlong_ = false;
+        }
+    }
     TByteStream memory_;
     TByteStream* stream_;
     const TSeparatorSet* separators_;
     std::size_t maxLength_;
     std::string value_;
     bool overlong_ = false;
+    bool crLf_ = false;
+    bool takeAlong_ = false;
+    std::int64_t lineEnds_ = 0;
+    std::int64_t valueLine_ = 0;
 };
 
 // The values of the first line: everything up to the first carriage return or line feed.
@@ -149,7 +178,7 @@ struct TPreviewLimits {
 
 struct TPreview {
     std::vector<std::string> Lines;  // the viewer's lines; the note after them when lines were left out
-    std::int64_t CaseCount = 0;      // lines ended by a line end, less the header line (never below 0)
+    std::int64_t CaseCount = 0;      // lines, less the header line (never below 0)
     TLineEndCounts LineEnds;
     std::string FirstLine;           // up to the first carriage return or line feed
     // The number (from 1) of the first line longer than the limit, where reading stopped; 0 when
@@ -157,10 +186,12 @@ struct TPreview {
     std::int64_t LongLine = 0;
 };
 
-// The viewer's lines of a file, its line ends and its first line, in one pass; characters after
-// the last line end are neither shown nor counted.
-TPreview PreviewText(TByteStream& stream, const TPreviewOptions& options, const TPreviewLimits& limits = {});
-TPreview PreviewText(std::string_view bytes, const TPreviewOptions& options);
+// The viewer's lines of a file, its line ends and its first line, in one pass. The characters
+// after the last line end form a line when they hold a value (a character that is no separator);
+// separators alone there add nothing.
+TPreview PreviewText(TByteStream& stream, const TSeparatorSet& separators, const TPreviewOptions& options,
+                     const TPreviewLimits& limits = {});
+TPreview PreviewText(std::string_view bytes, const TSeparatorSet& separators, const TPreviewOptions& options);
 
 // ---- reading ----------------------------------------------------------------------------------
 
@@ -169,14 +200,17 @@ struct TTextValues {
     std::vector<std::string> LogLines;  // the warnings, in the order they arose
     std::int32_t Warnings = 0;          // every warning line
     std::int32_t InvalidValues = 0;     // the values stored as the missing marker
+    std::int32_t ShiftedLines = 0;      // lines of the cases read that hold another number of values
     std::int64_t ValuesFound = 0;       // values the text held (the rest came from its end)
 };
 
 // Reads cases x variables values as one stream, skipping the first line when it holds the
-// names, and stops there: the rest of the file is not read. A value that does not convert is
-// stored as the missing marker with a warning naming the character that ended it (a value longer
-// than a line may be does not convert either); in CR/LF mode a carriage return must be followed
-// by a line feed.
+// names, and stops at the end of the line of the last value: the rest of the file is not read.
+// A value that does not convert is stored as the missing marker with a warning naming the
+// character that ended it (a value longer than a line may be does not convert either); in CR/LF
+// mode a carriage return must be followed by a line feed. The values stay a stream, but a line
+// of the cases read that holds another number of values than there are variables moves the
+// cases after it: a warning names it, numbered as the preview numbers its lines.
 TTextValues ReadTextValues(TByteStream& stream, const TSeparatorSet& separators, bool header, bool crLf,
                            std::int32_t cases, std::int32_t variables);
 TTextValues ReadTextValues(std::string_view bytes, const TSeparatorSet& separators, bool header, bool crLf,

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -151,31 +152,62 @@ TPreviewOptions TextOnly(bool crLf = true, bool header = false)
 
 TEST(TextPreview, LinesNumberedFromOneOrFromZeroWithAHeader)
 {
-    const TPreview plain = PreviewText("1 0\r\n0 1\r\n", TextOnly());
+    const TPreview plain = PreviewText("1 0\r\n0 1\r\n", Separators(), TextOnly());
     EXPECT_EQ(plain.Lines, (Strings{"[T0001] 1 0", "[T0002] 0 1"}));
     EXPECT_EQ(plain.CaseCount, 2);
 
-    const TPreview named = PreviewText("a b\r\n1 0\r\n0 1\r\n", TextOnly(true, true));
+    const TPreview named = PreviewText("a b\r\n1 0\r\n0 1\r\n", Separators(), TextOnly(true, true));
     EXPECT_EQ(named.Lines, (Strings{"[T0000] a b", "[T0001] 1 0", "[T0002] 0 1"}));
     EXPECT_EQ(named.CaseCount, 2);
 
     TPreviewOptions bare = TextOnly();
     bare.LineNumbers = false;
-    EXPECT_EQ(PreviewText("1 0\r\n", bare).Lines, Strings{"1 0"});
+    EXPECT_EQ(PreviewText("1 0\r\n", Separators(), bare).Lines, Strings{"1 0"});
 }
 
-TEST(TextPreview, TheLastLineWithoutLineEndIsNeitherShownNorCounted)
+// Many programs write no line end after the last line: what follows the last line end is a line
+// when it holds a value, in the preview's count and in the values read.
+TEST(TextPreview, TheLastLineWithoutLineEndIsALineWhenItHoldsAValue)
 {
-    const TPreview p = PreviewText("1 0\r\n0 1\r\n1 1", TextOnly());
-    EXPECT_EQ(p.Lines, (Strings{"[T0001] 1 0", "[T0002] 0 1"}));
-    EXPECT_EQ(p.CaseCount, 2);
-    EXPECT_EQ(PreviewText("1 1", TextOnly()).CaseCount, 0);
-    EXPECT_EQ(PreviewText("a b", TextOnly(true, true)).CaseCount, 0);  // the header alone
+    const Strings named{"[T0000] a b", "[T0001] 1 0", "[T0002] 0 1", "[T0003] 1 1"};
+    const Strings two{"[T0001] 1 0", "[T0002] 0 1"};
+    const struct {
+        std::string Bytes;
+        bool CrLf;
+        bool Header;
+        Strings Lines;
+        std::int64_t Cases;
+        std::vector<long double> Values;
+    } cases[] = {
+        {"a b\r\n1 0\r\n0 1\r\n1 1", true, true, named, 3, {1, 0, 0, 1, 1, 1}},
+        {"a b\n1 0\n0 1\n1 1", false, true, named, 3, {1, 0, 0, 1, 1, 1}},
+        {"a b\r1 0\r0 1\r1 1", false, true, named, 3, {1, 0, 0, 1, 1, 1}},
+        {"1 0\r\n0 1\r\n", true, false, two, 2, {1, 0, 0, 1}},  // a line end at the end
+        {"1 0\n0 1\n", false, false, two, 2, {1, 0, 0, 1}},
+        {"1 0\r\n0 1\r\n \t;", true, false, two, 2, {1, 0, 0, 1}},  // separators alone after it
+        {"1 0 1", true, false, {"[T0001] 1 0 1"}, 1, {1, 0, 1}},    // no line end at all
+        {"a b", true, true, {"[T0000] a b"}, 0, {}},                // the header alone
+        {" ", true, false, {}, 0, {}},
+        // A Linux file read in CR/LF mode: the first character of every further line belongs to no
+        // line of the viewer, but the reader reads it, the last one too.
+        {"1\n0\n1", true, false, {"[T0001] 1", "[T0002] ", "[T0003] "}, 3, {1, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Bytes);
+        const TPreview p = PreviewText(c.Bytes, Separators(), TextOnly(c.CrLf, c.Header));
+        EXPECT_EQ(p.Lines, c.Lines);
+        ASSERT_EQ(p.CaseCount, c.Cases);
+        const auto k = static_cast<std::int32_t>(FirstLineValues(p.FirstLine, Separators()).size());
+        const auto n = static_cast<std::int32_t>(c.Cases);
+        const TTextValues t = ReadTextValues(c.Bytes, Separators(), c.Header, c.CrLf, n, k);
+        EXPECT_EQ(t.Values, c.Values);
+        EXPECT_EQ(t.Warnings, 0);
+    }
 }
 
 TEST(TextPreview, ACrLfFileWithoutTheCrLfOptionCountsEveryLineEndTwice)
 {
-    const TPreview p = PreviewText("1 0\r\n0 1\r\n", TextOnly(false));
+    const TPreview p = PreviewText("1 0\r\n0 1\r\n", Separators(), TextOnly(false));
     EXPECT_EQ(p.Lines, (Strings{"[T0001] 1 0", "[T0002] ", "[T0003] 0 1", "[T0004] "}));
     EXPECT_EQ(p.CaseCount, 4);
 }
@@ -185,7 +217,7 @@ TEST(TextPreview, InCrLfModeTheCharacterAfterALineEndBelongsToNoLine)
     // A Linux file read as Windows file loses the first character of every further line.
     TPreviewOptions o = TextOnly();
     o.ShowLineEnds = true;
-    const TPreview p = PreviewText("ab\ncd\nef\n", o);
+    const TPreview p = PreviewText("ab\ncd\nef\n", Separators(), o);
     EXPECT_EQ(p.Lines, (Strings{"[T0001] ab  <LF><?" "?>", "[T0002] d  <LF><?" "?>", "[T0003] f  <LF>"}));
     EXPECT_EQ(p.CaseCount, 3);
 }
@@ -196,7 +228,7 @@ TEST(TextPreview, CodesInHexadecimalAndDecimalWithTheLineEnds)
     o.Hex = true;
     o.Dec = true;
     o.ShowLineEnds = true;
-    const TPreview p = PreviewText("A1\r\n", o);
+    const TPreview p = PreviewText("A1\r\n", Separators(), o);
     const std::string text = "[T0001]   A  1  <CR><LF>";
     EXPECT_EQ(p.Lines, (Strings{text, std::string(text.size(), '-'), "[H0001]  41 31  <0D><0A>",
                                 "[D0001]  65 49  <13><10>", ""}));
@@ -205,7 +237,7 @@ TEST(TextPreview, CodesInHexadecimalAndDecimalWithTheLineEnds)
     o.Dec = false;
     o.ShowLineEnds = false;
     o.LineNumbers = false;
-    EXPECT_EQ(PreviewText("\x7F\xFF\r\n", o).Lines, (Strings{"------", " 7F FF", ""}));
+    EXPECT_EQ(PreviewText("\x7F\xFF\r\n", Separators(), o).Lines, (Strings{"------", " 7F FF", ""}));
 }
 
 // ---- reading ----------------------------------------------------------------------------------
@@ -228,18 +260,82 @@ TEST(TextReader, InvalidValuesBecomeTheMarkerWithAWarningNamingTheEndingCharacte
     EXPECT_EQ(t.InvalidValues, 3);
 }
 
+std::string Shifted(int line, const std::string& held, const std::string& variables, bool header = false)
+{
+    return " ** WARNING: Line " + FormatInt(4, line) + (header ? " after the header" : "") + " holds " + held
+           + ", the file has " + variables + ": the cases after it are shifted.";
+}
+
 TEST(TextReader, ValuesAreAStreamWhateverTheLines)
 {
+    // Only the lines of the cases read are told.
     const TTextValues t = ReadTextValues("1 2\r\n3\r\n\r\n4 5 6 7", Separators(), false, true, 2, 3);
     EXPECT_EQ(t.Values, (std::vector<long double>{1, 2, 3, 4, 5, 6}));
-    EXPECT_TRUE(t.LogLines.empty());
+    EXPECT_EQ(t.LogLines, (Strings{Shifted(1, "2 values", "3 variables"), Shifted(2, "1 value", "3 variables")}));
+    EXPECT_EQ(t.ShiftedLines, 2);
 }
 
 TEST(TextReader, TooFewValuesGiveAWarningForEachOneMissing)
 {
     const TTextValues t = ReadTextValues("1 0\r\n1", Separators(), false, true, 2, 2);
     EXPECT_EQ(t.Values, (std::vector<long double>{1, 0, 1, MissingValue}));
-    EXPECT_EQ(t.LogLines, Strings{Invalid(2, 2, "<EOF>", "--")});
+    EXPECT_EQ(t.LogLines, (Strings{Shifted(2, "1 value", "2 variables"), Invalid(2, 2, "<EOF>", "--")}));
+}
+
+// The values stay a stream, but a line of the cases read that holds another number of values
+// than there are variables is a warning naming it, numbered as the preview numbers its lines.
+TEST(TextReader, ALineWithAnotherNumberOfValuesIsAWarningNamingIt)
+{
+    const long double M = MissingValue;
+    const struct {
+        std::string Bytes;
+        bool Header;
+        bool CrLf;
+        std::int32_t Cases;
+        std::vector<long double> Values;
+        Strings LogLines;
+    } cases[] = {
+        // A value too many: the last value of the file is not read.
+        {"a b c\n1 0 1\n0 1 1 1\n1 1 0\n0 0 1\n", true, false, 4, {1, 0, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0},
+         {Shifted(2, "4 values", "3 variables", true)}},
+        // A value too few: the last case misses one.
+        {"1 0 1\r\n0 1\r\n1 1 0\r\n", false, true, 3, {1, 0, 1, 0, 1, 1, 1, 0, M},
+         {Shifted(2, "2 values", "3 variables"), Invalid(3, 3, "<EOF>", "--")}},
+        // In the last line read, beyond the values taken.
+        {"1 0 1\r\n0 1 1 1\r\n", false, true, 2, {1, 0, 1, 0, 1, 1}, {Shifted(2, "4 values", "3 variables")}},
+        {"1 0 1\r0 1 1 1", false, false, 2, {1, 0, 1, 0, 1, 1}, {Shifted(2, "4 values", "3 variables")}},
+        // An empty line is a case without values.
+        {"1 0\n\n0 1\n", false, false, 3, {1, 0, 0, 1, M, M},
+         {Shifted(2, "0 values", "2 variables"), Invalid(3, 1, "<EOF>", "--"), Invalid(3, 2, "<EOF>", "--")}},
+        // Sound files, with or without a last line end, values that do not convert counted too.
+        {"a,b 1 x\r\n1 0 1\r\n0 1 1", false, true, 3, {M, 1, M, 1, 0, 1, 0, 1, 1},
+         {Invalid(1, 1, " ", "20"), Invalid(1, 3, "<0A>", "0A")}},
+        {"1\n0\n1\n", false, false, 3, {1, 0, 1}, {}},
+        // A Linux file read in CR/LF mode reads its values; so does a Windows file in LF mode, up
+        // to the empty lines its line ends make there.
+        {"1 0\n0 1\n\n1 1\n", false, true, 3, {1, 0, 0, 1, 1, 1}, {}},
+        {"1 0\r\n0 1\r\n", false, false, 4, {1, 0, 0, 1, M, M, M, M},
+         {Shifted(2, "0 values", "2 variables"), Shifted(4, "0 values", "2 variables"), Invalid(3, 1, "<EOF>", "--"),
+          Invalid(3, 2, "<EOF>", "--"), Invalid(4, 1, "<EOF>", "--"), Invalid(4, 2, "<EOF>", "--")}},
+        // A Mac file read in CR/LF mode loses the first character of every further line, which
+        // the missing line feed reports once.
+        {"1 0\r0 1\r1 1\r", false, true, 3, {1, 0, 1, 1, M, M},
+         {" ** WARNING: <LF> [HEX: 0A] expected but 0 [HEX 30] found",
+          " ** WARNING: <LF> [HEX: 0A] expected but 1 [HEX 31] found",
+          " ** WARNING: <LF> [HEX: 0A] expected but <EOF> [HEX --] found", Invalid(3, 1, "<EOF>", "--"),
+          Invalid(3, 2, "<EOF>", "--")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Bytes);
+        const auto k = static_cast<std::int32_t>(c.Values.size()) / c.Cases;
+        const TTextValues t = ReadTextValues(c.Bytes, Separators(), c.Header, c.CrLf, c.Cases, k);
+        EXPECT_EQ(t.Values, c.Values);
+        EXPECT_EQ(t.LogLines, c.LogLines);
+        EXPECT_EQ(t.Warnings, static_cast<std::int32_t>(c.LogLines.size()));
+        auto isShift = [](const std::string& line) { return line.find(" holds ") != std::string::npos; };
+        const auto shifted = std::count_if(c.LogLines.begin(), c.LogLines.end(), isShift);
+        EXPECT_EQ(t.ShiftedLines, shifted);
+    }
 }
 
 TEST(TextReader, InCrLfModeACarriageReturnMustBeFollowedByALineFeed)
@@ -265,7 +361,7 @@ TEST(TextReader, AnExportedFileReadsBackItsCells)
     // The export writes a header and a blank after every value, the last one included.
     const std::string bytes = "ID v1 v2 \r\n1 0 1 \r\n2 1 . \r\n3 0.5 -2 \r\n";
     EXPECT_EQ(FirstLineValues(bytes, Separators()), (Strings{"ID", "v1", "v2"}));
-    EXPECT_EQ(PreviewText(bytes, TextOnly(true, true)).CaseCount, 3);
+    EXPECT_EQ(PreviewText(bytes, Separators(), TextOnly(true, true)).CaseCount, 3);
     const TTextValues t = ReadTextValues(bytes, Separators(), true, true, 3, 3);
     EXPECT_EQ(t.Values, (std::vector<long double>{1, 0, 1, 2, 1, MissingValue, 3, 0.5L, -2}));
     EXPECT_EQ(t.LogLines, Strings{Invalid(2, 3, " ", "20")});
@@ -295,7 +391,7 @@ TEST(TextReader, RandomMatricesReadBackWhateverTheSeparators)
             }
             bytes += "\r\n";
         }
-        EXPECT_EQ(PreviewText(bytes, TextOnly()).CaseCount, cases);
+        EXPECT_EQ(PreviewText(bytes, Separators(), TextOnly()).CaseCount, cases);
         const TTextValues t = ReadTextValues(bytes, Separators(), false, true, cases, vars);
         EXPECT_EQ(t.Values, expected) << bytes;
         EXPECT_EQ(t.Warnings, 0) << bytes;
@@ -387,7 +483,7 @@ TEST(TextPreview, TheViewerShowsTheFirstLinesAndANoteWhileTheCountsCoverTheWhole
     };
     for (const auto& c : cases) {
         TByteStream stream(bytes);
-        const TPreview p = PreviewText(stream, TextOnly(true, true), c.Limits);
+        const TPreview p = PreviewText(stream, Separators(), TextOnly(true, true), c.Limits);
         EXPECT_EQ(p.Lines, c.Lines) << c.Limits.Lines << " " << c.Limits.Bytes;
         EXPECT_EQ(p.CaseCount, 3);
         EXPECT_EQ(p.LineEnds.CarriageReturns, 4);
@@ -413,7 +509,7 @@ TEST(TextPreview, ALineLongerThanTheLimitEndsThePreviewWhereverItStands)
     };
     for (const auto& c : cases) {
         TByteStream stream(c.Bytes);
-        const TPreview p = PreviewText(stream, TextOnly(), c.Limits);
+        const TPreview p = PreviewText(stream, Separators(), TextOnly(), c.Limits);
         EXPECT_EQ(p.LongLine, c.LongLine) << c.Bytes;
         EXPECT_EQ(p.Lines.empty(), c.LongLine > 0) << c.Bytes;
     }
@@ -434,14 +530,44 @@ TEST(TextPreview, AFilePreviewsAsItsBytesDoAcrossTheBuffersOfTheStream)
     for (const bool crLf : {true, false}) {
         TByteStream file;
         ASSERT_EQ(file.Open(path), TFileStatus::Read);
-        const TPreview fromFile = PreviewText(file, TextOnly(crLf), Caps(3, PreviewByteLimit, 100));
+        const TPreview fromFile = PreviewText(file, Separators(), TextOnly(crLf), Caps(3, PreviewByteLimit, 100));
         TByteStream memory(bytes);
-        const TPreview fromMemory = PreviewText(memory, TextOnly(crLf), Caps(3, PreviewByteLimit, 100));
+        const TPreview fromMemory = PreviewText(memory, Separators(), TextOnly(crLf), Caps(3, PreviewByteLimit, 100));
         EXPECT_EQ(fromFile.Lines, fromMemory.Lines);
         EXPECT_EQ(fromFile.Lines.size(), 4u);
-        EXPECT_EQ(fromFile.CaseCount, PreviewText(bytes, TextOnly(crLf)).CaseCount);
+        EXPECT_EQ(fromFile.CaseCount, PreviewText(bytes, Separators(), TextOnly(crLf)).CaseCount);
         EXPECT_EQ(fromFile.LineEnds.LineFeeds, CountLineEnds(bytes).LineFeeds);
         EXPECT_EQ(fromFile.LineEnds.CarriageReturns, CountLineEnds(bytes).CarriageReturns);
+    }
+}
+
+// Past the lines shown the preview skips whole stretches of a buffer: a last line without line
+// end still counts when it holds a value, wherever that stands against the buffers of the stream.
+TEST(TextPreview, ALastLineWithoutLineEndCountsBeyondTheLinesShownAndAcrossBuffers)
+{
+    std::string lines;
+    while (lines.size() < 65000) lines += "1 0\r\n";
+    const std::int64_t n = static_cast<std::int64_t>(lines.size()) / 5;
+    const std::string blanks(1000, ' ');  // the last line begins before the end of the first buffer
+    const struct {
+        std::string Tail;
+        std::int64_t Cases;
+    } cases[] = {
+        {"0 1", n + 1},
+        {blanks + "0 1", n + 1},         // its value in the second buffer
+        {"0 1" + blanks, n + 1},         // its value in the first
+        {blanks, n},                     // separators alone
+    };
+    spsstest::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Tail.size());
+        const std::string path = dir.File("tail.dat");
+        spsstest::WriteBytes(path, lines + c.Tail);
+        TByteStream file;
+        ASSERT_EQ(file.Open(path), TFileStatus::Read);
+        const TPreview p = PreviewText(file, Separators(), TextOnly(), Caps(1, PreviewByteLimit, 2000));
+        EXPECT_EQ(p.Lines, (Strings{"[T0001] 1 0", PreviewTruncatedLine}));
+        EXPECT_EQ(p.CaseCount, c.Cases);
     }
 }
 

@@ -52,7 +52,7 @@ TMainForm::TLoadOutcome TMainForm::PreviewTextFile(const std::string& fileName)
     TByteStream file;
     const TFileStatus opened = file.Open(fileName);
     if (opened != TFileStatus::Read) return fail("Error opening ", FileFailureText(fileName, opened));
-    const TPreview preview = PreviewText(file, options, limits);
+    const TPreview preview = PreviewText(file, AsciiSeparatorChars, options, limits);
     if (file.Failed()) return fail("Error opening ", FileFailureText(fileName, TFileStatus::ReadError));
     const std::string readError = "Error reading " + fileName + ": ";
     if (preview.LongLine > 0)
@@ -168,7 +168,7 @@ bool TMainForm::ReadTextDataFile()
         lines.insert(lines.end(), values.LogLines.begin(), values.LogLines.end());
         AppendLines(*d.LogMemo, lines);
     }
-    d.WarningCount = AddInt32(d.WarningCount, values.InvalidValues);
+    d.WarningCount = AddInt32(AddInt32(d.WarningCount, values.InvalidValues), values.ShiftedLines);
     std::size_t at = 0;
     for (std::int32_t r = 1; r <= cases; ++r) {
         for (std::int32_t i = 1; i <= vars; ++i, ++at) {

@@ -33,11 +33,20 @@ protected:
         return path;
     }
     void Click(const char* name) { static_cast<QAbstractButton*>(W(name))->click(); }
-    Strings ViewerLines()
+    Strings ViewerLines() { return LinesOf(*viewer_); }
+    static Strings LinesOf(const TTextPaneQt& pane)
     {
         Strings lines;
-        for (int i = 0; i < viewer_->LineCount(); ++i) lines.push_back(viewer_->Line(i));
+        for (int i = 0; i < pane.LineCount(); ++i) lines.push_back(pane.Line(i));
         return lines;
+    }
+    // Opens the file with OPEN... as the user does, after choosing the line ends with their button.
+    void OpenAs(const char* lineEnds, const std::string& path)
+    {
+        QTest::keyClick(W(lineEnds), Qt::Key_Space);  // previews the file named before, if any
+        Prompts().Messages.clear();
+        Prompts().FileAnswers.push_back(path);
+        QTest::mouseClick(W("OpenASCIIBut"), Qt::LeftButton);
     }
     std::unique_ptr<TTextPaneQt> log_;
     std::unique_ptr<TTextPaneQt> viewer_;
@@ -58,18 +67,18 @@ TEST_F(TextData, PreviewCountsNamesAndShowsTheFile)
     EXPECT_EQ(dialog.Filter, "ASCII Data (*.dat)|*.dat|All files (*.*)|*.*");
     EXPECT_EQ(dialog.InitialDir, ".");
     EXPECT_TRUE(Prompts().Messages.empty());
-    EXPECT_EQ(Form().StatusText(0), " Preview: 3 variables and 2 observations found. Click READ to proceed...");
+    EXPECT_EQ(Form().StatusText(0), " Preview: 3 variables and 3 observations found. Click READ to proceed...");
     EXPECT_EQ(Ss(As<QLabel>("asciifilenamepanel")->text()), path);
-    EXPECT_EQ(ViewerLines(), (Strings{"[T0000] a b c", "[T0001] 1,5 NA 1E2", "[T0002] -.5 1 nan"}));
+    EXPECT_EQ(ViewerLines(), (Strings{"[T0000] a b c", "[T0001] 1,5 NA 1E2", "[T0002] -.5 1 nan", "[T0003] 0 1 0"}));
     EXPECT_EQ(GridColumn("asciivars", 0), (Strings{"Var.No.", " 1", " 2", " 3"}));
     EXPECT_EQ(GridColumn("asciivars", 1), (Strings{"Name", "a", "b", "c"}));
     EXPECT_EQ(AnalysisData.DataSource, 2);
     EXPECT_EQ(AnalysisData.DataFileName, path);
     EXPECT_EQ(AnalysisData.VariableCount, 3);
     EXPECT_EQ(AnalysisData.ItemCount, 3);
-    EXPECT_EQ(AnalysisData.CaseCount, 2);
-    EXPECT_EQ(AnalysisData.ObservationCount, 2);
-    EXPECT_EQ(Form().Grid("DATAGrid").RowCount(), 3);
+    EXPECT_EQ(AnalysisData.CaseCount, 3);
+    EXPECT_EQ(AnalysisData.ObservationCount, 3);
+    EXPECT_EQ(Form().Grid("DATAGrid").RowCount(), 4);
     EXPECT_EQ(Form().Grid("DATAGrid").ColCount(), 4);
     EXPECT_TRUE(W("ASCIIReadBut")->isEnabled());
     EXPECT_TRUE(IsBold(W("ASCIIReadBut")));
@@ -81,7 +90,7 @@ TEST_F(TextData, PreviewCountsNamesAndShowsTheFile)
     // Without the header option the names are proposed and every line is a case.
     As<QCheckBox>("opt_ascii_hdr")->setChecked(false);
     EXPECT_EQ(GridColumn("asciivars", 1), (Strings{"Name", "v1", "v2", "v3"}));
-    EXPECT_EQ(AnalysisData.CaseCount, 3);
+    EXPECT_EQ(AnalysisData.CaseCount, 4);
     EXPECT_EQ(Form().HistoryEntries(), Strings{path});
 }
 
@@ -96,9 +105,10 @@ TEST_F(TextData, ReadStoresMarkersWarnsAndFillsTheGridAndLists)
     Click("ASCIIReadBut");
 
     const long double M = MissingValue;
-    ASSERT_EQ(AnalysisData.DataValues.Size(), 3);
+    ASSERT_EQ(AnalysisData.DataValues.Size(), 4);
     EXPECT_EQ(AnalysisData.DataValues[1].Std(), (std::vector<long double>{1, M, M, 100}));
     EXPECT_EQ(AnalysisData.DataValues[2].Std(), (std::vector<long double>{1, -0.5L, 1, M}));
+    EXPECT_EQ(AnalysisData.DataValues[3].Std(), (std::vector<long double>{1, 0, 1, 0}));
     EXPECT_EQ(AnalysisData.VariableNames.Std(), (Strings{"", "a", "b", "c"}));
     EXPECT_EQ(AnalysisData.VariableLabels.Std(), (Strings{"", "", "Second", ""}));
     EXPECT_EQ(AnalysisData.WarningCount, 8);
@@ -111,13 +121,14 @@ TEST_F(TextData, ReadStoresMarkersWarnsAndFillsTheGridAndLists)
     EXPECT_EQ(GridRow("DATAGrid", 0), (Strings{"Obs", "a", "b", "c"}));
     EXPECT_EQ(GridRow("DATAGrid", 1), (Strings{"1", "    .", "    .", "100.0"}));
     EXPECT_EQ(GridRow("DATAGrid", 2), (Strings{"2", " -0.5", "  1.0", "    ."}));
+    EXPECT_EQ(GridRow("DATAGrid", 3), (Strings{"3", "  0.0", "  1.0", "  0.0"}));
     EXPECT_EQ(Texts("usevarlist"), (Strings{"a", "b (Second)", "c"}));
     EXPECT_EQ(Enabled("usevarlist"), "+++");
     EXPECT_EQ(Items("wghtvarbox"), (Strings{"no weighting", "a", "b (Second)", "c"}));
     EXPECT_EQ(Texts("exportlist"), (Strings{"_obs", "a", "b (Second)", "c"}));
     EXPECT_EQ(Texts("LRCritList"), (Strings{"a", "b (Second)", "c"}));
     EXPECT_EQ(Status(), (Strings{" Reading data: 0 errors and 3 warnings occured. Pls. check the log!", "ASCII",
-                                 "2", "3", path}));
+                                 "3", "3", path}));
     EXPECT_EQ(AnalysisData.DataSource, 2);
     EXPECT_EQ(CurrentPage("DATPages"), "DAT_GRID_Page");
     for (const char* name : {"AllBut", "NonBut", "InvBut", "RunBut", "exp_but"}) EXPECT_TRUE(W(name)->isEnabled()) << name;
@@ -151,6 +162,91 @@ TEST_F(TextData, AnExportedFilePreviewsAsThreeCases)
     Click("ASCIIReadBut");
     EXPECT_EQ(Form().StatusText(0), " Data read successfully!");
     EXPECT_EQ(GridRow("DATAGrid", 3), (Strings{"3", "  3.0", "  0.0", "  0.0"}));
+}
+
+// ---- the lines of a file ---------------------------------------------------------------------
+
+// Many programs write no line end after the last line: that line is a case like any other.
+TEST_F(TextData, ALastLineWithoutLineEndIsPreviewedAndReadInEveryLineEndMode)
+{
+    const struct {
+        const char* Option;
+        const char* End;
+    } modes[] = {{"opt_ascii_lf", "\n"}, {"opt_ascii_cr", "\r"}, {"opt_ascii_crlf", "\r\n"}};
+    QTest::keyClick(W("opt_ascii_hdr"), Qt::Key_Space);
+    for (const auto& m : modes) {
+        for (const bool ended : {false, true}) {
+            SCOPED_TRACE(std::string(m.Option) + (ended ? " ended" : " open"));
+            const std::string e = m.End;
+            const std::string bytes = "a b c" + e + "1 0 1" + e + "0 1 1" + e + "1 1 0" + (ended ? e : "");
+            const std::string path = Write(ended ? "ended.dat" : "open.dat", bytes);
+            OpenAs(m.Option, path);
+            EXPECT_TRUE(Prompts().Messages.empty());
+            EXPECT_EQ(Form().StatusText(0), " Preview: 3 variables and 3 observations found. Click READ to proceed...");
+            EXPECT_EQ(ViewerLines(), (Strings{"[T0000] a b c", "[T0001] 1 0 1", "[T0002] 0 1 1", "[T0003] 1 1 0"}));
+            QTest::mouseClick(W("ASCIIReadBut"), Qt::LeftButton);
+            EXPECT_TRUE(Prompts().Messages.empty());
+            EXPECT_EQ(Status(), (Strings{" Data read successfully!", "ASCII", "3", "3", path}));
+            ASSERT_EQ(AnalysisData.DataValues.Size(), 4);
+            EXPECT_EQ(AnalysisData.DataValues[3].Std(), (std::vector<long double>{1, 1, 1, 0}));
+            EXPECT_EQ(GridRow("DATAGrid", 3), (Strings{"3", "  1.0", "  1.0", "  0.0"}));
+        }
+    }
+    // One line and no line end at all: one case.
+    QTest::keyClick(W("opt_ascii_hdr"), Qt::Key_Space);
+    OpenAs("opt_ascii_crlf", Write("one.dat", "1 0 1"));
+    EXPECT_EQ(Form().StatusText(0), " Preview: 3 variables and 1 observations found. Click READ to proceed...");
+    QTest::mouseClick(W("ASCIIReadBut"), Qt::LeftButton);
+    EXPECT_EQ(Form().StatusText(0), " Data read successfully!");
+    EXPECT_EQ(AnalysisData.DataValues[1].Std(), (std::vector<long double>{1, 1, 0, 1}));
+}
+
+// The values stay a stream; a line holding another number of them ends READ with warnings.
+TEST_F(TextData, ALineWithAValueTooManyOrTooFewEndsReadWithWarnings)
+{
+    const char* const head = "a b c\r\n1 0 1\r\n";
+    const struct {
+        std::string Lines;
+        Strings Log;  // after the line that names the file
+        std::vector<long double> Case3;
+    } cases[] = {
+        {"0 1 1 1\r\n1 1 0\r\n0 0 1\r\n",
+         {" ** WARNING: Line    2 after the header holds 4 values, the file has 3 variables: the cases after it are "
+          "shifted."},
+         {1, 1, 1, 1}},
+        {"0 1\r\n1 1 0\r\n0 0 1\r\n",
+         {" ** WARNING: Line    2 after the header holds 2 values, the file has 3 variables: the cases after it are "
+          "shifted.",
+          " ** WARNING: Invalid character at line    4, position   3: <EOF> (HEX --)"},
+         {1, 1, 0, 0}},
+        {"0 1 1\r\n1 1 0\r\n0 0 1", {}, {1, 1, 1, 0}},  // sound
+    };
+    QTest::keyClick(W("opt_ascii_hdr"), Qt::Key_Space);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Lines);
+        const std::string path = Write("lines.dat", head + c.Lines);
+        OpenAs("opt_ascii_crlf", path);
+        EXPECT_EQ(Form().StatusText(0), " Preview: 3 variables and 4 observations found. Click READ to proceed...");
+        AnalysisData.WarningCount = 0;
+        log_->Clear();
+        QTest::mouseClick(W("ASCIIReadBut"), Qt::LeftButton);
+
+        Strings log = LinesOf(*log_);
+        ASSERT_FALSE(log.empty());
+        log.erase(log.begin());
+        EXPECT_EQ(log, c.Log);
+        EXPECT_EQ(AnalysisData.DataValues[3].Std(), c.Case3);
+        const auto w = static_cast<std::int32_t>(c.Log.size());
+        EXPECT_EQ(AnalysisData.WarningCount, w);
+        if (w == 0) {
+            EXPECT_EQ(Form().StatusText(0), " Data read successfully!");
+            EXPECT_TRUE(Prompts().Messages.empty());
+        } else {
+            EXPECT_EQ(Form().StatusText(0),
+                      " Reading data: 0 errors and " + IntText(w) + " warnings occured. Pls. check the log!");
+            EXPECT_EQ(Prompts().Messages, Strings{"Warning: Ambiguities occurred. Check OUTPUT > LOG for details."});
+        }
+    }
 }
 
 TEST_F(TextData, LineEndNotesAndTheLineEndOptions)
@@ -329,8 +425,10 @@ TEST_F(TextData, AFileWithoutValuesPreviewsAsSuchAndReadLoadsNothing)
     } cases[] = {
         {"", false, " Preview: 0 variables and 0 observations found - no data to read."},
         {"\r\n \r\n", false, " Preview: 0 variables and 2 observations found - no data to read."},
-        {"1 0 1", false, " Preview: 3 variables and 0 observations found - no data to read."},  // no line end
         {"a b\r\n", true, " Preview: 2 variables and 0 observations found - no data to read."},
+        // No line end at all: the header alone, or separators alone.
+        {"a b", true, " Preview: 2 variables and 0 observations found - no data to read."},
+        {" \t ", false, " Preview: 0 variables and 0 observations found - no data to read."},
     };
     const std::string good = Write("good.dat", "1 0\r\n0 1\r\n");
     for (const auto& c : cases) {
