@@ -33,6 +33,9 @@ struct TParseState {
     bool DictionaryDone = false;
     bool DictionaryOnly = false;
     bool StoppedAtCases = false;  // a dictionary-only parse ended where the cases begin
+    // The width each string variable's records declare, by the variable's index (0 for a number):
+    // the width of its values, whatever its print format says.
+    std::vector<std::int32_t> DeclaredWidths;
     // The case being delivered, counted from 0 (-1 before the first), its cells and which of
     // them have come: a case whose cells did not all come is damaged.
     std::int64_t Row = -1;
@@ -120,6 +123,8 @@ int OnVariable(int index, readstat_variable_t* variable, const char* valLabels, 
         std::int64_t width = static_cast<std::int64_t>(readstat_variable_get_storage_width(variable));
         if (parsed && fmt.Type == 1) width = fmt.Width;
         if (parsed && fmt.Type == 2) width = fmt.Width / 2;
+        if (static_cast<std::size_t>(index) < st->DeclaredWidths.size() && st->DeclaredWidths[index] > 0)
+            width = st->DeclaredWidths[index];
         if (width < 1) width = 1;
         if (width > MaxStringLength) width = MaxStringLength;
         v.Type = static_cast<std::int32_t>(width);
@@ -338,6 +343,15 @@ public:
         if (swap_) v = __builtin_bswap64(v);
         std::memcpy(into, &v, sizeof v);
     }
+    // Two 32-bit values, one after the other, as the file holds them.
+    void Put(const std::int32_t (&v)[2], unsigned char (&into)[8]) const
+    {
+        for (std::size_t k = 0; k < 2; ++k) {
+            auto u = static_cast<std::uint32_t>(v[k]);
+            if (swap_) u = __builtin_bswap32(u);
+            std::memcpy(into + 4 * k, &u, sizeof u);
+        }
+    }
 
 private:
     const TRawFile& file_;
@@ -374,6 +388,27 @@ std::string RecordName(const char (&bytes)[8])
     return name;
 }
 
+// A numeric variable's print and write formats (the two 32-bit fields at the offset): either as
+// the string format A makes ReadStat read the variable's values as texts. PSPP takes F8.2 in its
+// place, and so does the parse, through a patch. False where the file ends before the formats.
+bool PatchStringFormats(const TFileNumbers& n, std::uint64_t at, std::vector<TPatch>& patches)
+{
+    std::int32_t formats[2] = {};
+    if (!n.Int32(at, formats[0]) || !n.Int32(at + 4, formats[1])) return false;
+    bool patched = false;
+    for (std::int32_t& f : formats) {
+        if (((f >> 16) & 0xFF) != 1) continue;
+        f = (5 << 16) | (8 << 8) | 2;
+        patched = true;
+    }
+    if (!patched) return true;
+    TPatch p;
+    p.Offset = at;
+    n.Put(formats, p.Bytes);
+    patches.push_back(p);
+    return true;
+}
+
 // The records are walked as ReadStat walks them; where the walk meets something it cannot follow
 // it stops, and ReadStat will say what is wrong.
 TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
@@ -408,7 +443,8 @@ TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
             char name[8] = {};
             std::int32_t hasLabel = 0, missing = 0;
             if (!int32(pos + 4, v.Width) || !int32(pos + 8, hasLabel) || !int32(pos + 12, missing) ||
-                !got(file.Read(pos + 24, name, sizeof name)) || !skip(32))
+                !got(file.Read(pos + 24, name, sizeof name)) ||
+                (v.Width == 0 && !got(PatchStringFormats(n, pos + 16, walk.Patches))) || !skip(32))
                 return stop();
             v.Name = RecordName(name);
             walk.Variables.push_back(std::move(v));
@@ -558,16 +594,49 @@ std::int64_t SegmentsOf(std::int64_t width) { return width < 256 ? 1 : (width + 
 
 // Whether the variables from the one at first on are the segments of a very long string of the
 // width: each a string whose width rounds to that of its part, as PSPP checks them.
-bool HoldsLongString(const std::vector<const TVarRecord*>& vars, std::size_t first, std::int64_t width)
+bool HoldsLongString(const std::vector<TVarRecord>& vars, std::size_t first, std::int64_t width)
 {
     const std::int64_t segments = SegmentsOf(width);
     if (width > MaxStringLength || segments < 2 || first + static_cast<std::size_t>(segments) > vars.size()) return false;
     for (std::int64_t k = 0; k < segments; ++k) {
         const std::int64_t part = k < segments - 1 ? 255 : width - 252 * k;
-        const std::int32_t w = vars[first + static_cast<std::size_t>(k)]->Width;
+        const std::int32_t w = vars[first + static_cast<std::size_t>(k)].Width;
         if (w <= 0 || (w + 7) / 8 != (part + 7) / 8) return false;
     }
     return true;
+}
+
+// The very-long-string records read against the variables.
+struct TLongStrings {
+    std::vector<TVarRecord> Vars;  // the records that begin a variable or a segment of one
+    // Every variable an entry names (ReadStat matches short names regardless of ASCII case).
+    std::vector<std::pair<std::size_t, TLongString>> Named;
+    // The very long strings, by their first segment: the first entry its variables hold makes
+    // one. The segments after its first may share a name with the variable of another entry,
+    // which then changes nothing.
+    std::map<std::size_t, std::int64_t> Heads;
+    std::vector<char> LaterSegment;
+};
+
+TLongStrings ReadLongStrings(const std::vector<TVarRecord>& records, const std::vector<std::string>& texts)
+{
+    TLongStrings l;
+    for (const TVarRecord& r : records)
+        if (r.Width >= 0) l.Vars.push_back(r);
+    for (const std::string& text : texts) {
+        for (const TLongString& e : LongStringEntries(text)) {
+            const std::string key = UpperAscii(e.Name);
+            for (std::size_t i = 0; i < l.Vars.size(); ++i)
+                if (UpperAscii(l.Vars[i].Name) == key) l.Named.emplace_back(i, e);
+        }
+    }
+    l.LaterSegment.assign(l.Vars.size(), 0);
+    for (const auto& [i, e] : l.Named) {
+        if (l.Heads.count(i) != 0 || !HoldsLongString(l.Vars, i, e.Width)) continue;
+        l.Heads[i] = e.Width;
+        for (std::int64_t k = 1; k < SegmentsOf(e.Width); ++k) l.LaterSegment[i + static_cast<std::size_t>(k)] = 1;
+    }
+    return l;
 }
 
 // Why the very-long-string records do not agree with the variables they name; empty when they
@@ -575,40 +644,19 @@ bool HoldsLongString(const std::vector<const TVarRecord*>& vars, std::size_t fir
 // that follow into it. An entry that names no variable is passed by (by ReadStat as by PSPP), as
 // is one that gives a string of up to 252 bytes the width its record gives it: both leave the
 // variables as they are.
-std::string LongStringFault(const std::vector<TVarRecord>& records, const std::vector<std::string>& texts)
+std::string LongStringFault(const TLongStrings& l)
 {
-    std::vector<const TVarRecord*> vars;  // the records that begin a variable or a segment
-    for (const TVarRecord& r : records)
-        if (r.Width >= 0) vars.push_back(&r);
-    // Every variable an entry names (ReadStat matches short names regardless of ASCII case).
-    std::vector<std::pair<std::size_t, TLongString>> named;
-    for (const std::string& text : texts) {
-        for (const TLongString& e : LongStringEntries(text)) {
-            const std::string key = UpperAscii(e.Name);
-            for (std::size_t i = 0; i < vars.size(); ++i)
-                if (UpperAscii(vars[i]->Name) == key) named.emplace_back(i, e);
-        }
-    }
-    // The very long strings: the first entry its variables hold makes one; the segments after
-    // its first may share a name with a variable of another entry, which then changes nothing.
-    std::map<std::size_t, std::int64_t> heads;
-    std::vector<char> laterSegment(vars.size(), 0);
-    for (const auto& [i, e] : named) {
-        if (heads.count(i) != 0 || !HoldsLongString(vars, i, e.Width)) continue;
-        heads[i] = e.Width;
-        for (std::int64_t k = 1; k < SegmentsOf(e.Width); ++k) laterSegment[i + static_cast<std::size_t>(k)] = 1;
-    }
-    for (const auto& [i, e] : named) {
-        const TVarRecord& v = *vars[i];
-        const auto head = heads.find(i);
+    for (const auto& [i, e] : l.Named) {
+        const TVarRecord& v = l.Vars[i];
+        const auto head = l.Heads.find(i);
         const bool harmless = v.Width > 0 && v.Width <= 252 && e.Width == v.Width;
-        if (harmless || laterSegment[i] != 0 || (head != heads.end() && head->second == e.Width)) continue;
+        if (harmless || l.LaterSegment[i] != 0 || (head != l.Heads.end() && head->second == e.Width)) continue;
         const std::string name = AsUtf8(e.Name);
         const std::string width = std::to_string(e.Width);
         if (v.Width == 0)
             return DamagedIntro() + "its record of very long strings gives the numeric variable " + name +
                    " the width " + width + ", so its variables would be read merged and moved.";
-        if (head != heads.end())
+        if (head != l.Heads.end())
             return DamagedIntro() + "its record of very long strings gives " + name + " two widths.";
         return DamagedIntro() + "its record of very long strings gives " + name + " the width " + width +
                ", which the variables that follow it do not hold.";
@@ -616,16 +664,31 @@ std::string LongStringFault(const std::vector<TVarRecord>& records, const std::v
     return {};
 }
 
-// Why the variable records of a complete dictionary cannot be read as the cases' layout; empty
-// when they can. caseSize is the header's count of value positions a case, -1 for none.
-std::string VariableRecordFault(const TDictionaryWalk& walk, std::int32_t caseSize)
+// The width of each variable as ReadStat numbers them (0 for a number): a very long string's from
+// its entry, every other from its record.
+std::vector<std::int32_t> DeclaredWidths(const TLongStrings& l)
 {
+    std::vector<std::int32_t> widths;
+    for (std::size_t i = 0; i < l.Vars.size();) {
+        const auto head = l.Heads.find(i);
+        widths.push_back(head != l.Heads.end() ? static_cast<std::int32_t>(head->second) : l.Vars[i].Width);
+        i += head != l.Heads.end() ? static_cast<std::size_t>(SegmentsOf(head->second)) : 1;
+    }
+    return widths;
+}
+
+// Why the variable records of a complete dictionary cannot be read as the cases' layout; empty
+// when they can. caseSize is the header's count of value positions a case; as PSPP takes it, one
+// of 0 or less, or too large to be one, gives none (-1 is the usual "unknown").
+std::string VariableRecordFault(const TDictionaryWalk& walk, const TLongStrings& longStrings, std::int32_t caseSize)
+{
+    const bool sized = caseSize > 0 && caseSize <= std::numeric_limits<std::int32_t>::max() / 16;
     std::string fault = WidthFault(walk.Variables);
-    if (fault.empty() && caseSize != -1 && static_cast<std::size_t>(caseSize) != walk.Variables.size())
+    if (fault.empty() && sized && static_cast<std::size_t>(caseSize) != walk.Variables.size())
         fault = DamagedIntro() + "its header gives each case " + std::to_string(caseSize) +
                 " value positions, but its variables take " + std::to_string(walk.Variables.size()) +
                 ", so its values would be read out of place.";
-    if (fault.empty()) fault = LongStringFault(walk.Variables, walk.LongStrings);
+    if (fault.empty()) fault = LongStringFault(longStrings);
     return fault;
 }
 
@@ -645,6 +708,7 @@ struct THeaderCheck {
     // Where the cases begin and how many value positions each takes (complete dictionaries only).
     std::uint64_t DataStart = 0;
     std::uint64_t CaseSlots = 0;
+    std::vector<std::int32_t> DeclaredWidths;
 };
 
 // The compression codes a file may have: 0 or 1 (bytecode) after "$FL2", 2 (zlib) after "$FL3".
@@ -703,7 +767,11 @@ THeaderCheck CheckHeader(const std::string& path)
                    " where every SPSS file has 100, so each of its numbers would be read wrong.";
     TDictionaryWalk walk;
     if (c.Reason.empty()) walk = WalkDictionary(file, n);
-    if (walk.End == TDictionaryEnd::Complete) c.Reason = VariableRecordFault(walk, caseSize);
+    if (walk.End == TDictionaryEnd::Complete) {
+        const TLongStrings longStrings = ReadLongStrings(walk.Variables, walk.LongStrings);
+        c.Reason = VariableRecordFault(walk, longStrings, caseSize);
+        c.DeclaredWidths = DeclaredWidths(longStrings);
+    }
     if (!c.Reason.empty()) {
         c.Result = SPSS_FILE_DAMAGED;
         return c;
@@ -972,6 +1040,7 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
     st.Sink = sink;
     st.MaxCases = std::max<std::int64_t>(maxCases, 0);
     st.DictionaryOnly = maxCases == DictionaryOnly;
+    st.DeclaredWidths = header.DeclaredWidths;
     constexpr const char* TooManyCases = "The file holds more cases than can be counted (more than 2147483647).";
     const readstat_error_t e = readstat_parse_sav(parser.get(), path.c_str(), &st);
     if (st.StoppedAtCases && !st.Broken) {

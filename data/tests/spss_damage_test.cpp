@@ -432,15 +432,9 @@ struct TLayoutSources {
 
 TLayoutSources MakeLayoutSources(const TempDir& dir)
 {
-    std::string cases;
-    const char* const texts[] = {"abc", "\"\"", "\"twenty-four characters.\"", "\"x y\""};
-    for (int c = 0; c < 200; ++c)
-        cases += std::to_string(c * 0.125 + 0.001) + " " + texts[c % 4] + " " + std::to_string(c % 2) + " " +
-                 (c % 7 == 3 ? std::string(".") : std::to_string(c * 0.5)) + " " + std::to_string(c * 3) + " " +
-                 std::to_string(c % 3) + "\n";
     const char* const options[] = {"/UNCOMPRESSED", "/COMPRESSED", "/ZCOMPRESSED"};
-    std::string syntax = "DATA LIST LIST /x (F8.3) s (A24) i (F1.0) m (F5.1) y (F8.2) z (F2.0).\nBEGIN DATA\n" +
-                         cases + "END DATA.\n";
+    std::string syntax = std::string("DATA LIST LIST ") + spsstest::LayoutVariables + ".\nBEGIN DATA\n" +
+                         spsstest::LayoutCaseLines(200) + "END DATA.\n";
     for (int k = 0; k < 3; ++k)
         syntax += "SAVE OUTFILE='" + dir.File("cases" + std::to_string(k) + ".sav") + "' " + options[k] + ".\n";
     syntax += "DATA LIST LIST /I1 TO I8 (F1.0).\nBEGIN DATA\n1 0 1 0 1 0 1 1\n0 1 1 0 0 1 1 0\nEND DATA.\n"
@@ -578,6 +572,26 @@ void AddVariableRecordFaults(const TLayoutSources& sources, std::vector<TLayoutC
                      "The file is damaged: its variable record no. 2 gives the width 300, which no variable has."});
 }
 
+// Formats that do not fit their variables: a string format on a number made ReadStat read the
+// number's bytes as a text, and a string's format of another width cut its values. PSPP puts
+// formats of their own in their place and reads the values whole.
+void AddUnfitFormats(const TLayoutSources& sources, std::vector<TLayoutCase>& cases)
+{
+    const auto format = [](int type, int width) { return (type << 16) | (width << 8); };
+    const spsstest::TSavLayout numbers = spsstest::LayoutOf(sources.Numbers);
+    const spsstest::TSavLayout layout = spsstest::LayoutOf(sources.Cases[0]);
+    ASSERT_TRUE(numbers.Ok && layout.Ok);
+    std::string printA = sources.Numbers;
+    PutInt32At(printA, numbers.Records[1].first + 16, format(1, 8));
+    cases.push_back({"a number printed as A8", printA, TLayoutOutcome::AsPspp, ""});
+    std::string writeA = sources.Cases[0];
+    PutInt32At(writeA, layout.Records[0].first + 20, format(1, 8));
+    cases.push_back({"a number written as A8", writeA, TLayoutOutcome::AsPspp, ""});
+    std::string halfWidth = sources.Cases[0];
+    PutInt32At(halfWidth, layout.Records[1].first + 16, format(2, 24));
+    cases.push_back({"a string of 24 printed as AHEX24", halfWidth, TLayoutOutcome::AsPspp, ""});
+}
+
 void AddCompressionCodes(const TLayoutSources& sources, std::vector<TLayoutCase>& cases)
 {
     const std::pair<int, std::int32_t> codes[] = {{0, 5}, {1, 5}, {2, 5}, {0, 2}, {2, 1}};
@@ -601,7 +615,7 @@ bool PsppFindsAPartialCase(const spsstest::TPsppCases& pspp)
 // Files whose cases would be read with values lost or moved: a header without a case count over a
 // file that ends inside a case, very-long-string records that name numeric variables or widths
 // the variables do not hold, dictionaries that do not fill the header's case size or continue a
-// numeric variable, an unknown compression code. Each is refused with its reason, also by a
+// numeric variable, formats that do not fit their variables, an unknown compression code. Each is refused with its reason, also by a
 // listing's quick open, or read exactly as PSPP reads it; the valid neighbours are read as PSPP
 // reads them.
 TEST(SpssCaseLayouts, EachIsRefusedWithItsReasonOrReadAsPsppReadsIt)
@@ -619,6 +633,7 @@ TEST(SpssCaseLayouts, EachIsRefusedWithItsReasonOrReadAsPsppReadsIt)
     ASSERT_NO_FATAL_FAILURE(AddLongStringRecords(sources, cases));
     quick.insert(cases.size());
     ASSERT_NO_FATAL_FAILURE(AddVariableRecordFaults(sources, cases));
+    ASSERT_NO_FATAL_FAILURE(AddUnfitFormats(sources, cases));
     quick.insert(cases.size());
     AddCompressionCodes(sources, cases);
     std::vector<std::string> paths, asked;
@@ -656,7 +671,10 @@ TEST(SpssCaseLayouts, EachIsRefusedWithItsReasonOrReadAsPsppReadsIt)
             }
             ++refusedAsCut;
         }
-        ASSERT_TRUE(ours.Refused);
+        if (!ours.Refused) {
+            ADD_FAILURE() << "read with " << ours.Count << " cases of " << ours.Names.size() << " variables";
+            continue;
+        }
         EXPECT_EQ(ours.Message, c.Outcome == TLayoutOutcome::Refused ? DamagedText : ReadErrorText);
         if (c.Outcome == TLayoutOutcome::CutShort)
             EXPECT_NE(std::find(std::begin(cutReasons), std::end(cutReasons), component.OpenFailure()), std::end(cutReasons))
@@ -669,7 +687,7 @@ TEST(SpssCaseLayouts, EachIsRefusedWithItsReasonOrReadAsPsppReadsIt)
         }
     }
     // Both ways are taken: the cuts inside cases are refused, the whole cases read.
-    EXPECT_EQ(readAsPspp, 6u);
+    EXPECT_EQ(readAsPspp, 9u);
     EXPECT_EQ(refusedAsCut, 14u);
     EXPECT_EQ(spssOpenFileCount(), 0);
 }
