@@ -326,10 +326,17 @@ public:
     TFileNumbers(const TRawFile& file, bool swap) : file_(file), swap_(swap) {}
     bool Int32(std::uint64_t at, std::int32_t& v) const
     {
-        std::uint32_t u = 0;
-        if (!file_.Read(at, &u, sizeof u)) return false;
-        v = static_cast<std::int32_t>(swap_ ? __builtin_bswap32(u) : u);
+        unsigned char bytes[4];
+        if (!file_.Read(at, bytes, sizeof bytes)) return false;
+        v = Int32Of(bytes);
         return true;
+    }
+    // A 32-bit value of bytes read from the file.
+    std::int32_t Int32Of(const unsigned char* bytes) const
+    {
+        std::uint32_t u = 0;
+        std::memcpy(&u, bytes, sizeof u);
+        return static_cast<std::int32_t>(swap_ ? __builtin_bswap32(u) : u);
     }
     bool Bits64(std::uint64_t at, std::uint64_t& v) const
     {
@@ -381,32 +388,32 @@ struct TDictionaryWalk {
     std::uint64_t DataStart = 0;
 };
 
-std::string RecordName(const char (&bytes)[8])
+// The name of a variable record: its 8 bytes up to a zero byte, without trailing blanks.
+std::string RecordName(const unsigned char* bytes)
 {
     std::string name(bytes, std::find(bytes, bytes + 8, '\0'));
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return name;
 }
 
-// A numeric variable's print and write formats (the two 32-bit fields at the offset): either as
-// the string format A makes ReadStat read the variable's values as texts. PSPP takes F8.2 in its
-// place, and so does the parse, through a patch. False where the file ends before the formats.
-bool PatchStringFormats(const TFileNumbers& n, std::uint64_t at, std::vector<TPatch>& patches)
+// A numeric variable's print and write formats, as they stand at the offset: either as the
+// string format A makes ReadStat read the variable's values as texts. PSPP takes F8.2 in its
+// place, and so does the parse, through a patch.
+void PatchStringFormats(const TFileNumbers& n, std::uint64_t at, const unsigned char* bytes,
+                        std::vector<TPatch>& patches)
 {
-    std::int32_t formats[2] = {};
-    if (!n.Int32(at, formats[0]) || !n.Int32(at + 4, formats[1])) return false;
+    std::int32_t formats[2] = {n.Int32Of(bytes), n.Int32Of(bytes + 4)};
     bool patched = false;
     for (std::int32_t& f : formats) {
         if (((f >> 16) & 0xFF) != 1) continue;
         f = (5 << 16) | (8 << 8) | 2;
         patched = true;
     }
-    if (!patched) return true;
+    if (!patched) return;
     TPatch p;
     p.Offset = at;
     n.Put(formats, p.Bytes);
     patches.push_back(p);
-    return true;
 }
 
 // The records are walked as ReadStat walks them; where the walk meets something it cannot follow
@@ -439,15 +446,17 @@ TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
         std::int32_t type = 0;
         if (!int32(pos, type)) return stop();
         if (type == 2) {
+            // The record at once: type, width, label flag, count of missing values, print and
+            // write formats, name.
+            unsigned char record[32];
+            if (!got(file.Read(pos, record, sizeof record))) return stop();
             TVarRecord v;
-            char name[8] = {};
-            std::int32_t hasLabel = 0, missing = 0;
-            if (!int32(pos + 4, v.Width) || !int32(pos + 8, hasLabel) || !int32(pos + 12, missing) ||
-                !got(file.Read(pos + 24, name, sizeof name)) ||
-                (v.Width == 0 && !got(PatchStringFormats(n, pos + 16, walk.Patches))) || !skip(32))
-                return stop();
-            v.Name = RecordName(name);
+            v.Width = n.Int32Of(record + 4);
+            const std::int32_t hasLabel = n.Int32Of(record + 8), missing = n.Int32Of(record + 12);
+            if (v.Width == 0) PatchStringFormats(n, pos + 16, record + 16, walk.Patches);
+            v.Name = RecordName(record + 24);
             walk.Variables.push_back(std::move(v));
+            if (!skip(32)) return stop();
             if (hasLabel != 0) {
                 std::int32_t length = 0;
                 if (!int32(pos, length) || length < 0 || !skip(4 + (static_cast<std::uint64_t>(length) + 3) / 4 * 4))
@@ -597,7 +606,8 @@ std::int64_t SegmentsOf(std::int64_t width) { return width < 256 ? 1 : (width + 
 bool HoldsLongString(const std::vector<TVarRecord>& vars, std::size_t first, std::int64_t width)
 {
     const std::int64_t segments = SegmentsOf(width);
-    if (width > MaxStringLength || segments < 2 || first + static_cast<std::size_t>(segments) > vars.size()) return false;
+    if (width > MaxStringLength || segments < 2 || first + static_cast<std::size_t>(segments) > vars.size())
+        return false;
     for (std::int64_t k = 0; k < segments; ++k) {
         const std::int64_t part = k < segments - 1 ? 255 : width - 252 * k;
         const std::int32_t w = vars[first + static_cast<std::size_t>(k)].Width;
@@ -716,8 +726,8 @@ std::string CompressionFault(std::string_view mark, std::int32_t compression)
 {
     const bool zlib = mark == "$FL3";
     if (zlib ? compression == 2 : compression == 0 || compression == 1) return {};
-    return DamagedIntro() + "its header gives the compression code " + std::to_string(compression) + ", where a file that begins with \"" +
-           std::string(mark) + "\" has " + (zlib ? "2" : "0 or 1") + ".";
+    return DamagedIntro() + "its header gives the compression code " + std::to_string(compression) +
+           ", where a file that begins with \"" + std::string(mark) + "\" has " + (zlib ? "2" : "0 or 1") + ".";
 }
 
 // What the header says before ReadStat reads the file: whether it is a system file at all, whole

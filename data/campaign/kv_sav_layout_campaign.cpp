@@ -53,7 +53,8 @@ std::vector<TSource> MakeSources(const TempDir& dir)
 {
     std::string mixed;
     for (int c = 0; c < 20; ++c)
-        mixed += std::to_string(c) + " 'a" + std::to_string(c) + "' '" + std::string(static_cast<std::size_t>(c % 9), 'm') +
+        mixed += std::to_string(c) + " 'a" + std::to_string(c) + "' '" +
+                 std::string(static_cast<std::size_t>(c % 9), 'm') +
                  "' '" + std::string(static_cast<std::size_t>(c * 13 % 240), 'L') + "' " + std::to_string(c % 2) + "\n";
     const char* const options[] = {"/UNCOMPRESSED", "/COMPRESSED", "/ZCOMPRESSED"};
     std::string syntax;
@@ -62,9 +63,11 @@ std::vector<TSource> MakeSources(const TempDir& dir)
         names.push_back(stem + std::to_string(option));
         syntax += "SAVE OUTFILE='" + dir.File(names.back() + ".sav") + "' " + options[option] + ".\n";
     };
-    syntax += std::string("DATA LIST LIST ") + LayoutVariables + ".\nBEGIN DATA\n" + LayoutCaseLines(120) + "END DATA.\n";
+    syntax += std::string("DATA LIST LIST ") + LayoutVariables + ".\nBEGIN DATA\n" + LayoutCaseLines(120) +
+              "END DATA.\n";
     for (int k = 0; k < 3; ++k) save("cases", k);
-    syntax += "DATA LIST LIST /I1 TO I8 (F1.0).\nBEGIN DATA\n1 0 1 0 1 0 1 1\n0 1 1 0 0 1 1 0\n1 1 1 1 0 0 0 0\nEND DATA.\n";
+    syntax += "DATA LIST LIST /I1 TO I8 (F1.0).\nBEGIN DATA\n"
+              "1 0 1 0 1 0 1 1\n0 1 1 0 0 1 1 0\n1 1 1 1 0 0 0 0\nEND DATA.\n";
     for (int k = 0; k < 2; ++k) save("numbers", k);
     syntax += "DATA LIST LIST /id (F2.0) long (A300) after (F1.0).\nBEGIN DATA\n1 '" + std::string(200, 'a') +
               "' 0\n2 short 1\n3 '' 1\nEND DATA.\n";
@@ -121,7 +124,8 @@ std::string CaseCountMutation(const TSource& s, std::string& b, TMutationRandom&
     case 0:
     case 1: {  // cut near the end or anywhere in the cases
         const std::size_t span = b.size() - data;
-        const std::size_t cut = random.Below(2) == 0 ? random.Below(std::min<std::size_t>(span, 80) + 1) : random.Below(span + 1);
+        const std::size_t cut =
+            random.Below(2) == 0 ? random.Below(std::min<std::size_t>(span, 80) + 1) : random.Below(span + 1);
         b.resize(b.size() - cut);
         what += ", cut by " + std::to_string(cut);
         break;
@@ -161,7 +165,8 @@ std::string LongStringMutation(const TSource& s, std::string& b, TMutationRandom
     const std::size_t entries = 1 + random.Below(3);
     std::string what = "record";
     for (std::size_t k = 0; k < entries; ++k) {
-        std::string name = random.Below(8) == 0 ? std::string("NOSUCH") : s.ShortNames[random.Below(s.ShortNames.size())];
+        std::string name =
+            random.Below(8) == 0 ? std::string("NOSUCH") : s.ShortNames[random.Below(s.ShortNames.size())];
         if (random.Below(6) == 0)
             for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const int width = random.Below(4) == 0 ? static_cast<int>(random.Below(1300)) : Pick(widths, random);
@@ -189,7 +194,8 @@ std::string DictionaryMutation(const TSource& s, std::string& b, TMutationRandom
     case 1:
     case 2: {  // a width
         const std::int32_t widths[] = {-1, -1, 0, 1, 8, 9, 24, 255, 256, 300, -2};
-        const std::int32_t width = random.Below(4) == 0 ? static_cast<std::int32_t>(random.Below(256)) : Pick(widths, random);
+        const std::int32_t width =
+            random.Below(4) == 0 ? static_cast<std::int32_t>(random.Below(256)) : Pick(widths, random);
         PutInt32(b, record + 4, width);
         return "width at " + std::to_string(record) + " = " + std::to_string(width);
     }
@@ -255,7 +261,8 @@ bool TextArtifact(const std::string& ours, const std::string& pspp)
 {
     if (pspp.size() < ours.size() && ours.compare(0, pspp.size(), pspp) == 0) return true;
     std::string mine, theirs;
-    std::copy_if(ours.begin(), ours.end(), std::back_inserter(mine), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::copy_if(ours.begin(), ours.end(), std::back_inserter(mine),
+                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     std::copy_if(pspp.begin(), pspp.end(), std::back_inserter(theirs), [](char c) { return c != '?'; });
     return mine == theirs;
 }

@@ -615,9 +615,9 @@ bool PsppFindsAPartialCase(const spsstest::TPsppCases& pspp)
 // Files whose cases would be read with values lost or moved: a header without a case count over a
 // file that ends inside a case, very-long-string records that name numeric variables or widths
 // the variables do not hold, dictionaries that do not fill the header's case size or continue a
-// numeric variable, formats that do not fit their variables, an unknown compression code. Each is refused with its reason, also by a
-// listing's quick open, or read exactly as PSPP reads it; the valid neighbours are read as PSPP
-// reads them.
+// numeric variable, formats that do not fit their variables, an unknown compression code. Each
+// is refused with its reason, also by a listing's quick open, or read exactly as PSPP reads it;
+// the valid neighbours are read as PSPP reads them.
 TEST(SpssCaseLayouts, EachIsRefusedWithItsReasonOrReadAsPsppReadsIt)
 {
     KV_REQUIRE_PSPP();
@@ -677,7 +677,8 @@ TEST(SpssCaseLayouts, EachIsRefusedWithItsReasonOrReadAsPsppReadsIt)
         }
         EXPECT_EQ(ours.Message, c.Outcome == TLayoutOutcome::Refused ? DamagedText : ReadErrorText);
         if (c.Outcome == TLayoutOutcome::CutShort)
-            EXPECT_NE(std::find(std::begin(cutReasons), std::end(cutReasons), component.OpenFailure()), std::end(cutReasons))
+            EXPECT_NE(std::find(std::begin(cutReasons), std::end(cutReasons), component.OpenFailure()),
+                      std::end(cutReasons))
                 << component.OpenFailure();
         else
             EXPECT_EQ(component.OpenFailure(), c.Reason);
