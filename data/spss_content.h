@@ -136,7 +136,11 @@ inline constexpr std::int64_t DictionaryOnly = -1;
 // name VAR001, VAR002, ... that no variable of the file has. A compressed file whose compression
 // bias is not 100 is refused (ReadStat would shift every number by the difference); the values of
 // the floating-point record (system-missing, highest, lowest) are taken as every SPSS writer
-// writes them, whatever a damaged record says.
+// writes them, whatever a damaged record says. A file whose cases ReadStat would read with values
+// lost, merged or moved is refused: variable records, a very-long-string record or a header's
+// case size that do not agree, a compression code no SPSS file has, a header without a case count
+// over a file that ends inside a case. A numeric variable with the string format A is read as a
+// number (F8.2), and a string's values are as wide as its records say, whatever its format.
 std::int32_t ParseSavFile(const std::string& path, std::int64_t maxCases, TSavContent& content,
                           ISavCaseSink* sink = nullptr, std::string* reason = nullptr);
 

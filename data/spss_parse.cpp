@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <set>
@@ -32,6 +33,9 @@ struct TParseState {
     bool DictionaryDone = false;
     bool DictionaryOnly = false;
     bool StoppedAtCases = false;  // a dictionary-only parse ended where the cases begin
+    // The width each string variable's records declare, by the variable's index (0 for a number):
+    // the width of its values, whatever its print format says.
+    std::vector<std::int32_t> DeclaredWidths;
     // The case being delivered, counted from 0 (-1 before the first), its cells and which of
     // them have come: a case whose cells did not all come is damaged.
     std::int64_t Row = -1;
@@ -119,6 +123,8 @@ int OnVariable(int index, readstat_variable_t* variable, const char* valLabels, 
         std::int64_t width = static_cast<std::int64_t>(readstat_variable_get_storage_width(variable));
         if (parsed && fmt.Type == 1) width = fmt.Width;
         if (parsed && fmt.Type == 2) width = fmt.Width / 2;
+        if (static_cast<std::size_t>(index) < st->DeclaredWidths.size() && st->DeclaredWidths[index] > 0)
+            width = st->DeclaredWidths[index];
         if (width < 1) width = 1;
         if (width > MaxStringLength) width = MaxStringLength;
         v.Type = static_cast<std::int32_t>(width);
@@ -320,10 +326,17 @@ public:
     TFileNumbers(const TRawFile& file, bool swap) : file_(file), swap_(swap) {}
     bool Int32(std::uint64_t at, std::int32_t& v) const
     {
-        std::uint32_t u = 0;
-        if (!file_.Read(at, &u, sizeof u)) return false;
-        v = static_cast<std::int32_t>(swap_ ? __builtin_bswap32(u) : u);
+        unsigned char bytes[4];
+        if (!file_.Read(at, bytes, sizeof bytes)) return false;
+        v = Int32Of(bytes);
         return true;
+    }
+    // A 32-bit value of bytes read from the file.
+    std::int32_t Int32Of(const unsigned char* bytes) const
+    {
+        std::uint32_t u = 0;
+        std::memcpy(&u, bytes, sizeof u);
+        return static_cast<std::int32_t>(swap_ ? __builtin_bswap32(u) : u);
     }
     bool Bits64(std::uint64_t at, std::uint64_t& v) const
     {
@@ -337,6 +350,15 @@ public:
         if (swap_) v = __builtin_bswap64(v);
         std::memcpy(into, &v, sizeof v);
     }
+    // Two 32-bit values, one after the other, as the file holds them.
+    void Put(const std::int32_t (&v)[2], unsigned char (&into)[8]) const
+    {
+        for (std::size_t k = 0; k < 2; ++k) {
+            auto u = static_cast<std::uint32_t>(v[k]);
+            if (swap_) u = __builtin_bswap32(u);
+            std::memcpy(into + 4 * k, &u, sizeof u);
+        }
+    }
 
 private:
     const TRawFile& file_;
@@ -347,12 +369,58 @@ private:
 // short), or at something it could not follow.
 enum class TDictionaryEnd { Complete, CutShort, Unknown };
 
-// The patches that make every floating-point record of the dictionary hold the usual values.
+// A variable record as ReadStat reads it: the name it matches very long strings by (up to a zero
+// byte, without trailing blanks) and the width (0 numeric, 1 to 255 a string, -1 the
+// continuation of a string).
+struct TVarRecord {
+    std::string Name;
+    std::int32_t Width = 0;
+};
+
+// What a walk over the dictionary found: the patches that make every floating-point record hold
+// the usual values, the variable records, the texts of the very-long-string records and where
+// the cases begin.
+struct TDictionaryWalk {
+    TDictionaryEnd End = TDictionaryEnd::Unknown;
+    std::vector<TPatch> Patches;
+    std::vector<TVarRecord> Variables;
+    std::vector<std::string> LongStrings;
+    std::uint64_t DataStart = 0;
+};
+
+// The name of a variable record: its 8 bytes up to a zero byte, without trailing blanks.
+std::string RecordName(const unsigned char* bytes)
+{
+    std::string name(bytes, std::find(bytes, bytes + 8, '\0'));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+// A numeric variable's print and write formats, as they stand at the offset: either as the
+// string format A makes ReadStat read the variable's values as texts. PSPP takes F8.2 in its
+// place, and so does the parse, through a patch.
+void PatchStringFormats(const TFileNumbers& n, std::uint64_t at, const unsigned char* bytes,
+                        std::vector<TPatch>& patches)
+{
+    std::int32_t formats[2] = {n.Int32Of(bytes), n.Int32Of(bytes + 4)};
+    bool patched = false;
+    for (std::int32_t& f : formats) {
+        if (((f >> 16) & 0xFF) != 1) continue;
+        f = (5 << 16) | (8 << 8) | 2;
+        patched = true;
+    }
+    if (!patched) return;
+    TPatch p;
+    p.Offset = at;
+    n.Put(formats, p.Bytes);
+    patches.push_back(p);
+}
+
 // The records are walked as ReadStat walks them; where the walk meets something it cannot follow
 // it stops, and ReadStat will say what is wrong.
-std::vector<TPatch> FloatRecordPatches(const TRawFile& file, const TFileNumbers& n, TDictionaryEnd& end)
+TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
 {
-    std::vector<TPatch> patches;
+    TDictionaryWalk walk;
     const std::uint64_t size = file.Size();
     std::uint64_t pos = HeaderBytes;
     bool cut = false;
@@ -371,15 +439,24 @@ std::vector<TPatch> FloatRecordPatches(const TRawFile& file, const TFileNumbers&
         return true;
     };
     auto stop = [&] {
-        end = cut ? TDictionaryEnd::CutShort : TDictionaryEnd::Unknown;
-        return patches;
+        walk.End = cut ? TDictionaryEnd::CutShort : TDictionaryEnd::Unknown;
+        return walk;
     };
     for (int records = 0; records < 1000000; ++records) {
         std::int32_t type = 0;
         if (!int32(pos, type)) return stop();
         if (type == 2) {
-            std::int32_t hasLabel = 0, missing = 0;
-            if (!int32(pos + 8, hasLabel) || !int32(pos + 12, missing) || !skip(32)) return stop();
+            // The record at once: type, width, label flag, count of missing values, print and
+            // write formats, name.
+            unsigned char record[32];
+            if (!got(file.Read(pos, record, sizeof record))) return stop();
+            TVarRecord v;
+            v.Width = n.Int32Of(record + 4);
+            const std::int32_t hasLabel = n.Int32Of(record + 8), missing = n.Int32Of(record + 12);
+            if (v.Width == 0) PatchStringFormats(n, pos + 16, record + 16, walk.Patches);
+            v.Name = RecordName(record + 24);
+            walk.Variables.push_back(std::move(v));
+            if (!skip(32)) return stop();
             if (hasLabel != 0) {
                 std::int32_t length = 0;
                 if (!int32(pos, length) || length < 0 || !skip(4 + (static_cast<std::uint64_t>(length) + 3) / 4 * 4))
@@ -407,6 +484,7 @@ std::vector<TPatch> FloatRecordPatches(const TRawFile& file, const TFileNumbers&
             if (!int32(pos + 4, subtype) || !int32(pos + 8, width) || !int32(pos + 12, count) || width < 0 ||
                 count < 0 || !skip(16))
                 return stop();
+            const std::uint64_t bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(count);
             if (subtype == 4 && width == 8 && count == 3) {
                 const std::uint64_t usual[3] = {SysmisBits, HighestBits, LowestBits};
                 for (std::uint64_t k = 0; k < 3; ++k) {
@@ -417,17 +495,211 @@ std::vector<TPatch> FloatRecordPatches(const TRawFile& file, const TFileNumbers&
                     TPatch p;
                     p.Offset = pos + 8 * k;
                     n.Put(usual[k], p.Bytes);
-                    patches.push_back(p);
+                    walk.Patches.push_back(p);
                 }
             }
-            if (!skip(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(count))) return stop();
+            if (subtype == 14 && bytes <= size - std::min(pos, size)) {
+                std::string text(bytes, '\0');
+                if (!got(file.Read(pos, text.data(), text.size()))) return stop();
+                walk.LongStrings.push_back(std::move(text));
+            }
+            if (!skip(bytes)) return stop();
         } else {
             if (type != 999 || !skip(8)) return stop();
-            end = TDictionaryEnd::Complete;
-            return patches;
+            walk.End = TDictionaryEnd::Complete;
+            walk.DataStart = pos;
+            return walk;
         }
     }
     return stop();
+}
+
+// ---- What the variable records must agree on -----------------------------------------------------
+//
+// ReadStat lays the cases out by the variable records alone: the header's count of value
+// positions a case, a continuation record where no string needs one and a very-long-string record
+// that does not describe the variables it names all go unnoticed, and the values are read moved
+// or merged. PSPP refuses such files or reads them with a warning; we refuse them and say why.
+
+// The start of every reason of a damaged file.
+std::string DamagedIntro() { return "The file is damaged: "; }
+
+// Why the widths of the variable records cannot be: a width no variable has, a continuation
+// record where no string needs one, a string without the continuation records of its width;
+// empty when they can.
+std::string WidthFault(const std::vector<TVarRecord>& records)
+{
+    std::size_t string = 0;  // the last string variable's record
+    std::int32_t owed = 0;   // the continuation records it still needs
+    auto lacking = [&] {
+        return DamagedIntro() + "its string variable " + AsUtf8(records[string].Name) + " (width " +
+               std::to_string(records[string].Width) + ") lacks continuation records that its width needs.";
+    };
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::int32_t w = records[i].Width;
+        const std::string number = "its variable record no. " + std::to_string(i + 1);
+        if (w == -1 && owed > 0) {
+            --owed;
+        } else if (w == -1 && i > 0 && records[i - 1].Width == 0) {
+            return DamagedIntro() + number + " continues a string, but follows the numeric variable " +
+                   AsUtf8(records[i - 1].Name) + ".";
+        } else if (w == -1) {
+            return DamagedIntro() + number + " continues a string, but no string before it needs one.";
+        } else if (owed > 0) {
+            return lacking();
+        } else if (w < 0 || w > 255) {
+            return DamagedIntro() + number + " gives the width " + std::to_string(w) + ", which no variable has.";
+        } else if (w > 0) {
+            string = i;
+            owed = (w + 7) / 8 - 1;
+        }
+    }
+    return owed > 0 ? lacking() : std::string();
+}
+
+std::string UpperAscii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// An entry of a very-long-string record: the name of a variable and the width it gives it.
+struct TLongString {
+    std::string Name;
+    std::int64_t Width = 0;
+};
+
+// The entries of a very-long-string record: NAME=WIDTH, separated by tabs and zero bytes. An entry
+// ReadStat could not take ends the list (ReadStat refuses the record).
+std::vector<TLongString> LongStringEntries(const std::string& text)
+{
+    std::vector<TLongString> entries;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '\t' || text[i] == '\0') {
+            ++i;
+            continue;
+        }
+        const std::size_t end = std::min(text.find('\t', i), text.size());
+        std::string entry = text.substr(i, end - i);
+        entry.erase(std::find(entry.begin(), entry.end(), '\0'), entry.end());
+        i = end;
+        const std::size_t eq = entry.find('=');
+        TLongString e;
+        e.Name = entry.substr(0, eq);
+        const std::string digits = eq == std::string::npos ? std::string() : entry.substr(eq + 1);
+        const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), e.Width);
+        if (e.Name.empty() || digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size())
+            break;
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+// The number of variable records (not continuations) a string of the width takes, as PSPP counts
+// them: one up to 255 bytes, else one for each 252 bytes begun.
+std::int64_t SegmentsOf(std::int64_t width) { return width < 256 ? 1 : (width + 251) / 252; }
+
+// Whether the variables from the one at first on are the segments of a very long string of the
+// width: each a string whose width rounds to that of its part, as PSPP checks them.
+bool HoldsLongString(const std::vector<TVarRecord>& vars, std::size_t first, std::int64_t width)
+{
+    const std::int64_t segments = SegmentsOf(width);
+    if (width > MaxStringLength || segments < 2 || first + static_cast<std::size_t>(segments) > vars.size())
+        return false;
+    for (std::int64_t k = 0; k < segments; ++k) {
+        const std::int64_t part = k < segments - 1 ? 255 : width - 252 * k;
+        const std::int32_t w = vars[first + static_cast<std::size_t>(k)].Width;
+        if (w <= 0 || (w + 7) / 8 != (part + 7) / 8) return false;
+    }
+    return true;
+}
+
+// The very-long-string records read against the variables.
+struct TLongStrings {
+    std::vector<TVarRecord> Vars;  // the records that begin a variable or a segment of one
+    // Every variable an entry names (ReadStat matches short names regardless of ASCII case).
+    std::vector<std::pair<std::size_t, TLongString>> Named;
+    // The very long strings, by their first segment: the first entry its variables hold makes
+    // one. The segments after its first may share a name with the variable of another entry,
+    // which then changes nothing.
+    std::map<std::size_t, std::int64_t> Heads;
+    std::vector<char> LaterSegment;
+};
+
+TLongStrings ReadLongStrings(const std::vector<TVarRecord>& records, const std::vector<std::string>& texts)
+{
+    TLongStrings l;
+    for (const TVarRecord& r : records)
+        if (r.Width >= 0) l.Vars.push_back(r);
+    for (const std::string& text : texts) {
+        for (const TLongString& e : LongStringEntries(text)) {
+            const std::string key = UpperAscii(e.Name);
+            for (std::size_t i = 0; i < l.Vars.size(); ++i)
+                if (UpperAscii(l.Vars[i].Name) == key) l.Named.emplace_back(i, e);
+        }
+    }
+    l.LaterSegment.assign(l.Vars.size(), 0);
+    for (const auto& [i, e] : l.Named) {
+        if (l.Heads.count(i) != 0 || !HoldsLongString(l.Vars, i, e.Width)) continue;
+        l.Heads[i] = e.Width;
+        for (std::int64_t k = 1; k < SegmentsOf(e.Width); ++k) l.LaterSegment[i + static_cast<std::size_t>(k)] = 1;
+    }
+    return l;
+}
+
+// Why the very-long-string records do not agree with the variables they name; empty when they
+// do. ReadStat gives every variable of the name the width of the entry and merges the variables
+// that follow into it. An entry that names no variable is passed by (by ReadStat as by PSPP), as
+// is one that gives a string of up to 252 bytes the width its record gives it: both leave the
+// variables as they are.
+std::string LongStringFault(const TLongStrings& l)
+{
+    for (const auto& [i, e] : l.Named) {
+        const TVarRecord& v = l.Vars[i];
+        const auto head = l.Heads.find(i);
+        const bool harmless = v.Width > 0 && v.Width <= 252 && e.Width == v.Width;
+        if (harmless || l.LaterSegment[i] != 0 || (head != l.Heads.end() && head->second == e.Width)) continue;
+        const std::string name = AsUtf8(e.Name);
+        const std::string width = std::to_string(e.Width);
+        if (v.Width == 0)
+            return DamagedIntro() + "its record of very long strings gives the numeric variable " + name +
+                   " the width " + width + ", so its variables would be read merged and moved.";
+        if (head != l.Heads.end())
+            return DamagedIntro() + "its record of very long strings gives " + name + " two widths.";
+        return DamagedIntro() + "its record of very long strings gives " + name + " the width " + width +
+               ", which the variables that follow it do not hold.";
+    }
+    return {};
+}
+
+// The width of each variable as ReadStat numbers them (0 for a number): a very long string's from
+// its entry, every other from its record.
+std::vector<std::int32_t> DeclaredWidths(const TLongStrings& l)
+{
+    std::vector<std::int32_t> widths;
+    for (std::size_t i = 0; i < l.Vars.size();) {
+        const auto head = l.Heads.find(i);
+        widths.push_back(head != l.Heads.end() ? static_cast<std::int32_t>(head->second) : l.Vars[i].Width);
+        i += head != l.Heads.end() ? static_cast<std::size_t>(SegmentsOf(head->second)) : 1;
+    }
+    return widths;
+}
+
+// Why the variable records of a complete dictionary cannot be read as the cases' layout; empty
+// when they can. caseSize is the header's count of value positions a case; as PSPP takes it, one
+// of 0 or less, or too large to be one, gives none (-1 is the usual "unknown").
+std::string VariableRecordFault(const TDictionaryWalk& walk, const TLongStrings& longStrings, std::int32_t caseSize)
+{
+    const bool sized = caseSize > 0 && caseSize <= std::numeric_limits<std::int32_t>::max() / 16;
+    std::string fault = WidthFault(walk.Variables);
+    if (fault.empty() && sized && static_cast<std::size_t>(caseSize) != walk.Variables.size())
+        fault = DamagedIntro() + "its header gives each case " + std::to_string(caseSize) +
+                " value positions, but its variables take " + std::to_string(walk.Variables.size()) +
+                ", so its values would be read out of place.";
+    if (fault.empty()) fault = LongStringFault(longStrings);
+    return fault;
 }
 
 std::string NumberText(double x)
@@ -443,10 +715,24 @@ struct THeaderCheck {
     std::string Reason;
     std::vector<TPatch> Patches;
     TDictionaryEnd Dictionary = TDictionaryEnd::Unknown;
+    // Where the cases begin and how many value positions each takes (complete dictionaries only).
+    std::uint64_t DataStart = 0;
+    std::uint64_t CaseSlots = 0;
+    std::vector<std::int32_t> DeclaredWidths;
 };
 
+// The compression codes a file may have: 0 or 1 (bytecode) after "$FL2", 2 (zlib) after "$FL3".
+std::string CompressionFault(std::string_view mark, std::int32_t compression)
+{
+    const bool zlib = mark == "$FL3";
+    if (zlib ? compression == 2 : compression == 0 || compression == 1) return {};
+    return DamagedIntro() + "its header gives the compression code " + std::to_string(compression) +
+           ", where a file that begins with \"" + std::string(mark) + "\" has " + (zlib ? "2" : "0 or 1") + ".";
+}
+
 // What the header says before ReadStat reads the file: whether it is a system file at all, whole
-// enough to hold its header, with the usual bias; and the floating-point records to correct.
+// enough to hold its header, with a compression it names rightly and the usual bias; the
+// floating-point records to correct; and whether its variable records give its cases a layout.
 THeaderCheck CheckHeader(const std::string& path)
 {
     THeaderCheck c;
@@ -479,18 +765,31 @@ THeaderCheck CheckHeader(const std::string& path)
     const bool swap = layout != 2 && layout != 3;
     if (swap && __builtin_bswap32(layout) != 2 && __builtin_bswap32(layout) != 3) return c;
     const TFileNumbers n(file, swap);
-    std::int32_t compression = 0;
+    std::int32_t caseSize = 0, compression = 0;
     std::uint64_t biasBits = 0;
+    n.Int32(68, caseSize);
     n.Int32(72, compression);
     n.Bits64(84, biasBits);
+    c.Reason = CompressionFault(m, compression);
     const auto bias = std::bit_cast<double>(biasBits);
-    if ((m == "$FL3" || compression != 0) && !(bias == 100.0)) {
-        c.Result = SPSS_FILE_DAMAGED;
-        c.Reason = "The file is damaged: its compression bias is " + NumberText(bias) +
+    if (c.Reason.empty() && compression != 0 && !(bias == 100.0))
+        c.Reason = DamagedIntro() + "its compression bias is " + NumberText(bias) +
                    " where every SPSS file has 100, so each of its numbers would be read wrong.";
+    TDictionaryWalk walk;
+    if (c.Reason.empty()) walk = WalkDictionary(file, n);
+    if (walk.End == TDictionaryEnd::Complete) {
+        const TLongStrings longStrings = ReadLongStrings(walk.Variables, walk.LongStrings);
+        c.Reason = VariableRecordFault(walk, longStrings, caseSize);
+        c.DeclaredWidths = DeclaredWidths(longStrings);
+    }
+    if (!c.Reason.empty()) {
+        c.Result = SPSS_FILE_DAMAGED;
         return c;
     }
-    c.Patches = FloatRecordPatches(file, n, c.Dictionary);
+    c.Patches = std::move(walk.Patches);
+    c.Dictionary = walk.End;
+    c.DataStart = walk.DataStart;
+    c.CaseSlots = walk.Variables.size();
     return c;
 }
 
@@ -614,6 +913,98 @@ std::int32_t FailedParseResult(readstat_error_t e, std::string& reason)
     return SPSS_FILE_DAMAGED;
 }
 
+// ---- Where the cases of a file without a case count end ------------------------------------------
+//
+// A header may give the case count as -1 (unknown): the cases then run to the end of the file.
+// ReadStat reads the whole cases there are and passes over a case the file ends inside without a
+// word (of a bytecode-compressed file whose end is no whole 8-byte unit it reads no case of its
+// last 64 KiB at all), so a file cut short would be read with cases lost. PSPP reads the whole
+// cases and says that the file ends in a partial case: such a file is refused as cut short.
+
+constexpr const char* CutInsideACase =
+    "The file ends inside a case: it was cut short, or not written to its end.";
+
+// The file's bytes read forward, 64 KiB at a time.
+class TForwardBytes {
+public:
+    explicit TForwardBytes(const TRawFile& file) : file_(file), buffer_(std::size_t{1} << 16) {}
+    // The 8 bytes at the position; false where the file holds fewer.
+    bool Eight(std::uint64_t at, unsigned char (&out)[8])
+    {
+        if (at < start_ || at - start_ + 8 > held_) {
+            const std::uint64_t left = file_.Size() - std::min(at, file_.Size());
+            held_ = std::min<std::uint64_t>(left, buffer_.size());
+            start_ = at;
+            if (held_ < 8 || !file_.Read(at, buffer_.data(), held_)) {
+                held_ = 0;
+                return false;
+            }
+        }
+        std::memcpy(out, buffer_.data() + (at - start_), sizeof out);
+        return true;
+    }
+
+private:
+    const TRawFile& file_;
+    std::vector<unsigned char> buffer_;
+    std::uint64_t start_ = 0;
+    std::uint64_t held_ = 0;
+};
+
+// Whether the cases from dataStart on end with a whole case, and how many whole cases there are.
+// Bytecode is walked as PSPP reads it: a block of eight codes, then the 8-byte values its codes
+// 253 call for; 0 is padding and 252 the end of the data.
+bool EndsWithAWholeCase(const TRawFile& file, std::uint64_t dataStart, std::uint64_t slots, bool bytecode,
+                        std::int64_t& cases)
+{
+    const std::uint64_t size = file.Size();
+    cases = 0;
+    if (slots == 0 || dataStart > size) return false;
+    if (!bytecode) {
+        cases = static_cast<std::int64_t>((size - dataStart) / (8 * slots));
+        return (size - dataStart) % (8 * slots) == 0;
+    }
+    TForwardBytes data(file);
+    std::uint64_t pos = dataStart;
+    std::uint64_t slot = 0;
+    unsigned char codes[8] = {};
+    while (pos < size) {
+        if (!data.Eight(pos, codes)) return false;  // the file ends inside a block of codes
+        pos += 8;
+        for (const unsigned char code : codes) {
+            if (code == 0) continue;
+            if (code == 252) return slot == 0;
+            if (code == 253) {
+                if (size - pos < 8) return false;
+                pos += 8;
+            }
+            if (++slot == slots) {
+                slot = 0;
+                ++cases;
+            }
+        }
+    }
+    return slot == 0;
+}
+
+// A parse of a file whose header gives no case count: refused when the file ends inside a case,
+// or when the cases read are not the whole cases the file holds. zlib-compressed files are left
+// to ReadStat, which refuses one that is cut short by the index at its end.
+std::int32_t CheckCasesEnd(const std::string& path, const THeaderCheck& header, const TSavContent& f,
+                           std::string& reason)
+{
+    if (f.Compression == READSTAT_COMPRESS_BINARY) return SPSS_OK;
+    const TRawFile file(path);
+    std::int64_t whole = 0;
+    if (!file.Ok() ||
+        !EndsWithAWholeCase(file, header.DataStart, header.CaseSlots, f.Compression == READSTAT_COMPRESS_ROWS, whole)) {
+        reason = CutInsideACase;
+        return SPSS_FILE_RERROR;
+    }
+    if (whole != f.CaseCount) return FailedParseResult(READSTAT_ERROR_USER_ABORT, reason);
+    return SPSS_OK;
+}
+
 struct TParserFree {
     void operator()(readstat_parser_t* p) const { readstat_parser_free(p); }
 };
@@ -659,6 +1050,7 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
     st.Sink = sink;
     st.MaxCases = std::max<std::int64_t>(maxCases, 0);
     st.DictionaryOnly = maxCases == DictionaryOnly;
+    st.DeclaredWidths = header.DeclaredWidths;
     constexpr const char* TooManyCases = "The file holds more cases than can be counted (more than 2147483647).";
     const readstat_error_t e = readstat_parse_sav(parser.get(), path.c_str(), &st);
     if (st.StoppedAtCases && !st.Broken) {
@@ -685,6 +1077,9 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
     if (!FinishDictionary(st) || !FinishRow(st)) return FailedParseResult(READSTAT_ERROR_USER_ABORT, reason);
     // The case count is what the data held; a header that promised more means a cut file.
     f.CaseCount = st.Row + 1;
+    if (st.HeaderRows < 0) {
+        if (const std::int32_t r = CheckCasesEnd(path, header, f, reason); r != SPSS_OK) return r;
+    }
     if (st.HeaderRows >= 0 && f.CaseCount != st.HeaderRows) {
         reason = "The file holds " + std::to_string(f.CaseCount) + " cases where its header says " +
                  std::to_string(st.HeaderRows) + ": it was cut short or is damaged.";

@@ -8,7 +8,9 @@
 // uses more); the case count is the file's. Variables whose names are empty, hold a blank or a
 // control character, or repeat an earlier one regardless of case are read under generated names
 // (VAR001, ...). A compressed file whose compression bias is not 100 is refused; a damaged
-// floating-point record does not change what is read as system-missing. Writing
+// floating-point record does not change what is read as system-missing. A file whose values would
+// be read lost or moved (its dictionary does not agree with itself or its header, or it ends inside
+// a case) is refused with the reason. Writing
 // collects the dictionary and the cases in memory and writes the whole file when it is closed,
 // into a temporary file in the target folder that is renamed over the target on success: a
 // failure never leaves a half-written file behind. Appending reads the file and rewrites it in the

@@ -5,34 +5,19 @@
 //   build/sanitize/data/kv_sav_campaign [first seed] [number of seeds] [mutants per source]
 // (defaults 1, 20, 2000). PSPP must be on the PATH: it writes the sources. Every fault found is
 // printed with its seed, source and mutant; the exit code is 1 when there was any.
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 
 #include "spss_mutation.h"
 #include "spssio.h"
-
-namespace {
-
-std::uint64_t Argument(int argc, char** argv, int index, std::uint64_t fallback)
-{
-    if (index >= argc) return fallback;
-    const std::string_view text(argv[index]);
-    std::uint64_t value = fallback;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
     using namespace kv::spsstest;
     kv::spssSetReaderPath(KV_SAV_READER_PATH);
-    const std::uint64_t firstSeed = Argument(argc, argv, 1, 1);
-    const std::uint64_t seeds = Argument(argc, argv, 2, 20);
-    const auto mutants = static_cast<int>(Argument(argc, argv, 3, 2000));
+    const std::uint64_t firstSeed = CommandNumber(argc, argv, 1, 1);
+    const std::uint64_t seeds = CommandNumber(argc, argv, 2, 20);
+    const auto mutants = static_cast<int>(CommandNumber(argc, argv, 3, 2000));
     const TempDir dir;
     const std::vector<TMutationSource> sources = MakeMutationSources(dir);
     if (sources.empty()) {

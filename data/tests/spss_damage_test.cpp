@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,10 @@ TEST(SpssReproducers, EachIsReadAsPsppReadsItOrRefused)
         {"ext13_no_variables.sav", TOutcome::Refused, DamagedText, true},
         {"missing_count_int_min.sav", TOutcome::Refused, ReadErrorText, true},
         {"zlib_bomb_17k.sav", TOutcome::Read, "", true},
+        {"unknown_count_cut.sav", TOutcome::Refused, ReadErrorText, true},
+        {"vls_record_on_numeric.sav", TOutcome::Refused, DamagedText, true},
+        {"continuation_after_numeric.sav", TOutcome::Refused, DamagedText, true},
+        {"dictionary_ends_early.sav", TOutcome::Refused, DamagedText, true},
     };
     const std::size_t fdsBefore = spsstest::OpenDescriptorCount();
     for (const TCase& c : cases) {
@@ -156,7 +161,9 @@ TEST(SpssReproducers, ADictionaryOnlyOpenOfEachAgreesOrFailsCleanly)
     const char* const files[] = {"duplicate_names.sav", "empty_name.sav", "two_empty_names.sav",
                                  "negative_date.sav", "vls_nul_segment.sav", "vls_nul_iconv.sav",
                                  "vls_record_wider_than_data.sav", "label_length_huge.sav",
-                                 "ext13_no_variables.sav", "missing_count_int_min.sav", "zlib_bomb_17k.sav"};
+                                 "ext13_no_variables.sav", "missing_count_int_min.sav", "zlib_bomb_17k.sav",
+                                 "unknown_count_cut.sav", "vls_record_on_numeric.sav",
+                                 "continuation_after_numeric.sav", "dictionary_ends_early.sav"};
     const std::size_t fdsBefore = spsstest::OpenDescriptorCount();
     for (const char* file : files) {
         SCOPED_TRACE(file);
@@ -409,6 +416,281 @@ TEST(SpssDamagedHeaders, EveryRefusalSaysWhy)
     const std::string missing = dir.File("none.sav");
     EXPECT_TRUE(spsstest::ReadThroughComponent(missing, &f).Refused);
     EXPECT_EQ(f.OpenFailure(), "The file '" + missing + "', to be opened for reading, does not exist.");
+}
+
+// ---- Case layouts ----------------------------------------------------------------------------
+
+// PSPP writes the sources of the layout tests in one run: 200 cases of eight value positions
+// (x, the string s of three, i, m with missing values, y, z), so that a compressed case fills one
+// block of codes and its raw values, in each compression; and eight numeric variables I1..I8 of
+// two cases, and a very long string between two numbers, compressed.
+struct TLayoutSources {
+    std::string Cases[3];  // uncompressed, bytecode, zlib
+    std::string Numbers;
+    std::string LongString;
+};
+
+TLayoutSources MakeLayoutSources(const TempDir& dir)
+{
+    const char* const options[] = {"/UNCOMPRESSED", "/COMPRESSED", "/ZCOMPRESSED"};
+    std::string syntax = std::string("DATA LIST LIST ") + spsstest::LayoutVariables + ".\nBEGIN DATA\n" +
+                         spsstest::LayoutCaseLines(200) + "END DATA.\n";
+    for (int k = 0; k < 3; ++k)
+        syntax += "SAVE OUTFILE='" + dir.File("cases" + std::to_string(k) + ".sav") + "' " + options[k] + ".\n";
+    syntax += "DATA LIST LIST /I1 TO I8 (F1.0).\nBEGIN DATA\n1 0 1 0 1 0 1 1\n0 1 1 0 0 1 1 0\nEND DATA.\n"
+              "SAVE OUTFILE='" + dir.File("numbers.sav") + "' /COMPRESSED.\n"
+              "DATA LIST LIST /id (F2.0) long (A300) after (F1.0).\nBEGIN DATA\n1 '" + std::string(200, 'a') +
+              "' 0\n2 short 1\nEND DATA.\nSAVE OUTFILE='" + dir.File("long.sav") + "' /COMPRESSED.\n";
+    spsstest::RunPsppSyntax(dir, syntax);
+    TLayoutSources s;
+    for (int k = 0; k < 3; ++k) s.Cases[k] = spsstest::ReadBytes(dir.File("cases" + std::to_string(k) + ".sav"));
+    s.Numbers = spsstest::ReadBytes(dir.File("numbers.sav"));
+    s.LongString = spsstest::ReadBytes(dir.File("long.sav"));
+    return s;
+}
+
+// The bytes of a very-long-string record (type 7, subtype 14) with one entry.
+std::string LongStringRecord(const std::string& name, int width)
+{
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%05d", width);
+    const std::string text = name + "=" + digits + std::string("\0\t", 2);
+    std::string record(16, '\0');
+    const std::int32_t head[4] = {7, 14, 1, static_cast<std::int32_t>(text.size())};
+    std::memcpy(record.data(), head, sizeof head);
+    return record + text;
+}
+
+void PutInt32At(std::string& bytes, std::size_t at, std::int32_t v) { std::memcpy(bytes.data() + at, &v, sizeof v); }
+
+// How a damaged layout must be read.
+enum class TLayoutOutcome {
+    Refused,  // refused with the reason given
+    AsPspp,   // PSPP decides: where it says the file ends in a partial case, refused as cut short
+              // with the reason given; else read as PSPP reads it
+    CutShort, // refused with one of the reasons of a file that ends early
+};
+
+struct TLayoutCase {
+    std::string What;
+    std::string Bytes;
+    TLayoutOutcome Outcome = TLayoutOutcome::Refused;
+    std::string Reason;
+};
+
+const char* const CutInsideACaseReason = "The file ends inside a case: it was cut short, or not written to its end.";
+
+// A header that gives no case count (-1), with the file cut by so many bytes: the cuts of every
+// size reach inside the last case or those before it; one cut leaves the whole cases before the
+// last, one the whole file.
+void AddCountlessCuts(const TLayoutSources& sources, std::vector<TLayoutCase>& cases)
+{
+    const char* const names[] = {"uncompressed", "bytecode", "zlib"};
+    for (int k = 0; k < 3; ++k) {
+        std::string countless = sources.Cases[k];
+        PutInt32At(countless, 80, -1);
+        const spsstest::TSavLayout layout = spsstest::LayoutOf(countless);
+        ASSERT_TRUE(layout.Ok);
+        ASSERT_EQ(layout.CaseSlots, 8);
+        const TLayoutOutcome cut = k == 2 ? TLayoutOutcome::CutShort : TLayoutOutcome::AsPspp;
+        for (const std::size_t bytes : {1, 3, 8, 9, 17, 100, 400})
+            cases.push_back({std::string(names[k]) + " without a count, cut by " + std::to_string(bytes),
+                             countless.substr(0, countless.size() - bytes), cut, CutInsideACaseReason});
+        cases.push_back({std::string(names[k]) + " without a count, whole", countless, TLayoutOutcome::AsPspp, ""});
+        if (k == 2) continue;
+        const std::size_t lastCaseStart =
+            k == 0 ? countless.size() - 8 * 8 : layout.CaseEnds.at(layout.CaseEnds.size() - 2);
+        cases.push_back({std::string(names[k]) + " without a count, cut before the last case",
+                         countless.substr(0, lastCaseStart), TLayoutOutcome::AsPspp, CutInsideACaseReason});
+    }
+}
+
+// A very-long-string record that names the numeric I1, I4 or I8 with a width of one segment or
+// more; and the record of a genuine very long string with widths its segments do not hold.
+void AddLongStringRecords(const TLayoutSources& sources, std::vector<TLayoutCase>& cases)
+{
+    const spsstest::TSavLayout numbers = spsstest::LayoutOf(sources.Numbers);
+    ASSERT_TRUE(numbers.Ok);
+    const std::size_t end = numbers.Records.back().first;  // the dictionary's end record
+    for (const char* name : {"I1", "I4", "I8"}) {
+        for (const int width : {255, 256, 1000}) {
+            std::string bytes = sources.Numbers;
+            bytes.insert(end, LongStringRecord(name, width));
+            cases.push_back({std::string(name) + " named with " + std::to_string(width), bytes, TLayoutOutcome::Refused,
+                             "The file is damaged: its record of very long strings gives the numeric variable " +
+                                 std::string(name) + " the width " + std::to_string(width) +
+                                 ", so its variables would be read merged and moved."});
+        }
+    }
+    const std::size_t entry = sources.LongString.find("LONG=00300");
+    ASSERT_NE(entry, std::string::npos);
+    cases.push_back({"a genuine very long string", sources.LongString, TLayoutOutcome::AsPspp, ""});
+    for (const char* width : {"01000", "00255", "00600"}) {
+        std::string bytes = sources.LongString;
+        bytes.replace(entry + 5, 5, width);
+        cases.push_back({std::string("the very long string given ") + width, bytes, TLayoutOutcome::Refused,
+                         "The file is damaged: its record of very long strings gives LONG the width " +
+                             std::to_string(std::stoi(width)) + ", which the variables that follow it do not hold."});
+    }
+}
+
+// The dictionary's end record moved before each variable record of I1..I8; a continuation record
+// in place of each; and a string without its continuation records, or of a width none has.
+void AddVariableRecordFaults(const TLayoutSources& sources, std::vector<TLayoutCase>& cases)
+{
+    const spsstest::TSavLayout numbers = spsstest::LayoutOf(sources.Numbers);
+    ASSERT_TRUE(numbers.Ok);
+    ASSERT_EQ(numbers.VariableSlot.size(), 8u);
+    const auto [endStart, endEnd] = numbers.Records.back();
+    const std::string endRecord = sources.Numbers.substr(endStart, endEnd - endStart);
+    for (std::size_t v = 0; v < 8; ++v) {
+        std::string moved = sources.Numbers;
+        moved.erase(endStart, endEnd - endStart);
+        moved.insert(numbers.Records[v].first, endRecord);
+        cases.push_back({"the end before variable " + std::to_string(v + 1), moved, TLayoutOutcome::Refused,
+                         "The file is damaged: its header gives each case 8 value positions, but its variables take " +
+                             std::to_string(v) + ", so its values would be read out of place."});
+        std::string continued = sources.Numbers;
+        PutInt32At(continued, numbers.Records[v].first + 4, -1);
+        const std::string record = "The file is damaged: its variable record no. " + std::to_string(v + 1);
+        cases.push_back({"a continuation for variable " + std::to_string(v + 1), continued, TLayoutOutcome::Refused,
+                         v == 0 ? record + " continues a string, but no string before it needs one."
+                                : record + " continues a string, but follows the numeric variable I" +
+                                      std::to_string(v) + "."});
+    }
+    // s (A24) is the second variable record of the case sources, its two continuations the next.
+    const spsstest::TSavLayout layout = spsstest::LayoutOf(sources.Cases[0]);
+    ASSERT_TRUE(layout.Ok);
+    std::string lacking = sources.Cases[0];
+    PutInt32At(lacking, layout.Records[2].first + 4, 0);
+    cases.push_back({"a string without its continuations", lacking, TLayoutOutcome::Refused,
+                     "The file is damaged: its string variable S (width 24) lacks continuation records that its width "
+                     "needs."});
+    std::string wide = sources.Cases[0];
+    PutInt32At(wide, layout.Records[1].first + 4, 300);
+    cases.push_back({"a string of width 300", wide, TLayoutOutcome::Refused,
+                     "The file is damaged: its variable record no. 2 gives the width 300, which no variable has."});
+}
+
+// Formats that do not fit their variables: a string format on a number made ReadStat read the
+// number's bytes as a text, and a string's format of another width cut its values. PSPP puts
+// formats of their own in their place and reads the values whole.
+void AddUnfitFormats(const TLayoutSources& sources, std::vector<TLayoutCase>& cases)
+{
+    const auto format = [](int type, int width) { return (type << 16) | (width << 8); };
+    const spsstest::TSavLayout numbers = spsstest::LayoutOf(sources.Numbers);
+    const spsstest::TSavLayout layout = spsstest::LayoutOf(sources.Cases[0]);
+    ASSERT_TRUE(numbers.Ok && layout.Ok);
+    std::string printA = sources.Numbers;
+    PutInt32At(printA, numbers.Records[1].first + 16, format(1, 8));
+    cases.push_back({"a number printed as A8", printA, TLayoutOutcome::AsPspp, ""});
+    std::string writeA = sources.Cases[0];
+    PutInt32At(writeA, layout.Records[0].first + 20, format(1, 8));
+    cases.push_back({"a number written as A8", writeA, TLayoutOutcome::AsPspp, ""});
+    std::string halfWidth = sources.Cases[0];
+    PutInt32At(halfWidth, layout.Records[1].first + 16, format(2, 24));
+    cases.push_back({"a string of 24 printed as AHEX24", halfWidth, TLayoutOutcome::AsPspp, ""});
+}
+
+void AddCompressionCodes(const TLayoutSources& sources, std::vector<TLayoutCase>& cases)
+{
+    const std::pair<int, std::int32_t> codes[] = {{0, 5}, {1, 5}, {2, 5}, {0, 2}, {2, 1}};
+    for (const auto& [source, code] : codes) {
+        std::string bytes = sources.Cases[source];
+        PutInt32At(bytes, 72, code);
+        cases.push_back({"compression code " + std::to_string(code) + " in source " + std::to_string(source), bytes,
+                         TLayoutOutcome::Refused,
+                         "The file is damaged: its header gives the compression code " + std::to_string(code) +
+                             (source == 2 ? ", where a file that begins with \"$FL3\" has 2."
+                                          : ", where a file that begins with \"$FL2\" has 0 or 1.")});
+    }
+}
+
+bool PsppFindsAPartialCase(const spsstest::TPsppCases& pspp)
+{
+    return pspp.Warnings.find("partial case") != std::string::npos ||
+           pspp.Warnings.find("Unexpected end of file") != std::string::npos;
+}
+
+// Files whose cases would be read with values lost or moved: a header without a case count over a
+// file that ends inside a case, very-long-string records that name numeric variables or widths
+// the variables do not hold, dictionaries that do not fill the header's case size or continue a
+// numeric variable, formats that do not fit their variables, an unknown compression code. Each
+// is refused with its reason, also by a listing's quick open, or read exactly as PSPP reads it;
+// the valid neighbours are read as PSPP reads them.
+TEST(SpssCaseLayouts, EachIsRefusedWithItsReasonOrReadAsPsppReadsIt)
+{
+    KV_REQUIRE_PSPP();
+    TempDir dir;
+    const TLayoutSources sources = MakeLayoutSources(dir);
+    std::vector<TLayoutCase> cases;
+    // A listing's quick open shares the checks: the first case of each family and every file read
+    // are opened that way too.
+    std::set<std::size_t> quick;
+    quick.insert(cases.size());
+    ASSERT_NO_FATAL_FAILURE(AddCountlessCuts(sources, cases));
+    quick.insert(cases.size());
+    ASSERT_NO_FATAL_FAILURE(AddLongStringRecords(sources, cases));
+    quick.insert(cases.size());
+    ASSERT_NO_FATAL_FAILURE(AddVariableRecordFaults(sources, cases));
+    ASSERT_NO_FATAL_FAILURE(AddUnfitFormats(sources, cases));
+    quick.insert(cases.size());
+    AddCompressionCodes(sources, cases);
+    std::vector<std::string> paths, asked;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        paths.push_back(dir.File("layout" + std::to_string(i) + ".sav"));
+        spsstest::WriteBytes(paths.back(), cases[i].Bytes);
+        if (cases[i].Outcome == TLayoutOutcome::AsPspp) asked.push_back(paths.back());
+    }
+    const std::vector<spsstest::TPsppCases> pspp = spsstest::PsppCasesOfEach(dir, asked);
+    const std::string cutReasons[] = {
+        CutInsideACaseReason, "The file ends early: it was cut short, or not written to its end.",
+        "The file ends early, within its dictionary (the description of its variables): it was cut short."};
+    std::size_t nextAsked = 0, readAsPspp = 0, refusedAsCut = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const TLayoutCase& c = cases[i];
+        SCOPED_TRACE(c.What);
+        TSPSSDataFile component;
+        const TComponentRead ours = spsstest::ReadThroughComponent(paths[i], &component);
+        // The quick open: its result, and its reason on failure.
+        auto quickOpen = [&](std::string& reason) {
+            std::int32_t handle = -1;
+            const std::int32_t q = spssOpenReadDictionary(paths[i], handle);
+            if (q == SPSS_OK) spssCloseRead(handle);
+            spssGetOpenFailure(paths[i], reason);
+            return q;
+        };
+        std::string quickReason;
+        if (c.Outcome == TLayoutOutcome::AsPspp) {
+            const spsstest::TPsppCases& theirs = pspp.at(nextAsked++);
+            if (!PsppFindsAPartialCase(theirs)) {
+                ++readAsPspp;
+                ExpectAsPsppReads(ours, theirs);
+                EXPECT_EQ(quickOpen(quickReason), SPSS_OK) << quickReason;
+                continue;
+            }
+            ++refusedAsCut;
+        }
+        if (!ours.Refused) {
+            ADD_FAILURE() << "read with " << ours.Count << " cases of " << ours.Names.size() << " variables";
+            continue;
+        }
+        EXPECT_EQ(ours.Message, c.Outcome == TLayoutOutcome::Refused ? DamagedText : ReadErrorText);
+        if (c.Outcome == TLayoutOutcome::CutShort)
+            EXPECT_NE(std::find(std::begin(cutReasons), std::end(cutReasons), component.OpenFailure()),
+                      std::end(cutReasons))
+                << component.OpenFailure();
+        else
+            EXPECT_EQ(component.OpenFailure(), c.Reason);
+        if (quick.count(i) != 0) {
+            EXPECT_NE(quickOpen(quickReason), SPSS_OK);
+            EXPECT_EQ(quickReason, component.OpenFailure());
+        }
+    }
+    // Both ways are taken: the cuts inside cases are refused, the whole cases read.
+    EXPECT_EQ(readAsPspp, 9u);
+    EXPECT_EQ(refusedAsCut, 14u);
+    EXPECT_EQ(spssOpenFileCount(), 0);
 }
 
 // ---- Messages --------------------------------------------------------------------------------

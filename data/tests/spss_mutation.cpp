@@ -1,5 +1,6 @@
 #include "spss_mutation.h"
 
+#include <charconv>
 #include <chrono>
 #include <cfloat>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <string_view>
 
 #include "spss_text.h"
 #include "spssio.h"
@@ -457,6 +459,26 @@ std::vector<std::string> CheckMutantRead(const TMutationSource& source, const TM
 }
 
 // ---- Campaigns -------------------------------------------------------------------------------
+
+std::string LayoutCaseLines(int cases)
+{
+    std::string lines;
+    const char* const texts[] = {"abc", "\"\"", "\"twenty-four characters.\"", "\"x y\""};
+    for (int c = 0; c < cases; ++c)
+        lines += std::to_string(c * 0.125 + 0.001) + " " + texts[c % 4] + " " + std::to_string(c % 2) + " " +
+                 (c % 7 == 3 ? std::string(".") : std::to_string(c * 0.5)) + " " + std::to_string(c * 3) + " " +
+                 std::to_string(c % 3) + "\n";
+    return lines;
+}
+
+std::uint64_t CommandNumber(int argc, char** argv, int index, std::uint64_t fallback)
+{
+    if (index >= argc) return fallback;
+    const std::string_view text(argv[index]);
+    std::uint64_t value = fallback;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
 
 std::vector<TMutationSource> MakeMutationSources(const TempDir& dir)
 {

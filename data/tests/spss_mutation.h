@@ -83,6 +83,14 @@ TMutant Mutate(const TMutationSource& source, TMutationRandom& random);
 std::vector<std::string> CheckMutantRead(const TMutationSource& source, const TMutant& mutant,
                                          const TComponentRead& read);
 
+// The cases of the layout tests and campaign, as lines of DATA LIST LIST over LayoutVariables:
+// eight value positions a case (s takes three), with raw, compressed, blank and missing values.
+inline constexpr const char* LayoutVariables = "/x (F8.3) s (A24) i (F1.0) m (F5.1) y (F8.2) z (F2.0)";
+std::string LayoutCaseLines(int cases);
+
+// A number from the command line of a campaign tool, or the fallback.
+std::uint64_t CommandNumber(int argc, char** argv, int index, std::uint64_t fallback);
+
 // PSPP writes the sources into the folder: one data set uncompressed, bytecode-compressed and
 // zlib-compressed, with strings, labels, value labels, missing values, a date, a document and a
 // weight. Empty when PSPP or our read of its files failed.

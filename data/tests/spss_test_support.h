@@ -348,4 +348,38 @@ inline TPsppCases PsppCases(const TempDir& dir, const std::string& sav)
     return c;
 }
 
+// What PSPP reads of each of several files, as pspp-convert writes it (its CSV is that of SAVE
+// TRANSLATE), in one run of PSPP: PSPP's start is most of what a conversion costs. A file whose
+// dictionary PSPP refuses stops the run (no CSV comes for it and the files after it), so the
+// files must be ones whose dictionaries PSPP reads; damage in their cases is named in the
+// warnings of the file it concerns.
+inline std::vector<TPsppCases> PsppCasesOfEach(const TempDir& dir, const std::vector<std::string>& savs)
+{
+    std::string syntax;
+    for (std::size_t i = 0; i < savs.size(); ++i)
+        syntax += "NEW FILE.\nGET FILE='" + savs[i] + "'.\nSAVE TRANSLATE /OUTFILE='" +
+                  dir.File("each" + std::to_string(i) + ".csv") + "' /TYPE=CSV /FIELDNAMES /REPLACE.\n";
+    WriteBytes(dir.File("each.sps"), syntax);
+    const TCommandResult r = Run(dir, "pspp -o '" + dir.File("each.txt") + "' '" + dir.File("each.sps") + "'");
+    // PSPP's messages go to its output, apart by blank lines and wrapped: each goes whole, on one
+    // line, to the file it names.
+    const std::string messages = ReadBytes(dir.File("each.txt"));
+    std::vector<TPsppCases> out(savs.size());
+    std::size_t from = 0;
+    while (from < messages.size()) {
+        const std::size_t to = std::min(messages.find("\n\n", from), messages.size());
+        std::string message = messages.substr(from, to - from);
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        for (std::size_t i = 0; i < savs.size(); ++i)
+            if (message.find("`" + savs[i] + "'") != std::string::npos) out[i].Warnings += message + "\n";
+        from = to + 2;
+    }
+    for (std::size_t i = 0; i < savs.size(); ++i) {
+        const std::string csv = dir.File("each" + std::to_string(i) + ".csv");
+        EXPECT_TRUE(fs::exists(csv)) << savs[i] << ": " << messages << r.Err;
+        out[i].Rows = ParseCsv(ReadBytes(csv));
+    }
+    return out;
+}
+
 }  // namespace kv::spsstest

@@ -267,6 +267,19 @@ TEST_F(SpssLoad, DamagedFilesFailWithOneMessageAndLeaveNothingLoaded)
     files.push_back({"bias.sav", shifted,
                      "The file is damaged: its compression bias is 252 where every SPSS file has 100, so each of its "
                      "numbers would be read wrong."});
+    // Files whose values would be read lost or moved.
+    const std::pair<const char*, std::string> reproducers[] = {
+        {"unknown_count_cut.sav", "The file ends inside a case: it was cut short, or not written to its end."},
+        {"vls_record_on_numeric.sav",
+         "The file is damaged: its record of very long strings gives the numeric variable I2 the width 255, so its "
+         "variables would be read merged and moved."},
+        {"continuation_after_numeric.sav",
+         "The file is damaged: its variable record no. 4 continues a string, but follows the numeric variable I3."},
+        {"dictionary_ends_early.sav",
+         "The file is damaged: its header gives each case 8 value positions, but its variables take 4, so its values "
+         "would be read out of place."}};
+    for (const auto& [name, reason] : reproducers)
+        files.push_back({name, spsstest::ReadBytes(std::string(KV_DAMAGED_SAV_DIR) + "/" + name), reason});
     files.push_back({"missing.sav", "", ""});
     files.back().Reason = "The file '" + File("missing.sav") + "', to be opened for reading, does not exist.";
     for (const auto& [name, content, reason] : files) {
