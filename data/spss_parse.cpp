@@ -633,11 +633,14 @@ TLongStrings ReadLongStrings(const std::vector<TVarRecord>& records, const std::
     TLongStrings l;
     for (const TVarRecord& r : records)
         if (r.Width >= 0) l.Vars.push_back(r);
+    // A hostile file may hold as many entries as variables: each is looked up, not compared with
+    // every variable.
+    std::multimap<std::string, std::size_t> byName;
+    for (std::size_t i = 0; i < l.Vars.size(); ++i) byName.emplace(UpperAscii(l.Vars[i].Name), i);
     for (const std::string& text : texts) {
         for (const TLongString& e : LongStringEntries(text)) {
-            const std::string key = UpperAscii(e.Name);
-            for (std::size_t i = 0; i < l.Vars.size(); ++i)
-                if (UpperAscii(l.Vars[i].Name) == key) l.Named.emplace_back(i, e);
+            const auto [first, last] = byName.equal_range(UpperAscii(e.Name));
+            for (auto it = first; it != last; ++it) l.Named.emplace_back(it->second, e);
         }
     }
     l.LaterSegment.assign(l.Vars.size(), 0);

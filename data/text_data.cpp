@@ -142,31 +142,19 @@ std::string_view TValueScanner::NextValue(int& ending)
     value_.clear();
     overlong_ = false;
     int c = stream_->Next();
-    // In CR/LF mode a line end takes the line-end character right after it along: that one ends
-    // no line of its own.
-    if (takeAlong_) {
-        takeAlong_ = false;
-        if (c == CR || c == LF) c = stream_->Next();
-    }
+    // The separators before the value, with the line ends among them.
     while (c != EndOfText && separators_->test(static_cast<std::size_t>(c))) {
-        if (c == CR || c == LF) [[unlikely]] {
-            ++lineEnds_;
-            c = stream_->Next();
-            if (crLf_ && (c == CR || c == LF)) c = stream_->Next();
-            continue;
-        }
+        Pass(c);
         c = stream_->Next();
     }
+    takeAlong_ = false;
     valueLine_ = lineEnds_;
     while (c != EndOfText && !separators_->test(static_cast<std::size_t>(c))) {
         if (value_.size() < maxLength_) value_ += static_cast<char>(c);
         else overlong_ = true;
         c = stream_->Next();
     }
-    if (c == CR || c == LF) {
-        ++lineEnds_;
-        takeAlong_ = crLf_;
-    }
+    if (c == CR || c == LF) Pass(c);
     ending = c;
     return value_;
 }
@@ -503,7 +491,7 @@ TTextValues ReadTextValues(TByteStream& stream, const TSeparatorSet& separators,
                 // The end of the text: the lines are told before the values it leaves missing.
                 lines.Finish(scanner.LineEnds());
             }
-            if (ending == CR && crLf) ending = expectLineFeed(ending, "");
+            ending = expectLineFeed(ending, "");
             long double value = 0;
             if (scanner.Overlong() || !ParseDecimalValue(text, value)) {
                 value = MissingValue;

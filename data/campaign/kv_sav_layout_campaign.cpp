@@ -34,11 +34,6 @@ std::int32_t Int32At(const std::string& b, std::size_t at)
     return v;
 }
 
-void PutInt32(std::string& b, std::size_t at, std::int32_t v)
-{
-    if (at + 4 <= b.size()) std::memcpy(b.data() + at, &v, 4);
-}
-
 struct TSource {
     std::string Name;
     std::string Bytes;
@@ -96,14 +91,6 @@ std::vector<TSource> MakeSources(const TempDir& dir)
 }
 
 // ---- Mutations of the layout ---------------------------------------------------------------------
-
-std::string VlsRecord(const std::string& text)
-{
-    std::string record(16, '\0');
-    const std::int32_t head[4] = {7, 14, 1, static_cast<std::int32_t>(text.size())};
-    std::memcpy(record.data(), head, sizeof head);
-    return record + text;
-}
 
 template <class T, std::size_t N>
 T Pick(const T (&items)[N], TMutationRandom& random)
@@ -175,7 +162,7 @@ std::string LongStringMutation(const TSource& s, std::string& b, TMutationRandom
         text += name + "=" + digits + std::string("\0\t", 2);
         what += " " + name + "=" + digits;
     }
-    b.insert(s.Layout.Records.back().first, VlsRecord(text));
+    b.insert(s.Layout.Records.back().first, VeryLongStringRecord(text));
     return what;
 }
 
@@ -310,11 +297,6 @@ std::string Difference(const TComponentRead& ours, const TPsppCases& pspp, int& 
     return {};
 }
 
-bool PsppSaysPartial(const std::string& warnings)
-{
-    return warnings.find("partial case") != std::string::npos || warnings.find("Unexpected end") != std::string::npos;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -389,7 +371,7 @@ int main(int argc, char** argv)
                 fault = Difference(ours, pspp, uncomparable);
                 if (fault.empty()) {
                     ++tally[pspp.Warnings.empty() ? "read equal" : "read equal, PSPP warns"];
-                    if (PsppSaysPartial(pspp.Warnings)) ++tally["  of which PSPP says the file ends early"];
+                    if (PsppFindsAPartialCase(pspp.Warnings)) ++tally["  of which PSPP says the file ends early"];
                 } else {
                     ++tally["read with differences"];
                 }

@@ -449,19 +449,13 @@ TLayoutSources MakeLayoutSources(const TempDir& dir)
     return s;
 }
 
-// The bytes of a very-long-string record (type 7, subtype 14) with one entry.
+// A very-long-string record with one entry.
 std::string LongStringRecord(const std::string& name, int width)
 {
     char digits[8];
     std::snprintf(digits, sizeof digits, "%05d", width);
-    const std::string text = name + "=" + digits + std::string("\0\t", 2);
-    std::string record(16, '\0');
-    const std::int32_t head[4] = {7, 14, 1, static_cast<std::int32_t>(text.size())};
-    std::memcpy(record.data(), head, sizeof head);
-    return record + text;
+    return spsstest::VeryLongStringRecord(name + "=" + digits + std::string("\0\t", 2));
 }
-
-void PutInt32At(std::string& bytes, std::size_t at, std::int32_t v) { std::memcpy(bytes.data() + at, &v, sizeof v); }
 
 // How a damaged layout must be read.
 enum class TLayoutOutcome {
@@ -488,7 +482,7 @@ void AddCountlessCuts(const TLayoutSources& sources, std::vector<TLayoutCase>& c
     const char* const names[] = {"uncompressed", "bytecode", "zlib"};
     for (int k = 0; k < 3; ++k) {
         std::string countless = sources.Cases[k];
-        PutInt32At(countless, 80, -1);
+        spsstest::PutInt32(countless, 80, -1);
         const spsstest::TSavLayout layout = spsstest::LayoutOf(countless);
         ASSERT_TRUE(layout.Ok);
         ASSERT_EQ(layout.CaseSlots, 8);
@@ -551,7 +545,7 @@ void AddVariableRecordFaults(const TLayoutSources& sources, std::vector<TLayoutC
                          "The file is damaged: its header gives each case 8 value positions, but its variables take " +
                              std::to_string(v) + ", so its values would be read out of place."});
         std::string continued = sources.Numbers;
-        PutInt32At(continued, numbers.Records[v].first + 4, -1);
+        spsstest::PutInt32(continued, numbers.Records[v].first + 4, -1);
         const std::string record = "The file is damaged: its variable record no. " + std::to_string(v + 1);
         cases.push_back({"a continuation for variable " + std::to_string(v + 1), continued, TLayoutOutcome::Refused,
                          v == 0 ? record + " continues a string, but no string before it needs one."
@@ -562,12 +556,12 @@ void AddVariableRecordFaults(const TLayoutSources& sources, std::vector<TLayoutC
     const spsstest::TSavLayout layout = spsstest::LayoutOf(sources.Cases[0]);
     ASSERT_TRUE(layout.Ok);
     std::string lacking = sources.Cases[0];
-    PutInt32At(lacking, layout.Records[2].first + 4, 0);
+    spsstest::PutInt32(lacking, layout.Records[2].first + 4, 0);
     cases.push_back({"a string without its continuations", lacking, TLayoutOutcome::Refused,
                      "The file is damaged: its string variable S (width 24) lacks continuation records that its width "
                      "needs."});
     std::string wide = sources.Cases[0];
-    PutInt32At(wide, layout.Records[1].first + 4, 300);
+    spsstest::PutInt32(wide, layout.Records[1].first + 4, 300);
     cases.push_back({"a string of width 300", wide, TLayoutOutcome::Refused,
                      "The file is damaged: its variable record no. 2 gives the width 300, which no variable has."});
 }
@@ -582,13 +576,13 @@ void AddUnfitFormats(const TLayoutSources& sources, std::vector<TLayoutCase>& ca
     const spsstest::TSavLayout layout = spsstest::LayoutOf(sources.Cases[0]);
     ASSERT_TRUE(numbers.Ok && layout.Ok);
     std::string printA = sources.Numbers;
-    PutInt32At(printA, numbers.Records[1].first + 16, format(1, 8));
+    spsstest::PutInt32(printA, numbers.Records[1].first + 16, format(1, 8));
     cases.push_back({"a number printed as A8", printA, TLayoutOutcome::AsPspp, ""});
     std::string writeA = sources.Cases[0];
-    PutInt32At(writeA, layout.Records[0].first + 20, format(1, 8));
+    spsstest::PutInt32(writeA, layout.Records[0].first + 20, format(1, 8));
     cases.push_back({"a number written as A8", writeA, TLayoutOutcome::AsPspp, ""});
     std::string halfWidth = sources.Cases[0];
-    PutInt32At(halfWidth, layout.Records[1].first + 16, format(2, 24));
+    spsstest::PutInt32(halfWidth, layout.Records[1].first + 16, format(2, 24));
     cases.push_back({"a string of 24 printed as AHEX24", halfWidth, TLayoutOutcome::AsPspp, ""});
 }
 
@@ -597,19 +591,13 @@ void AddCompressionCodes(const TLayoutSources& sources, std::vector<TLayoutCase>
     const std::pair<int, std::int32_t> codes[] = {{0, 5}, {1, 5}, {2, 5}, {0, 2}, {2, 1}};
     for (const auto& [source, code] : codes) {
         std::string bytes = sources.Cases[source];
-        PutInt32At(bytes, 72, code);
+        spsstest::PutInt32(bytes, 72, code);
         cases.push_back({"compression code " + std::to_string(code) + " in source " + std::to_string(source), bytes,
                          TLayoutOutcome::Refused,
                          "The file is damaged: its header gives the compression code " + std::to_string(code) +
                              (source == 2 ? ", where a file that begins with \"$FL3\" has 2."
                                           : ", where a file that begins with \"$FL2\" has 0 or 1.")});
     }
-}
-
-bool PsppFindsAPartialCase(const spsstest::TPsppCases& pspp)
-{
-    return pspp.Warnings.find("partial case") != std::string::npos ||
-           pspp.Warnings.find("Unexpected end of file") != std::string::npos;
 }
 
 // Files whose cases would be read with values lost or moved: a header without a case count over a
@@ -663,7 +651,7 @@ TEST(SpssCaseLayouts, EachIsRefusedWithItsReasonOrReadAsPsppReadsIt)
         std::string quickReason;
         if (c.Outcome == TLayoutOutcome::AsPspp) {
             const spsstest::TPsppCases& theirs = pspp.at(nextAsked++);
-            if (!PsppFindsAPartialCase(theirs)) {
+            if (!spsstest::PsppFindsAPartialCase(theirs.Warnings)) {
                 ++readAsPspp;
                 ExpectAsPsppReads(ours, theirs);
                 EXPECT_EQ(quickOpen(quickReason), SPSS_OK) << quickReason;

@@ -24,7 +24,6 @@ bool Int32At(const std::string& b, std::size_t at, std::int32_t& v)
     return true;
 }
 
-void PutInt32(std::string& b, std::size_t at, std::int32_t v) { std::memcpy(b.data() + at, &v, 4); }
 void PutDouble(std::string& b, std::size_t at, double v) { std::memcpy(b.data() + at, &v, 8); }
 
 double DoubleAt(const std::string& b, std::size_t at)
@@ -459,6 +458,25 @@ std::vector<std::string> CheckMutantRead(const TMutationSource& source, const TM
 }
 
 // ---- Campaigns -------------------------------------------------------------------------------
+
+void PutInt32(std::string& b, std::size_t at, std::int32_t v)
+{
+    if (at <= b.size() && b.size() - at >= 4) std::memcpy(b.data() + at, &v, 4);
+}
+
+std::string VeryLongStringRecord(const std::string& text)
+{
+    std::string record(16, '\0');
+    const std::int32_t head[4] = {7, 14, 1, static_cast<std::int32_t>(text.size())};
+    std::memcpy(record.data(), head, sizeof head);
+    return record + text;
+}
+
+bool PsppFindsAPartialCase(const std::string& warnings)
+{
+    return warnings.find("partial case") != std::string::npos ||
+           warnings.find("Unexpected end of file") != std::string::npos;
+}
 
 std::string LayoutCaseLines(int cases)
 {

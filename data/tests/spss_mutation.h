@@ -83,6 +83,15 @@ TMutant Mutate(const TMutationSource& source, TMutationRandom& random);
 std::vector<std::string> CheckMutantRead(const TMutationSource& source, const TMutant& mutant,
                                          const TComponentRead& read);
 
+// Writes a 32-bit value into the bytes at the offset, where they hold it.
+void PutInt32(std::string& b, std::size_t at, std::int32_t v);
+
+// The bytes of a very-long-string record (type 7, subtype 14) of the text, NAME=WIDTH entries.
+std::string VeryLongStringRecord(const std::string& text);
+
+// Whether PSPP's warnings say that a file ends inside a case.
+bool PsppFindsAPartialCase(const std::string& warnings);
+
 // The cases of the layout tests and campaign, as lines of DATA LIST LIST over LayoutVariables:
 // eight value positions a case (s takes three), with raw, compressed, blank and missing values.
 inline constexpr const char* LayoutVariables = "/x (F8.3) s (A24) i (F1.0) m (F5.1) y (F8.2) z (F2.0)";
