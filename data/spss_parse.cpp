@@ -377,14 +377,23 @@ struct TVarRecord {
     std::int32_t Width = 0;
 };
 
+// What the file says of the character set of its texts: the character code of its integer
+// record and the name its encoding record gives (SPSS 16 and later, and PSPP, write one).
+struct TFileCharset {
+    std::int32_t Code = 0;
+    std::string RecordName;
+};
+
 // What a walk over the dictionary found: the patches that make every floating-point record hold
-// the usual values, the variable records, the texts of the very-long-string records and where
-// the cases begin.
+// the usual values, the variable records, the texts of the very-long-string records, the version
+// of the program that wrote the file, its character set and where the cases begin.
 struct TDictionaryWalk {
     TDictionaryEnd End = TDictionaryEnd::Unknown;
     std::vector<TPatch> Patches;
     std::vector<TVarRecord> Variables;
     std::vector<std::string> LongStrings;
+    std::int32_t MajorVersion = 0;
+    TFileCharset Charset;
     std::uint64_t DataStart = 0;
 };
 
@@ -497,6 +506,18 @@ TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
                     n.Put(usual[k], p.Bytes);
                     walk.Patches.push_back(p);
                 }
+            }
+            if (subtype == 3 && width == 4 && count == 8) {
+                unsigned char info[32];
+                if (!got(file.Read(pos, info, sizeof info))) return stop();
+                walk.MajorVersion = n.Int32Of(info);
+                walk.Charset.Code = n.Int32Of(info + 28);
+            }
+            // A name of a character set is short; a longer text is no name iconv knows.
+            if (subtype == 20 && width == 1 && count <= 64) {
+                std::string name(bytes, '\0');
+                if (!got(file.Read(pos, name.data(), name.size()))) return stop();
+                walk.Charset.RecordName = std::move(name);
             }
             if (subtype == 14 && bytes <= size - std::min(pos, size)) {
                 std::string text(bytes, '\0');
@@ -692,10 +713,13 @@ std::vector<std::int32_t> DeclaredWidths(const TLongStrings& l)
 
 // Why the variable records of a complete dictionary cannot be read as the cases' layout; empty
 // when they can. caseSize is the header's count of value positions a case; as PSPP takes it, one
-// of 0 or less, or too large to be one, gives none (-1 is the usual "unknown").
+// of 0 or less, or too large to be one, gives none (-1 is the usual "unknown"). SPSS 13 wrote a
+// wrong count into the header of a file with a very long string: PSPP reads such a file by its
+// variable records, and so do we.
 std::string VariableRecordFault(const TDictionaryWalk& walk, const TLongStrings& longStrings, std::int32_t caseSize)
 {
-    const bool sized = caseSize > 0 && caseSize <= std::numeric_limits<std::int32_t>::max() / 16;
+    const bool sized =
+        caseSize > 0 && caseSize <= std::numeric_limits<std::int32_t>::max() / 16 && walk.MajorVersion != 13;
     std::string fault = WidthFault(walk.Variables);
     if (fault.empty() && sized && static_cast<std::size_t>(caseSize) != walk.Variables.size())
         fault = DamagedIntro() + "its header gives each case " + std::to_string(caseSize) +
@@ -722,7 +746,35 @@ struct THeaderCheck {
     std::uint64_t DataStart = 0;
     std::uint64_t CaseSlots = 0;
     std::vector<std::int32_t> DeclaredWidths;
+    TFileCharset Charset;
+    // zlib-compressed cases whose blocks hold no bytes: the file has no case.
+    bool NoCaseBytes = false;
 };
+
+// Whether the zlib-compressed data from dataStart on hold no bytes: a header that points at
+// itself, an index at the end of the file whose blocks all unpack to nothing. PSPP writes a file
+// without cases so (one empty block), which ReadStat cannot unpack. An index that says anything
+// else is left to ReadStat.
+bool ZlibDataIsEmpty(const TRawFile& file, const TFileNumbers& n, std::uint64_t dataStart)
+{
+    std::uint64_t self = 0, index = 0, indexBytes = 0;
+    if (!n.Bits64(dataStart, self) || !n.Bits64(dataStart + 8, index) || !n.Bits64(dataStart + 16, indexBytes))
+        return false;
+    constexpr std::uint64_t entryBytes = 24;
+    // A few entries at the most: an empty block is all a writer has to say of no data.
+    constexpr std::uint64_t maxBlocks = 16;
+    if (self != dataStart || index < dataStart + 24 || indexBytes < entryBytes || indexBytes % entryBytes != 0 ||
+        indexBytes / entryBytes - 1 > maxBlocks || index > file.Size() || file.Size() - index < indexBytes)
+        return false;
+    const std::uint64_t blocks = indexBytes / entryBytes - 1;
+    std::int32_t counted = 0;
+    if (!n.Int32(index + 20, counted) || static_cast<std::uint64_t>(counted) != blocks) return false;
+    for (std::uint64_t k = 1; k <= blocks; ++k) {
+        std::int32_t unpacked = -1;
+        if (!n.Int32(index + k * entryBytes + 16, unpacked) || unpacked != 0) return false;
+    }
+    return true;
+}
 
 // The compression codes a file may have: 0 or 1 (bytecode) after "$FL2", 2 (zlib) after "$FL3".
 std::string CompressionFault(std::string_view mark, std::int32_t compression)
@@ -793,6 +845,8 @@ THeaderCheck CheckHeader(const std::string& path)
     c.Dictionary = walk.End;
     c.DataStart = walk.DataStart;
     c.CaseSlots = walk.Variables.size();
+    c.Charset = std::move(walk.Charset);
+    c.NoCaseBytes = m == "$FL3" && walk.End == TDictionaryEnd::Complete && ZlibDataIsEmpty(file, n, walk.DataStart);
     return c;
 }
 
@@ -1008,20 +1062,58 @@ std::int32_t CheckCasesEnd(const std::string& path, const THeaderCheck& header, 
     return SPSS_OK;
 }
 
+// ---- The character set of the texts ----------------------------------------------------------
+
+// The name an encoding record gives, where it can name a character set to iconv: letters,
+// digits and - _ . : alone (a "/" would ask iconv for more than a character set).
+std::string CharsetRecordName(std::string name)
+{
+    name.erase(std::find(name.begin(), name.end(), '\0'), name.end());
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    const bool plain = std::all_of(name.begin(), name.end(), [](char ch) {
+        return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+               ch == '_' || ch == '.' || ch == ':';
+    });
+    return plain ? name : std::string();
+}
+
+// The character sets to read a file's texts in when ReadStat cannot take its character code: the
+// one its encoding record names, as PSPP reads it, then the code page of its code by iconv's name
+// (CP936 is GBK, CP819 ISO-8859-1, ...). One iconv does not know makes ReadStat give up again.
+std::vector<std::string> CharsetNames(const TFileCharset& charset)
+{
+    std::vector<std::string> names;
+    const std::string record = CharsetRecordName(charset.RecordName);
+    if (!record.empty()) names.push_back(record);
+    if (charset.Code > 0) names.push_back("CP" + std::to_string(charset.Code));
+    return names;
+}
+
+std::string UnreadableCharset(const TFileCharset& charset)
+{
+    const std::string record = CharsetRecordName(charset.RecordName);
+    return "The file names a character set for its texts that cannot be read (character code " +
+           std::to_string(charset.Code) + (record.empty() ? std::string() : ", \"" + record + "\"") + ").";
+}
+
 struct TParserFree {
     void operator()(readstat_parser_t* p) const { readstat_parser_free(p); }
 };
 
-// The parser with our handlers, reading through the patches when there are any.
-bool SetUpParser(readstat_parser_t* parser, TPatchedIo& io)
+// The parser with our handlers, reading through the patches when there are any; without a value
+// handler where the file holds no case bytes, so that ReadStat does not try to read them. The
+// file's texts are read in the character set named, or, without one, in the one ReadStat takes
+// from the file's character code.
+bool SetUpParser(readstat_parser_t* parser, TPatchedIo& io, bool readCases, const std::string& charset)
 {
     if (!io.Patches.empty() && !UsePatchedIo(parser, io)) return false;
+    if (!charset.empty() && readstat_set_file_character_encoding(parser, charset.c_str()) != READSTAT_OK) return false;
     // A variable handler must always be installed: ReadStat trips over a value handler alone.
     // Without a row limit ReadStat reads no case of an uncompressed file whose header gives no
     // case count; with one it reads them all and still checks a count the header gives.
     return readstat_set_metadata_handler(parser, OnMetadata) == READSTAT_OK &&
            readstat_set_variable_handler(parser, OnVariable) == READSTAT_OK &&
-           readstat_set_value_handler(parser, OnValue) == READSTAT_OK &&
+           (!readCases || readstat_set_value_handler(parser, OnValue) == READSTAT_OK) &&
            readstat_set_value_label_handler(parser, OnValueLabel) == READSTAT_OK &&
            readstat_set_note_handler(parser, OnNote) == READSTAT_OK &&
            readstat_set_fweight_handler(parser, OnWeight) == READSTAT_OK &&
@@ -1041,21 +1133,38 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
         reason = header.Reason;
         return header.Result;
     }
-    std::unique_ptr<readstat_parser_t, TParserFree> parser(readstat_parser_init());
-    TPatchedIo io;
-    io.Patches = header.Patches;
-    if (!parser || !SetUpParser(parser.get(), io)) {
-        reason = TooMuchMemory;
-        return SPSS_NO_MEMORY;
-    }
+    // ReadStat knows a file's character set only by the code of its integer record, and not every
+    // code that SPSS and PSPP write (GBK, CP949 and ISO-8859-1 among them): where it gives up
+    // before the first variable, the file is read again in the character set the file names.
+    const std::vector<std::string> charsets = CharsetNames(header.Charset);
+    const std::string noCharset;
     TParseState st;
-    st.File = &f;
-    st.Sink = sink;
-    st.MaxCases = std::max<std::int64_t>(maxCases, 0);
-    st.DictionaryOnly = maxCases == DictionaryOnly;
-    st.DeclaredWidths = header.DeclaredWidths;
+    readstat_error_t e = READSTAT_OK;
+    for (std::size_t attempt = 0; attempt <= charsets.size(); ++attempt) {
+        // ReadStat keeps the name, not a copy: it must outlive the parse.
+        const std::string& charset = attempt == 0 ? noCharset : charsets[attempt - 1];
+        std::unique_ptr<readstat_parser_t, TParserFree> parser(readstat_parser_init());
+        TPatchedIo io;
+        io.Patches = header.Patches;
+        if (!parser || !SetUpParser(parser.get(), io, !header.NoCaseBytes, charset)) {
+            reason = TooMuchMemory;
+            return SPSS_NO_MEMORY;
+        }
+        f = TSavContent{};
+        st = TParseState{};
+        st.File = &f;
+        st.Sink = sink;
+        st.MaxCases = std::max<std::int64_t>(maxCases, 0);
+        st.DictionaryOnly = maxCases == DictionaryOnly;
+        st.DeclaredWidths = header.DeclaredWidths;
+        e = readstat_parse_sav(parser.get(), path.c_str(), &st);
+        if (e != READSTAT_ERROR_UNSUPPORTED_CHARSET || st.DictionaryDone) break;
+    }
+    if (e == READSTAT_ERROR_UNSUPPORTED_CHARSET && !st.DictionaryDone) {
+        reason = UnreadableCharset(header.Charset);
+        return SPSS_FILE_DAMAGED;
+    }
     constexpr const char* TooManyCases = "The file holds more cases than can be counted (more than 2147483647).";
-    const readstat_error_t e = readstat_parse_sav(parser.get(), path.c_str(), &st);
     if (st.StoppedAtCases && !st.Broken) {
         f.CaseCount = st.HeaderRows;
         if (f.CaseCount <= std::numeric_limits<std::int32_t>::max()) return SPSS_OK;
