@@ -1,6 +1,7 @@
 // The parse of a system file through ReadStat. It runs in the reader program, apart from the
 // window's process: ReadStat has faults that damaged files reach.
 #include <fcntl.h>
+#include <iconv.h>
 #include <readstat.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -785,6 +786,39 @@ std::string CompressionFault(std::string_view mark, std::int32_t compression)
            ", where a file that begins with \"" + std::string(mark) + "\" has " + (zlib ? "2" : "0 or 1") + ".";
 }
 
+// ReadStat refuses a file whose header gives its creation date and time otherwise than as
+// "dd Mmm yy" and "hh:mm:ss" with English months, as SPSS in other languages, other writers and
+// files in other character sets give them; PSPP reads such a file. Nothing here uses the stamp:
+// one that ReadStat would refuse is read as another.
+constexpr std::uint64_t StampOffset = 92;  // the date's 9 bytes, then the time's 8
+
+bool ReadableStamp(const char (&stamp)[17])
+{
+    const auto digits = [&](std::size_t at) {
+        return stamp[at] >= '0' && stamp[at] <= '9' && stamp[at + 1] >= '0' && stamp[at + 1] <= '9';
+    };
+    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::string_view month(stamp + 3, 3);
+    const bool named = std::any_of(std::begin(months), std::end(months),
+                                   [&](const char* m) { return month == m || month == UpperAscii(m); });
+    return digits(0) && stamp[2] == ' ' && named && stamp[6] == ' ' && digits(7) && digits(9) && stamp[11] == ':' &&
+           digits(12) && stamp[14] == ':' && digits(15);
+}
+
+// Patches that make the bytes from the offset on read as the text (of 8 bytes or more): whole
+// patches of 8, the last one ending with the text.
+void PatchText(std::uint64_t at, std::string_view text, std::vector<TPatch>& patches)
+{
+    for (std::size_t k = 0; k < text.size(); k += 8) {
+        const std::size_t from = std::min(k, text.size() - 8);
+        TPatch p;
+        p.Offset = at + from;
+        std::memcpy(p.Bytes, text.data() + from, sizeof p.Bytes);
+        patches.push_back(p);
+    }
+}
+
 // What the header says before ReadStat reads the file: whether it is a system file at all, whole
 // enough to hold its header, with a compression it names rightly and the usual bias; the
 // floating-point records to correct; and whether its variable records give its cases a layout.
@@ -842,6 +876,9 @@ THeaderCheck CheckHeader(const std::string& path)
         return c;
     }
     c.Patches = std::move(walk.Patches);
+    char stamp[17] = {};
+    if (file.Read(StampOffset, stamp, sizeof stamp) && !ReadableStamp(stamp))
+        PatchText(StampOffset, "01 Jan 7000:00:00", c.Patches);
     c.Dictionary = walk.End;
     c.DataStart = walk.DataStart;
     c.CaseSlots = walk.Variables.size();
@@ -1064,29 +1101,56 @@ std::int32_t CheckCasesEnd(const std::string& path, const THeaderCheck& header, 
 
 // ---- The character set of the texts ----------------------------------------------------------
 
-// The name an encoding record gives, where it can name a character set to iconv: letters,
-// digits and - _ . : alone (a "/" would ask iconv for more than a character set).
+// The name an encoding record gives, where it can name a character set to iconv: letters, digits
+// and - _ . : / ( ) alone (ISO-10646/UTF-8 is a name), but no "//", which would ask iconv for
+// more than a character set.
 std::string CharsetRecordName(std::string name)
 {
     name.erase(std::find(name.begin(), name.end(), '\0'), name.end());
     while (!name.empty() && name.back() == ' ') name.pop_back();
     const bool plain = std::all_of(name.begin(), name.end(), [](char ch) {
         return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' ||
-               ch == '_' || ch == '.' || ch == ':';
+               ch == '_' || ch == '.' || ch == ':' || ch == '/' || ch == '(' || ch == ')';
     });
-    return plain ? name : std::string();
+    return plain && name.find("//") == std::string::npos ? name : std::string();
 }
 
-// The character sets to read a file's texts in when ReadStat cannot take its character code: the
-// one its encoding record names, as PSPP reads it, then the code page of its code by iconv's name
-// (CP936 is GBK, CP819 ISO-8859-1, ...). One iconv does not know makes ReadStat give up again.
-std::vector<std::string> CharsetNames(const TFileCharset& charset)
+// The character sets to read a file's texts in, one after the other while ReadStat cannot take
+// one: the set its encoding record names (SPSS 16 and later and PSPP write one, and PSPP reads by
+// it: PSPP gives the code 2 to the sets it has no code for, BIG-5 and EUC-KR among them), the one
+// ReadStat takes from its character code (empty here), and the code page of its code by iconv's
+// names, for the codes ReadStat has no name for (CP936 is GBK, CP819 ISO-8859-1, IBM277 has no
+// other name).
+std::vector<std::string> CharsetAttempts(const TFileCharset& charset)
 {
     std::vector<std::string> names;
     const std::string record = CharsetRecordName(charset.RecordName);
     if (!record.empty()) names.push_back(record);
-    if (charset.Code > 0) names.push_back("CP" + std::to_string(charset.Code));
+    names.emplace_back();
+    if (charset.Code > 0) {
+        names.push_back("CP" + std::to_string(charset.Code));
+        names.push_back("IBM" + std::to_string(charset.Code));
+    }
     return names;
+}
+
+// Whether the character set writes the letters, digits and signs of ASCII as ASCII does: ReadStat
+// reads the records of long names and very long strings as ASCII text. An empty name (none
+// given) agrees.
+bool AgreesWithAscii(const std::string& charset)
+{
+    if (charset.empty()) return true;
+    iconv_t cd = iconv_open(charset.c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return true;
+    std::string text = "AZaz09=\t ";
+    char out[64] = {};
+    char* in = text.data();
+    std::size_t inLeft = text.size();
+    char* put = out;
+    std::size_t outLeft = sizeof out;
+    const bool converted = iconv(cd, &in, &inLeft, &put, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+    iconv_close(cd);
+    return converted && std::string_view(out, sizeof out - outLeft) == text;
 }
 
 std::string UnreadableCharset(const TFileCharset& charset)
@@ -1133,16 +1197,14 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
         reason = header.Reason;
         return header.Result;
     }
-    // ReadStat knows a file's character set only by the code of its integer record, and not every
-    // code that SPSS and PSPP write (GBK, CP949 and ISO-8859-1 among them): where it gives up
-    // before the first variable, the file is read again in the character set the file names.
-    const std::vector<std::string> charsets = CharsetNames(header.Charset);
-    const std::string noCharset;
+    // The texts are read in the set the encoding record names, else in the one ReadStat takes
+    // from the character code, else in the code page of that code: where ReadStat gives up on a
+    // set before the first variable, the file is read again in the next. ReadStat keeps the name,
+    // not a copy: the names outlive the parse.
+    const std::vector<std::string> charsets = CharsetAttempts(header.Charset);
     TParseState st;
     readstat_error_t e = READSTAT_OK;
-    for (std::size_t attempt = 0; attempt <= charsets.size(); ++attempt) {
-        // ReadStat keeps the name, not a copy: it must outlive the parse.
-        const std::string& charset = attempt == 0 ? noCharset : charsets[attempt - 1];
+    for (const std::string& charset : charsets) {
         std::unique_ptr<readstat_parser_t, TParserFree> parser(readstat_parser_init());
         TPatchedIo io;
         io.Patches = header.Patches;
@@ -1180,6 +1242,9 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
             reason = "The file ends early, within its dictionary (the description of its variables): it was cut short.";
         else if (header.Dictionary == TDictionaryEnd::Unknown && (e == READSTAT_ERROR_READ || e == READSTAT_ERROR_SEEK))
             reason = DamagedDictionary;
+        else if (e == READSTAT_ERROR_PARSE && !st.Broken && !AgreesWithAscii(CharsetRecordName(header.Charset.RecordName)))
+            reason = "The file is in the character set " + CharsetRecordName(header.Charset.RecordName) +
+                     ", in which its dictionary cannot be read: only character sets that agree with ASCII can be.";
         return r;
     }
     if (f.Vars.empty()) {

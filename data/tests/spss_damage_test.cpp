@@ -700,11 +700,13 @@ bool QuickOpenReads(const std::string& path)
     return result == SPSS_OK;
 }
 
-// Texts in a character set that ReadStat knows by no number (GBK, CP949 and ISO-8859-1 as PSPP
-// writes them, and the codes 0, 4, 912 and 915 beside a record that names the set) are read in
-// the set the file names: by its encoding record, else by the code page of its code. Every such
-// variant holds the bytes of the file PSPP wrote and is read as PSPP reads that file, label
-// included. Only a file that names no set that can be read is refused, with the code it gives.
+// Texts are read in the character set the file names, as PSPP reads them: by its encoding record
+// (GBK, CP949 and ISO-8859-1, whose codes ReadStat knows by no name, and Big5, to which PSPP gives
+// the code 2 that ReadStat takes for windows-1252; the codes 0, 4, 912 and 915 beside such a
+// record), else by the code page of its code. Every such variant holds the bytes of the file PSPP
+// wrote and is read as PSPP reads that file, label included. Only a file that names no set that
+// can be read is refused, with the code it gives; one in a set that does not agree with ASCII
+// says so.
 TEST(SpssCornerFiles, TextsAreReadInTheCharacterSetTheFileNames)
 {
     KV_REQUIRE_PSPP();
@@ -717,22 +719,23 @@ TEST(SpssCornerFiles, TextsAreReadInTheCharacterSetTheFileNames)
     for (std::size_t k = 0; k < files.Charsets.size(); ++k) {
         const spsstest::TCharsetFile& c = files.Charsets[k];
         const std::string bytes = spsstest::ReadBytes(c.Path);
-        const std::int32_t code = c.Encoding == "GBK" ? 936 : c.Encoding == "CP949" ? 949 : 819;
         struct TVariant {
             std::string What;
             std::string Bytes;
             std::string Reason;  // empty: read as PSPP reads the file it was made from
         };
-        const TVariant variants[] = {
+        std::vector<TVariant> variants = {
             {"as PSPP wrote it", bytes, ""},
             {"code 0", spsstest::WithCharset(bytes, 0, c.Encoding), ""},
             {"code 4", spsstest::WithCharset(bytes, 4, c.Encoding), ""},
             {"code 912", spsstest::WithCharset(bytes, 912, c.Encoding), ""},
             {"code 915", spsstest::WithCharset(bytes, 915, c.Encoding), ""},
-            {"its code without a record", spsstest::WithCharset(bytes, code, ""), ""},
             {"code 0 without a record", spsstest::WithCharset(bytes, 0, ""), refusal + "0)."},
             {"a record no one knows", spsstest::WithCharset(bytes, 54321, "X-NONE"), refusal + "54321, \"X-NONE\")."},
         };
+        const std::map<std::string, std::int32_t> codes = {{"GBK", 936}, {"CP949", 949}, {"ISO-8859-1", 819}};
+        if (const auto code = codes.find(c.Encoding); code != codes.end())
+            variants.push_back({"its code without a record", spsstest::WithCharset(bytes, code->second, ""), ""});
         for (const TVariant& v : variants) {
             SCOPED_TRACE(c.Encoding + ", " + v.What);
             const std::string path = dir.File("variant.sav");
@@ -753,6 +756,39 @@ TEST(SpssCornerFiles, TextsAreReadInTheCharacterSetTheFileNames)
             EXPECT_EQ(ours.Texts.at(1).at(4), c.Texts[1]);
             EXPECT_TRUE(QuickOpenReads(path));
         }
+    }
+    TSPSSDataFile component;
+    EXPECT_TRUE(spsstest::ReadThroughComponent(files.Ebcdic, &component).Refused);
+    EXPECT_EQ(component.OpenFailure(), "The file is in the character set IBM037, in which its dictionary cannot be "
+                                       "read: only character sets that agree with ASCII can be.");
+}
+
+// ReadStat refuses a header whose creation date and time are not "dd Mmm yy" and "hh:mm:ss" with
+// English months, as SPSS in other languages and other writers give them; nothing here uses them,
+// and the file reads as PSPP reads it.
+TEST(SpssCornerFiles, ACreationStampOfAnyFormIsNoReasonToRefuse)
+{
+    KV_REQUIRE_PSPP();
+    const std::string bytes = spsstest::ReadBytes(CornerFiles().Charsets.at(0).Path);
+    TempDir dir;
+    const std::pair<std::string, std::string> stamps[] = {
+        {"14 Dez 26", "08:51:51"}, {"01 mai 26", "08:51:51"}, {" 1 Jan 26", " 8:51:51"},
+        {"         ", "        "}, {"14.12.26 ", "08.51.51"}, {std::string(9, '\0'), std::string(8, '\xff')},
+        {"14 Dec 26", "08:51:51"},
+    };
+    std::vector<std::string> paths;
+    for (const auto& [date, time] : stamps) {
+        std::string stamped = bytes;
+        stamped.replace(92, 9, date);
+        stamped.replace(101, 8, time);
+        paths.push_back(dir.File("stamp" + std::to_string(paths.size()) + ".sav"));
+        spsstest::WriteBytes(paths.back(), stamped);
+    }
+    const std::vector<spsstest::TPsppCases> pspp = spsstest::PsppCasesOfEach(dir, paths);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE("\"" + stamps[i].first + "\", \"" + stamps[i].second + "\"");
+        ExpectAsPsppReads(spsstest::ReadThroughComponent(paths[i]), pspp[i]);
+        EXPECT_TRUE(QuickOpenReads(paths[i]));
     }
 }
 

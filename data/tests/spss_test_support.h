@@ -350,14 +350,17 @@ struct TCharsetFile {
 };
 
 // Valid files that ReadStat alone does not read, written in one run of PSPP: texts in GBK, CP949
-// and ISO-8859-1 (bytecode-compressed, so that records can be changed in place); a very long
-// string between numbers (SPSS 13 wrote a wrong case size into the header of such a file); the
-// same cases without a case, zlib-compressed and uncompressed.
+// and ISO-8859-1, whose character codes ReadStat has no name for, and in Big5, to which PSPP gives
+// the code 2 (bytecode-compressed, so that records can be changed in place); a very long string
+// between numbers (SPSS 13 wrote a wrong case size into the header of such a file); the same
+// cases without a case, zlib-compressed and uncompressed; and a file in EBCDIC (IBM037), which
+// ReadStat cannot read.
 struct TPsppCornerFiles {
     std::vector<TCharsetFile> Charsets;
     std::string LongString;  // i1..i4, long (A300), i5: two cases
     std::string ZlibEmpty;
     std::string UncompressedEmpty;
+    std::string Ebcdic;
 };
 
 inline TPsppCornerFiles WritePsppCornerFiles(const TempDir& dir)
@@ -367,6 +370,7 @@ inline TPsppCornerFiles WritePsppCornerFiles(const TempDir& dir)
         {"GBK", dir.File("gbk.sav"), "项目一", "性别标签", {"中文", "汉字测试"}},
         {"CP949", dir.File("cp949.sav"), "항목일", "성별", {"한국어", "글자"}},
         {"ISO-8859-1", dir.File("latin1.sav"), "Größe", "Étiquette d'été", {"Ärger", "ça va"}},
+        {"BIG5", dir.File("big5.sav"), "項目", "標籤", {"漢字", "臺灣"}},
     };
     std::string syntax;
     for (const TCharsetFile& c : f.Charsets) {
@@ -379,6 +383,9 @@ inline TPsppCornerFiles WritePsppCornerFiles(const TempDir& dir)
     f.LongString = dir.File("long.sav");
     f.ZlibEmpty = dir.File("empty_zlib.sav");
     f.UncompressedEmpty = dir.File("empty.sav");
+    f.Ebcdic = dir.File("ebcdic.sav");
+    syntax += "SET LOCALE='IBM037'.\nDATA LIST LIST /item (F1.0).\nBEGIN DATA\n1\nEND DATA.\nSAVE OUTFILE='" + f.Ebcdic +
+              "'.\n";
     syntax += "SET LOCALE='UTF-8'.\nDATA LIST LIST /i1 i2 i3 i4 (F1.0) long (A300) i5 (F1.0).\nBEGIN DATA\n1 0 1 1 '" +
               std::string(200, 'L') + "' 0\n0 1 1 0 short 1\nEND DATA.\nSAVE OUTFILE='" + f.LongString +
               "' /COMPRESSED.\nSELECT IF i1 = 7.\nSAVE OUTFILE='" + f.ZlibEmpty + "' /ZCOMPRESSED.\nSAVE OUTFILE='" +
