@@ -1,6 +1,7 @@
 // The parse of a system file through ReadStat. It runs in the reader program, apart from the
 // window's process: ReadStat has faults that damaged files reach.
 #include <fcntl.h>
+#include <iconv.h>
 #include <readstat.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -377,14 +378,23 @@ struct TVarRecord {
     std::int32_t Width = 0;
 };
 
+// What the file says of the character set of its texts: the character code of its integer
+// record and the name its encoding record gives (SPSS 16 and later, and PSPP, write one).
+struct TFileCharset {
+    std::int32_t Code = 0;
+    std::string RecordName;
+};
+
 // What a walk over the dictionary found: the patches that make every floating-point record hold
-// the usual values, the variable records, the texts of the very-long-string records and where
-// the cases begin.
+// the usual values, the variable records, the texts of the very-long-string records, the version
+// of the program that wrote the file, its character set and where the cases begin.
 struct TDictionaryWalk {
     TDictionaryEnd End = TDictionaryEnd::Unknown;
     std::vector<TPatch> Patches;
     std::vector<TVarRecord> Variables;
     std::vector<std::string> LongStrings;
+    std::int32_t MajorVersion = 0;
+    TFileCharset Charset;
     std::uint64_t DataStart = 0;
 };
 
@@ -497,6 +507,18 @@ TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
                     n.Put(usual[k], p.Bytes);
                     walk.Patches.push_back(p);
                 }
+            }
+            if (subtype == 3 && width == 4 && count == 8) {
+                unsigned char info[32];
+                if (!got(file.Read(pos, info, sizeof info))) return stop();
+                walk.MajorVersion = n.Int32Of(info);
+                walk.Charset.Code = n.Int32Of(info + 28);
+            }
+            // A name of a character set is short; a longer text is no name iconv knows.
+            if (subtype == 20 && width == 1 && count <= 64) {
+                std::string name(bytes, '\0');
+                if (!got(file.Read(pos, name.data(), name.size()))) return stop();
+                walk.Charset.RecordName = std::move(name);
             }
             if (subtype == 14 && bytes <= size - std::min(pos, size)) {
                 std::string text(bytes, '\0');
@@ -692,10 +714,13 @@ std::vector<std::int32_t> DeclaredWidths(const TLongStrings& l)
 
 // Why the variable records of a complete dictionary cannot be read as the cases' layout; empty
 // when they can. caseSize is the header's count of value positions a case; as PSPP takes it, one
-// of 0 or less, or too large to be one, gives none (-1 is the usual "unknown").
+// of 0 or less, or too large to be one, gives none (-1 is the usual "unknown"). SPSS 13 wrote a
+// wrong count into the header of a file with a very long string: PSPP reads such a file by its
+// variable records, and so do we.
 std::string VariableRecordFault(const TDictionaryWalk& walk, const TLongStrings& longStrings, std::int32_t caseSize)
 {
-    const bool sized = caseSize > 0 && caseSize <= std::numeric_limits<std::int32_t>::max() / 16;
+    const bool sized =
+        caseSize > 0 && caseSize <= std::numeric_limits<std::int32_t>::max() / 16 && walk.MajorVersion != 13;
     std::string fault = WidthFault(walk.Variables);
     if (fault.empty() && sized && static_cast<std::size_t>(caseSize) != walk.Variables.size())
         fault = DamagedIntro() + "its header gives each case " + std::to_string(caseSize) +
@@ -722,7 +747,35 @@ struct THeaderCheck {
     std::uint64_t DataStart = 0;
     std::uint64_t CaseSlots = 0;
     std::vector<std::int32_t> DeclaredWidths;
+    TFileCharset Charset;
+    // zlib-compressed cases whose blocks hold no bytes: the file has no case.
+    bool NoCaseBytes = false;
 };
+
+// Whether the zlib-compressed data from dataStart on hold no bytes: a header that points at
+// itself, an index at the end of the file whose blocks all unpack to nothing. PSPP writes a file
+// without cases so (one empty block), which ReadStat cannot unpack. An index that says anything
+// else is left to ReadStat.
+bool ZlibDataIsEmpty(const TRawFile& file, const TFileNumbers& n, std::uint64_t dataStart)
+{
+    std::uint64_t self = 0, index = 0, indexBytes = 0;
+    if (!n.Bits64(dataStart, self) || !n.Bits64(dataStart + 8, index) || !n.Bits64(dataStart + 16, indexBytes))
+        return false;
+    constexpr std::uint64_t entryBytes = 24;
+    // A few entries at the most: an empty block is all a writer has to say of no data.
+    constexpr std::uint64_t maxBlocks = 16;
+    if (self != dataStart || index < dataStart + 24 || indexBytes < entryBytes || indexBytes % entryBytes != 0 ||
+        indexBytes / entryBytes - 1 > maxBlocks || index > file.Size() || file.Size() - index < indexBytes)
+        return false;
+    const std::uint64_t blocks = indexBytes / entryBytes - 1;
+    std::int32_t counted = 0;
+    if (!n.Int32(index + 20, counted) || static_cast<std::uint64_t>(counted) != blocks) return false;
+    for (std::uint64_t k = 1; k <= blocks; ++k) {
+        std::int32_t unpacked = -1;
+        if (!n.Int32(index + k * entryBytes + 16, unpacked) || unpacked != 0) return false;
+    }
+    return true;
+}
 
 // The compression codes a file may have: 0 or 1 (bytecode) after "$FL2", 2 (zlib) after "$FL3".
 std::string CompressionFault(std::string_view mark, std::int32_t compression)
@@ -731,6 +784,39 @@ std::string CompressionFault(std::string_view mark, std::int32_t compression)
     if (zlib ? compression == 2 : compression == 0 || compression == 1) return {};
     return DamagedIntro() + "its header gives the compression code " + std::to_string(compression) +
            ", where a file that begins with \"" + std::string(mark) + "\" has " + (zlib ? "2" : "0 or 1") + ".";
+}
+
+// ReadStat refuses a file whose header gives its creation date and time otherwise than as
+// "dd Mmm yy" and "hh:mm:ss" with English months, as SPSS in other languages, other writers and
+// files in other character sets give them; PSPP reads such a file. Nothing here uses the stamp:
+// one that ReadStat would refuse is read as another.
+constexpr std::uint64_t StampOffset = 92;  // the date's 9 bytes, then the time's 8
+
+bool ReadableStamp(const char (&stamp)[17])
+{
+    const auto digits = [&](std::size_t at) {
+        return stamp[at] >= '0' && stamp[at] <= '9' && stamp[at + 1] >= '0' && stamp[at + 1] <= '9';
+    };
+    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::string_view month(stamp + 3, 3);
+    const bool named = std::any_of(std::begin(months), std::end(months),
+                                   [&](const char* m) { return month == m || month == UpperAscii(m); });
+    return digits(0) && stamp[2] == ' ' && named && stamp[6] == ' ' && digits(7) && digits(9) && stamp[11] == ':' &&
+           digits(12) && stamp[14] == ':' && digits(15);
+}
+
+// Patches that make the bytes from the offset on read as the text (of 8 bytes or more): whole
+// patches of 8, the last one ending with the text.
+void PatchText(std::uint64_t at, std::string_view text, std::vector<TPatch>& patches)
+{
+    for (std::size_t k = 0; k < text.size(); k += 8) {
+        const std::size_t from = std::min(k, text.size() - 8);
+        TPatch p;
+        p.Offset = at + from;
+        std::memcpy(p.Bytes, text.data() + from, sizeof p.Bytes);
+        patches.push_back(p);
+    }
 }
 
 // What the header says before ReadStat reads the file: whether it is a system file at all, whole
@@ -790,9 +876,14 @@ THeaderCheck CheckHeader(const std::string& path)
         return c;
     }
     c.Patches = std::move(walk.Patches);
+    char stamp[17] = {};
+    if (file.Read(StampOffset, stamp, sizeof stamp) && !ReadableStamp(stamp))
+        PatchText(StampOffset, "01 Jan 7000:00:00", c.Patches);
     c.Dictionary = walk.End;
     c.DataStart = walk.DataStart;
     c.CaseSlots = walk.Variables.size();
+    c.Charset = std::move(walk.Charset);
+    c.NoCaseBytes = m == "$FL3" && walk.End == TDictionaryEnd::Complete && ZlibDataIsEmpty(file, n, walk.DataStart);
     return c;
 }
 
@@ -1008,20 +1099,85 @@ std::int32_t CheckCasesEnd(const std::string& path, const THeaderCheck& header, 
     return SPSS_OK;
 }
 
+// ---- The character set of the texts ----------------------------------------------------------
+
+// The name an encoding record gives, where it can name a character set to iconv: letters, digits
+// and - _ . : / ( ) alone (ISO-10646/UTF-8 is a name), but no "//", which would ask iconv for
+// more than a character set.
+std::string CharsetRecordName(std::string name)
+{
+    name.erase(std::find(name.begin(), name.end(), '\0'), name.end());
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    const bool plain = std::all_of(name.begin(), name.end(), [](char ch) {
+        return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+               ch == '_' || ch == '.' || ch == ':' || ch == '/' || ch == '(' || ch == ')';
+    });
+    return plain && name.find("//") == std::string::npos ? name : std::string();
+}
+
+// The character sets to read a file's texts in, one after the other while ReadStat cannot take
+// one: the set its encoding record names (SPSS 16 and later and PSPP write one, and PSPP reads by
+// it: PSPP gives the code 2 to the sets it has no code for, BIG-5 and EUC-KR among them), the one
+// ReadStat takes from its character code (empty here), and the code page of its code by iconv's
+// names, for the codes ReadStat has no name for (CP936 is GBK, CP819 ISO-8859-1, IBM277 has no
+// other name).
+std::vector<std::string> CharsetAttempts(const TFileCharset& charset)
+{
+    std::vector<std::string> names;
+    const std::string record = CharsetRecordName(charset.RecordName);
+    if (!record.empty()) names.push_back(record);
+    names.emplace_back();
+    if (charset.Code > 0) {
+        names.push_back("CP" + std::to_string(charset.Code));
+        names.push_back("IBM" + std::to_string(charset.Code));
+    }
+    return names;
+}
+
+// Whether the character set writes the letters, digits and signs of ASCII as ASCII does: ReadStat
+// reads the records of long names and very long strings as ASCII text. An empty name (none
+// given) agrees.
+bool AgreesWithAscii(const std::string& charset)
+{
+    if (charset.empty()) return true;
+    iconv_t cd = iconv_open(charset.c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return true;
+    std::string text = "AZaz09=\t ";
+    char out[64] = {};
+    char* in = text.data();
+    std::size_t inLeft = text.size();
+    char* put = out;
+    std::size_t outLeft = sizeof out;
+    const bool converted = iconv(cd, &in, &inLeft, &put, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+    iconv_close(cd);
+    return converted && std::string_view(out, sizeof out - outLeft) == text;
+}
+
+std::string UnreadableCharset(const TFileCharset& charset)
+{
+    const std::string record = CharsetRecordName(charset.RecordName);
+    return "The file names a character set for its texts that cannot be read (character code " +
+           std::to_string(charset.Code) + (record.empty() ? std::string() : ", \"" + record + "\"") + ").";
+}
+
 struct TParserFree {
     void operator()(readstat_parser_t* p) const { readstat_parser_free(p); }
 };
 
-// The parser with our handlers, reading through the patches when there are any.
-bool SetUpParser(readstat_parser_t* parser, TPatchedIo& io)
+// The parser with our handlers, reading through the patches when there are any; without a value
+// handler where the file holds no case bytes, so that ReadStat does not try to read them. The
+// file's texts are read in the character set named, or, without one, in the one ReadStat takes
+// from the file's character code.
+bool SetUpParser(readstat_parser_t* parser, TPatchedIo& io, bool readCases, const std::string& charset)
 {
     if (!io.Patches.empty() && !UsePatchedIo(parser, io)) return false;
+    if (!charset.empty() && readstat_set_file_character_encoding(parser, charset.c_str()) != READSTAT_OK) return false;
     // A variable handler must always be installed: ReadStat trips over a value handler alone.
     // Without a row limit ReadStat reads no case of an uncompressed file whose header gives no
     // case count; with one it reads them all and still checks a count the header gives.
     return readstat_set_metadata_handler(parser, OnMetadata) == READSTAT_OK &&
            readstat_set_variable_handler(parser, OnVariable) == READSTAT_OK &&
-           readstat_set_value_handler(parser, OnValue) == READSTAT_OK &&
+           (!readCases || readstat_set_value_handler(parser, OnValue) == READSTAT_OK) &&
            readstat_set_value_label_handler(parser, OnValueLabel) == READSTAT_OK &&
            readstat_set_note_handler(parser, OnNote) == READSTAT_OK &&
            readstat_set_fweight_handler(parser, OnWeight) == READSTAT_OK &&
@@ -1041,21 +1197,36 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
         reason = header.Reason;
         return header.Result;
     }
-    std::unique_ptr<readstat_parser_t, TParserFree> parser(readstat_parser_init());
-    TPatchedIo io;
-    io.Patches = header.Patches;
-    if (!parser || !SetUpParser(parser.get(), io)) {
-        reason = TooMuchMemory;
-        return SPSS_NO_MEMORY;
-    }
+    // The texts are read in the set the encoding record names, else in the one ReadStat takes
+    // from the character code, else in the code page of that code: where ReadStat gives up on a
+    // set before the first variable, the file is read again in the next. ReadStat keeps the name,
+    // not a copy: the names outlive the parse.
+    const std::vector<std::string> charsets = CharsetAttempts(header.Charset);
     TParseState st;
-    st.File = &f;
-    st.Sink = sink;
-    st.MaxCases = std::max<std::int64_t>(maxCases, 0);
-    st.DictionaryOnly = maxCases == DictionaryOnly;
-    st.DeclaredWidths = header.DeclaredWidths;
+    readstat_error_t e = READSTAT_OK;
+    for (const std::string& charset : charsets) {
+        std::unique_ptr<readstat_parser_t, TParserFree> parser(readstat_parser_init());
+        TPatchedIo io;
+        io.Patches = header.Patches;
+        if (!parser || !SetUpParser(parser.get(), io, !header.NoCaseBytes, charset)) {
+            reason = TooMuchMemory;
+            return SPSS_NO_MEMORY;
+        }
+        f = TSavContent{};
+        st = TParseState{};
+        st.File = &f;
+        st.Sink = sink;
+        st.MaxCases = std::max<std::int64_t>(maxCases, 0);
+        st.DictionaryOnly = maxCases == DictionaryOnly;
+        st.DeclaredWidths = header.DeclaredWidths;
+        e = readstat_parse_sav(parser.get(), path.c_str(), &st);
+        if (e != READSTAT_ERROR_UNSUPPORTED_CHARSET || st.DictionaryDone) break;
+    }
+    if (e == READSTAT_ERROR_UNSUPPORTED_CHARSET && !st.DictionaryDone) {
+        reason = UnreadableCharset(header.Charset);
+        return SPSS_FILE_DAMAGED;
+    }
     constexpr const char* TooManyCases = "The file holds more cases than can be counted (more than 2147483647).";
-    const readstat_error_t e = readstat_parse_sav(parser.get(), path.c_str(), &st);
     if (st.StoppedAtCases && !st.Broken) {
         f.CaseCount = st.HeaderRows;
         if (f.CaseCount <= std::numeric_limits<std::int32_t>::max()) return SPSS_OK;
@@ -1071,6 +1242,9 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
             reason = "The file ends early, within its dictionary (the description of its variables): it was cut short.";
         else if (header.Dictionary == TDictionaryEnd::Unknown && (e == READSTAT_ERROR_READ || e == READSTAT_ERROR_SEEK))
             reason = DamagedDictionary;
+        else if (e == READSTAT_ERROR_PARSE && !st.Broken && !AgreesWithAscii(CharsetRecordName(header.Charset.RecordName)))
+            reason = "The file is in the character set " + CharsetRecordName(header.Charset.RecordName) +
+                     ", in which its dictionary cannot be read: only character sets that agree with ASCII can be.";
         return r;
     }
     if (f.Vars.empty()) {

@@ -1,6 +1,6 @@
 // Damaged and hostile files: each reproducer of a fault is read as PSPP reads it or refused with
-// a message that says so, names are never shared, cases never half-read, memory stays small; and
-// the smaller faults of writing: messages that say something, zero bytes, the extreme numbers,
+// a message that says so, names are never shared, cases never half-read, memory stays small; the
+// valid files that ReadStat alone takes for damaged ones; and the smaller faults of writing: messages that say something, zero bytes, the extreme numbers,
 // links as targets, formats set before the commit.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -678,6 +678,195 @@ TEST(SpssCaseLayouts, EachIsRefusedWithItsReasonOrReadAsPsppReadsIt)
     // Both ways are taken: the cuts inside cases are refused, the whole cases read.
     EXPECT_EQ(readAsPspp, 9u);
     EXPECT_EQ(refusedAsCut, 14u);
+    EXPECT_EQ(spssOpenFileCount(), 0);
+}
+
+// ---- Valid files that ReadStat alone does not read ------------------------------------------
+
+// The files PSPP writes once for every test of this section (per process).
+const spsstest::TPsppCornerFiles& CornerFiles()
+{
+    static const TempDir dir;
+    static const spsstest::TPsppCornerFiles files = spsstest::WritePsppCornerFiles(dir);
+    return files;
+}
+
+// Whether the quick open of a listing takes the file as the whole read does.
+bool QuickOpenReads(const std::string& path)
+{
+    std::int32_t handle = -1;
+    const std::int32_t result = spssOpenReadDictionary(path, handle);
+    if (result == SPSS_OK) spssCloseRead(handle);
+    return result == SPSS_OK;
+}
+
+// Texts are read in the character set the file names, as PSPP reads them: by its encoding record
+// (GBK, CP949 and ISO-8859-1, whose codes ReadStat knows by no name, and Big5, to which PSPP gives
+// the code 2 that ReadStat takes for windows-1252; the codes 0, 4, 912 and 915 beside such a
+// record), else by the code page of its code. Every such variant holds the bytes of the file PSPP
+// wrote and is read as PSPP reads that file, label included. Only a file that names no set that
+// can be read is refused, with the code it gives; one in a set that does not agree with ASCII
+// says so.
+TEST(SpssCornerFiles, TextsAreReadInTheCharacterSetTheFileNames)
+{
+    KV_REQUIRE_PSPP();
+    const spsstest::TPsppCornerFiles& files = CornerFiles();
+    std::vector<std::string> written;
+    for (const spsstest::TCharsetFile& c : files.Charsets) written.push_back(c.Path);
+    TempDir dir;
+    const std::vector<spsstest::TPsppCases> pspp = spsstest::PsppCasesOfEach(dir, written);
+    const std::string refusal = "The file names a character set for its texts that cannot be read (character code ";
+    for (std::size_t k = 0; k < files.Charsets.size(); ++k) {
+        const spsstest::TCharsetFile& c = files.Charsets[k];
+        const std::string bytes = spsstest::ReadBytes(c.Path);
+        struct TVariant {
+            std::string What;
+            std::string Bytes;
+            std::string Reason;  // empty: read as PSPP reads the file it was made from
+        };
+        std::vector<TVariant> variants = {
+            {"as PSPP wrote it", bytes, ""},
+            {"code 0", spsstest::WithCharset(bytes, 0, c.Encoding), ""},
+            {"code 4", spsstest::WithCharset(bytes, 4, c.Encoding), ""},
+            {"code 912", spsstest::WithCharset(bytes, 912, c.Encoding), ""},
+            {"code 915", spsstest::WithCharset(bytes, 915, c.Encoding), ""},
+            {"code 0 without a record", spsstest::WithCharset(bytes, 0, ""), refusal + "0)."},
+            {"a record no one knows", spsstest::WithCharset(bytes, 54321, "X-NONE"), refusal + "54321, \"X-NONE\")."},
+        };
+        const std::map<std::string, std::int32_t> codes = {{"GBK", 936}, {"CP949", 949}, {"ISO-8859-1", 819}};
+        if (const auto code = codes.find(c.Encoding); code != codes.end())
+            variants.push_back({"its code without a record", spsstest::WithCharset(bytes, code->second, ""), ""});
+        for (const TVariant& v : variants) {
+            SCOPED_TRACE(c.Encoding + ", " + v.What);
+            const std::string path = dir.File("variant.sav");
+            spsstest::WriteBytes(path, v.Bytes);
+            TSPSSDataFile component;
+            const TComponentRead ours = spsstest::ReadThroughComponent(path, &component);
+            if (!v.Reason.empty()) {
+                EXPECT_TRUE(ours.Refused);
+                EXPECT_EQ(ours.Message, DamagedText);
+                EXPECT_EQ(component.OpenFailure(), v.Reason);
+                EXPECT_FALSE(QuickOpenReads(path));
+                continue;
+            }
+            ExpectAsPsppReads(ours, pspp[k]);
+            ASSERT_EQ(component.Variables.Count(), 6);
+            EXPECT_EQ(component.Variables[0].Name, c.Item);
+            EXPECT_EQ(component.Variables[0].VarLabel, c.ItemLabel);
+            EXPECT_EQ(ours.Texts.at(1).at(4), c.Texts[1]);
+            EXPECT_TRUE(QuickOpenReads(path));
+        }
+    }
+    TSPSSDataFile component;
+    EXPECT_TRUE(spsstest::ReadThroughComponent(files.Ebcdic, &component).Refused);
+    EXPECT_EQ(component.OpenFailure(), "The file is in the character set IBM037, in which its dictionary cannot be "
+                                       "read: only character sets that agree with ASCII can be.");
+}
+
+// ReadStat refuses a header whose creation date and time are not "dd Mmm yy" and "hh:mm:ss" with
+// English months, as SPSS in other languages and other writers give them; nothing here uses them,
+// and the file reads as PSPP reads it.
+TEST(SpssCornerFiles, ACreationStampOfAnyFormIsNoReasonToRefuse)
+{
+    KV_REQUIRE_PSPP();
+    const std::string bytes = spsstest::ReadBytes(CornerFiles().Charsets.at(0).Path);
+    TempDir dir;
+    const std::pair<std::string, std::string> stamps[] = {
+        {"14 Dez 26", "08:51:51"}, {"01 mai 26", "08:51:51"}, {" 1 Jan 26", " 8:51:51"},
+        {"         ", "        "}, {"14.12.26 ", "08.51.51"}, {std::string(9, '\0'), std::string(8, '\xff')},
+        {"14 Dec 26", "08:51:51"},
+    };
+    std::vector<std::string> paths;
+    for (const auto& [date, time] : stamps) {
+        std::string stamped = bytes;
+        stamped.replace(92, 9, date);
+        stamped.replace(101, 8, time);
+        paths.push_back(dir.File("stamp" + std::to_string(paths.size()) + ".sav"));
+        spsstest::WriteBytes(paths.back(), stamped);
+    }
+    const std::vector<spsstest::TPsppCases> pspp = spsstest::PsppCasesOfEach(dir, paths);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE("\"" + stamps[i].first + "\", \"" + stamps[i].second + "\"");
+        ExpectAsPsppReads(spsstest::ReadThroughComponent(paths[i]), pspp[i]);
+        EXPECT_TRUE(QuickOpenReads(paths[i]));
+    }
+}
+
+// SPSS 13 counted a very long string by its first 255 bytes in the header's case size; PSPP
+// takes the variable records of such a file, and so do we. A file of another version whose header
+// disagrees with its variables is still refused: its dictionary may have ended early.
+TEST(SpssCornerFiles, SpssThirteensCaseSizeIsNoReasonToRefuse)
+{
+    KV_REQUIRE_PSPP();
+    const std::string bytes = spsstest::ReadBytes(CornerFiles().LongString);
+    TempDir dir;
+    struct TCase {
+        std::int32_t Major;
+        std::int32_t CaseSize;
+        bool Read;
+    };
+    // The variables take 43 value positions: 4 numbers, 32 + 6 for the string of 300, 1 number.
+    const TCase cases[] = {{13, 37, true}, {13, 44, true}, {13, 43, true}, {12, 37, false},
+                           {14, 37, false}, {1, 44, false}};
+    std::vector<std::string> paths;
+    for (const TCase& c : cases) {
+        paths.push_back(dir.File("v" + std::to_string(c.Major) + "_" + std::to_string(c.CaseSize) + ".sav"));
+        spsstest::WriteBytes(paths.back(), spsstest::WithVersionAndCaseSize(bytes, c.Major, c.CaseSize));
+    }
+    const std::vector<spsstest::TPsppCases> pspp = spsstest::PsppCasesOfEach(dir, paths);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE("version " + std::to_string(c.Major) + ", case size " + std::to_string(c.CaseSize));
+        TSPSSDataFile component;
+        const TComponentRead ours = spsstest::ReadThroughComponent(paths[i], &component);
+        EXPECT_EQ(QuickOpenReads(paths[i]), c.Read);
+        if (c.Read) {
+            ExpectAsPsppReads(ours, pspp[i]);
+            EXPECT_EQ(ours.Texts.at(0).at(4), std::string(200, 'L'));
+            continue;
+        }
+        EXPECT_TRUE(ours.Refused);
+        EXPECT_EQ(component.OpenFailure(), "The file is damaged: its header gives each case " +
+                                               std::to_string(c.CaseSize) +
+                                               " value positions, but its variables take 43, so its values would be "
+                                               "read out of place.");
+    }
+}
+
+// PSPP writes the zlib data of a file without cases as one empty block, which ReadStat cannot
+// unpack: such a file reads as the uncompressed one does, also with no case count in its header;
+// a header that counts cases the data do not hold still says so.
+TEST(SpssCornerFiles, AZlibFileWithoutCasesReadsAsAnUncompressedOne)
+{
+    KV_REQUIRE_PSPP();
+    const spsstest::TPsppCornerFiles& files = CornerFiles();
+    const TComponentRead plain = spsstest::ReadThroughComponent(files.UncompressedEmpty);
+    ASSERT_FALSE(plain.Refused) << plain.Message;
+    ASSERT_EQ(plain.Count, 0);
+    const std::string bytes = spsstest::ReadBytes(files.ZlibEmpty);
+    TempDir dir;
+    std::string countless = bytes, counted = bytes;
+    spsstest::PutInt32(countless, 80, -1);
+    spsstest::PutInt32(counted, 80, 2);
+    const std::pair<std::string, std::string> readable[] = {{"as PSPP wrote it", bytes}, {"without a count", countless}};
+    std::vector<std::string> paths;
+    for (const auto& [what, content] : readable) {
+        paths.push_back(dir.File(std::to_string(paths.size()) + ".sav"));
+        spsstest::WriteBytes(paths.back(), content);
+    }
+    const std::vector<spsstest::TPsppCases> pspp = spsstest::PsppCasesOfEach(dir, paths);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(readable[i].first);
+        const TComponentRead ours = spsstest::ReadThroughComponent(paths[i]);
+        EXPECT_EQ(ours, plain);
+        ExpectAsPsppReads(ours, pspp[i]);
+        EXPECT_TRUE(QuickOpenReads(paths[i]));
+    }
+    const std::string path = dir.File("counted.sav");
+    spsstest::WriteBytes(path, counted);
+    TSPSSDataFile component;
+    EXPECT_TRUE(spsstest::ReadThroughComponent(path, &component).Refused);
+    EXPECT_EQ(component.OpenFailure(), "The file holds 0 cases where its header says 2: it was cut short or is damaged.");
     EXPECT_EQ(spssOpenFileCount(), 0);
 }
 

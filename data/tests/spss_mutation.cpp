@@ -459,11 +459,6 @@ std::vector<std::string> CheckMutantRead(const TMutationSource& source, const TM
 
 // ---- Campaigns -------------------------------------------------------------------------------
 
-void PutInt32(std::string& b, std::size_t at, std::int32_t v)
-{
-    if (at <= b.size() && b.size() - at >= 4) std::memcpy(b.data() + at, &v, 4);
-}
-
 std::string VeryLongStringRecord(const std::string& text)
 {
     std::string record(16, '\0');

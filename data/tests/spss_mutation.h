@@ -83,9 +83,6 @@ TMutant Mutate(const TMutationSource& source, TMutationRandom& random);
 std::vector<std::string> CheckMutantRead(const TMutationSource& source, const TMutant& mutant,
                                          const TComponentRead& read);
 
-// Writes a 32-bit value into the bytes at the offset, where they hold it.
-void PutInt32(std::string& b, std::size_t at, std::int32_t v);
-
 // The bytes of a very-long-string record (type 7, subtype 14) of the text, NAME=WIDTH entries.
 std::string VeryLongStringRecord(const std::string& text);
 

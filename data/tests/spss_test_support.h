@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -186,6 +187,53 @@ inline void AwaitLaterChangeTime(const std::string& path)
 using TempDir = filetest::TempFolder;
 using filetest::ReadBytes;
 
+// Writes a 32-bit value into the bytes at the offset, where they hold it.
+inline void PutInt32(std::string& b, std::size_t at, std::int32_t v)
+{
+    if (at <= b.size() && b.size() - at >= 4) std::memcpy(b.data() + at, &v, 4);
+}
+
+// The offset of the first extension record (type 7) of the subtype and the size of its units in
+// a file PSPP wrote, found by its head after the file header (records need not start at a
+// multiple of 4); npos where there is none.
+inline std::size_t ExtensionRecordAt(const std::string& bytes, std::int32_t subtype, std::int32_t unitSize)
+{
+    const std::int32_t head[3] = {7, subtype, unitSize};
+    return bytes.find(std::string(reinterpret_cast<const char*>(head), sizeof head), 176);
+}
+
+// The bytes with the integer record's major version (the version of the program that wrote the
+// file) and the header's count of value positions a case set as given.
+inline std::string WithVersionAndCaseSize(std::string bytes, std::int32_t major, std::int32_t caseSize)
+{
+    const std::size_t record = ExtensionRecordAt(bytes, 3, 4);
+    EXPECT_NE(record, std::string::npos);
+    PutInt32(bytes, record + 16, major);
+    PutInt32(bytes, 68, caseSize);
+    return bytes;
+}
+
+// The bytes with the integer record's character code set and the encoding record (the name of
+// the character set) given that name, or taken out for an empty one. Only for files whose cases
+// are not zlib-compressed: the record's bytes move the data.
+inline std::string WithCharset(std::string bytes, std::int32_t code, const std::string& recordName)
+{
+    const std::size_t record = ExtensionRecordAt(bytes, 3, 4);
+    EXPECT_NE(record, std::string::npos);
+    PutInt32(bytes, record + 16 + 28, code);
+    const std::size_t encoding = ExtensionRecordAt(bytes, 20, 1);
+    EXPECT_NE(encoding, std::string::npos);
+    std::int32_t length = 0;
+    std::memcpy(&length, bytes.data() + encoding + 12, sizeof length);
+    std::string replaced;
+    if (!recordName.empty()) {
+        const std::int32_t head[4] = {7, 20, 1, static_cast<std::int32_t>(recordName.size())};
+        replaced = std::string(reinterpret_cast<const char*>(head), sizeof head) + recordName;
+    }
+    bytes.replace(encoding, 16 + static_cast<std::size_t>(length), replaced);
+    return bytes;
+}
+
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
     // A new file rather than a truncated one: ext4 flushes a truncated file to the disc when it
@@ -288,6 +336,62 @@ inline std::string RunPsppSyntax(const TempDir& dir, const std::string& syntax)
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Err.find("error"), std::string::npos) << r.Err;
     return ReadBytes(out);
+}
+
+// A file PSPP writes with its texts in a character set other than UTF-8, as PSPP and SPSS on
+// such systems write it: a name, a variable label, a value label and the values of the string
+// variable txt outside ASCII.
+struct TCharsetFile {
+    std::string Encoding;   // as PSPP's SET LOCALE names it
+    std::string Path;
+    std::string Item;       // the name of the first variable
+    std::string ItemLabel;  // its label
+    std::string Texts[2];   // txt of the two cases
+};
+
+// Valid files that ReadStat alone does not read, written in one run of PSPP: texts in GBK, CP949
+// and ISO-8859-1, whose character codes ReadStat has no name for, and in Big5, to which PSPP gives
+// the code 2 (bytecode-compressed, so that records can be changed in place); a very long string
+// between numbers (SPSS 13 wrote a wrong case size into the header of such a file); the same
+// cases without a case, zlib-compressed and uncompressed; and a file in EBCDIC (IBM037), which
+// ReadStat cannot read.
+struct TPsppCornerFiles {
+    std::vector<TCharsetFile> Charsets;
+    std::string LongString;  // i1..i4, long (A300), i5: two cases
+    std::string ZlibEmpty;
+    std::string UncompressedEmpty;
+    std::string Ebcdic;
+};
+
+inline TPsppCornerFiles WritePsppCornerFiles(const TempDir& dir)
+{
+    TPsppCornerFiles f;
+    f.Charsets = {
+        {"GBK", dir.File("gbk.sav"), "项目一", "性别标签", {"中文", "汉字测试"}},
+        {"CP949", dir.File("cp949.sav"), "항목일", "성별", {"한국어", "글자"}},
+        {"ISO-8859-1", dir.File("latin1.sav"), "Größe", "Étiquette d'été", {"Ärger", "ça va"}},
+        {"BIG5", dir.File("big5.sav"), "項目", "標籤", {"漢字", "臺灣"}},
+    };
+    std::string syntax;
+    for (const TCharsetFile& c : f.Charsets) {
+        syntax += "SET LOCALE='" + c.Encoding + "'.\nDATA LIST LIST /" + c.Item +
+                  " i2 i3 i4 (F1.0) txt (A12) i5 (F1.0).\nBEGIN DATA\n1 0 1 1 '" + c.Texts[0] + "' 0\n0 1 1 0 '" +
+                  c.Texts[1] + "' 1\nEND DATA.\nVARIABLE LABELS " + c.Item + " \"" + c.ItemLabel +
+                  "\".\nVALUE LABELS i2 0 '" + c.Texts[0] + "' 1 '" + c.Texts[1] + "'.\nSAVE OUTFILE='" + c.Path +
+                  "' /COMPRESSED.\n";
+    }
+    f.LongString = dir.File("long.sav");
+    f.ZlibEmpty = dir.File("empty_zlib.sav");
+    f.UncompressedEmpty = dir.File("empty.sav");
+    f.Ebcdic = dir.File("ebcdic.sav");
+    syntax += "SET LOCALE='IBM037'.\nDATA LIST LIST /item (F1.0).\nBEGIN DATA\n1\nEND DATA.\nSAVE OUTFILE='" + f.Ebcdic +
+              "'.\n";
+    syntax += "SET LOCALE='UTF-8'.\nDATA LIST LIST /i1 i2 i3 i4 (F1.0) long (A300) i5 (F1.0).\nBEGIN DATA\n1 0 1 1 '" +
+              std::string(200, 'L') + "' 0\n0 1 1 0 short 1\nEND DATA.\nSAVE OUTFILE='" + f.LongString +
+              "' /COMPRESSED.\nSELECT IF i1 = 7.\nSAVE OUTFILE='" + f.ZlibEmpty + "' /ZCOMPRESSED.\nSAVE OUTFILE='" +
+              f.UncompressedEmpty + "' /UNCOMPRESSED.\n";
+    RunPsppSyntax(dir, syntax);
+    return f;
 }
 
 // What PSPP's DISPLAY DICTIONARY says of a file: one row per variable, its fields by their

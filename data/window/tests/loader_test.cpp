@@ -222,6 +222,52 @@ TEST_F(SpssLoad, AFileWithoutCasesLoadsItsVariables)
     EXPECT_EQ(Status().at(2), "0 Obs");
 }
 
+// Valid files that ReadStat alone took for damaged load through the SPSS page as PSPP reads them:
+// texts in GBK, CP949 and ISO-8859-1 (names, labels and strings shown as written), SPSS 13's
+// case size beside a very long string, zlib data without cases.
+TEST_F(SpssLoad, FilesOfOtherCharacterSetsSpss13AndEmptyZlibLoadAsPsppReadsThem)
+{
+    KV_REQUIRE_PSPP();
+    const spsstest::TPsppCornerFiles files = spsstest::WritePsppCornerFiles(Dir());
+    std::vector<std::string> paths;
+    for (const spsstest::TCharsetFile& c : files.Charsets) paths.push_back(c.Path);
+    paths.push_back(File("spss13.sav"));
+    spsstest::WriteBytes(paths.back(),
+                         spsstest::WithVersionAndCaseSize(spsstest::ReadBytes(files.LongString), 13, 37));
+    paths.push_back(files.ZlibEmpty);
+    const std::vector<spsstest::TPsppCases> pspp = spsstest::PsppCasesOfEach(Dir(), paths);
+    As<QCheckBox>("opt_skipstrings")->setChecked(false);
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        SCOPED_TRACE(paths[k]);
+        Prompts().FileAnswers.push_back(paths[k]);
+        static_cast<QPushButton*>(W("OpenSPSSBut"))->click();
+        EXPECT_TRUE(Prompts().Messages.empty()) << Prompts().Messages.at(0);
+        Prompts().Messages.clear();
+        const auto& rows = pspp.at(k).Rows;
+        ASSERT_FALSE(rows.empty());
+        // Every file holds 0/1 items and one string: txt, or long.
+        Strings header{"ID"}, names;
+        for (const std::string& name : rows[0]) {
+            const bool text = name == "txt" || name == "long";
+            header.push_back(text ? "[A] " + name : name);
+            names.push_back(name);
+        }
+        EXPECT_EQ(GridRow("DATAGrid", 0), header);
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            Strings cells{std::to_string(r)};
+            for (std::size_t i = 0; i < rows[r].size(); ++i)
+                cells.push_back(header[i + 1].rfind("[A] ", 0) == 0 ? rows[r][i] : rows[r][i] + ".00");
+            EXPECT_EQ(GridRow("DATAGrid", static_cast<int>(r)), cells);
+        }
+        EXPECT_EQ(Form().Grid("DATAGrid").RowCount(), static_cast<int>(rows.size()));
+        EXPECT_EQ(Status(), (Strings{" Data read successfull!", "SPSS", std::to_string(rows.size() - 1) + " Obs",
+                                     std::to_string(names.size()) + " Var", paths[k]}));
+        Strings shown = names;
+        if (k < files.Charsets.size()) shown[0] += " (" + files.Charsets[k].ItemLabel + ")";
+        EXPECT_EQ(Texts("usevarlist"), shown);
+    }
+}
+
 TEST_F(SpssLoad, TheOpenButtonRefusesAnInvalidPreviewCountBeforeItsDialog)
 {
     As<QComboBox>("nprevbox")->setEditText(QStringLiteral("ten"));
