@@ -31,7 +31,7 @@ protected:
     {
         // A hook sees every event of its object, most of them no command: it is passed over
         // without a word.
-        if (!*alive_ || (whileBusy_ == TWhileBusy::Refused && form_->Busy())) return false;
+        if (!*alive_ || (whileBusy_ == TWhileBusy::Refused && form_->RunOrJobActive())) return false;
         bool swallow = false;
         Guarded(form_->Services(), [&] { swallow = handler_(watched, event); });
         return swallow;

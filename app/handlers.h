@@ -69,10 +69,12 @@ void ProcessEventsWithInputLocked(TMainForm* form, TPendingEvents pending = TPen
 
 // Runs handler on every event of watched before watched itself sees it, guarded as a slot is;
 // true swallows the event. The hook goes with watched (with the window when watched is the
-// application) and does nothing once the window is being destroyed. While the window is busy a
-// hook runs only when it is allowed (one that changes nothing a run uses): what still reaches it
-// then comes without the user's input (a focus moved by a page that a tab brought back, a posted
-// event), and the event goes on to watched as if there were no hook.
+// application) and does nothing once the window is being destroyed. From the start of a run or
+// job to its end, not only while it processes its pending events, a hook runs only when it is
+// allowed (one that changes nothing a run uses): what reaches it then comes without the user's
+// input (the run's own page switches, a focus moved by a page that a tab brought back, a posted
+// event), and the event goes on to watched as if there were no hook. Nothing is made up
+// afterwards: the record, the options and the lists stay as the run or job left them.
 void HookEvents(TMainForm* form, QObject* watched, std::function<bool(QObject* watched, QEvent* event)> handler,
                 TWhileBusy whileBusy = TWhileBusy::Refused);
 

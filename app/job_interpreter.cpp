@@ -163,6 +163,7 @@ bool TMainForm::OpenJobDataFile(const std::string& fileName, int kind)
 void TMainForm::Go_ButClick()
 {
     if (RefuseWhileBusy()) return;
+    const TDepthMark active(runDepth_);
     // The job as it stands now: lines edited while it runs do not change it.
     const std::vector<std::string> lines = JobLines(Ss(C<QPlainTextEdit>("job")->toPlainText()));
     TJobWindowHost host(*this);

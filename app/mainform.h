@@ -155,8 +155,14 @@ private:
     TLoadOutcome PreviewTextFile(const std::string& fileName);
     TLoadOutcome LoadJobFile(const std::string& fileName);
     void RepeatTextPreview();
+    // Whether the checks of usevarlist differ from those usevarlistExit last worked from (always,
+    // after the lists were filled anew).
+    bool ItemChecksChangedSinceExit() const;
     THistForm* histForm_ = nullptr;
     TTextFileLimits textFileLimits_;
+    // The checks of usevarlist (one per entry) when usevarlistExit last ran; none after the lists
+    // were filled anew.
+    std::optional<std::vector<bool>> itemChecksOfLastExit_;
     // The editor's text was saved to the file the panel names and not previewed since.
     bool textSavedSincePreview_ = false;
 
@@ -291,9 +297,13 @@ public:
     void ProcessPendingEvents();
     // The last step of a run or job: input still waiting from its time, a click that came after its
     // last message-processing point, is taken as at such a point (refused), not as a new command
-    // once the window is free.
+    // once the window is free. Panel 0 keeps what the run or job wrote there at its end.
     void RefuseWaitingInput();
     bool Busy() const { return busyDepth_ > 0; }
+    // From the start of a run or job to its end, its message-processing points included. What
+    // moves the focus or posts an event meanwhile, the run's own page switches among them, is no
+    // request of the user: the hooks on events pass it over (HookEvents).
+    bool RunOrJobActive() const { return runDepth_ > 0 || Busy(); }
 private:
     void ConnectRunHandlers();
     void RunSteps(TRunState& Run);
@@ -329,7 +339,19 @@ private:
     // False when a class count yields no solution: the run then ends at once.
     bool RunLatentClassAnalyses(TRunState& Run);
     void RunClassicalStatistics(TRunState& Run);
+    // One more in a depth (busyDepth_, runDepth_) while it lives.
+    class TDepthMark {
+    public:
+        explicit TDepthMark(int& depth) : depth_(depth) { ++depth_; }
+        ~TDepthMark() { --depth_; }
+        TDepthMark(const TDepthMark&) = delete;
+        TDepthMark& operator=(const TDepthMark&) = delete;
+
+    private:
+        int& depth_;
+    };
     int busyDepth_ = 0;
+    int runDepth_ = 0;
 
     // ---- option handlers (app/options_*.cpp) ----
 public:

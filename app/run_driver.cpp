@@ -64,32 +64,22 @@ bool TMainForm::RefuseWhileBusy()
     return true;
 }
 
-namespace {
-
-// The window is busy while this lives.
-class TBusyMark {
-public:
-    explicit TBusyMark(int& depth) : depth_(depth) { ++depth_; }
-    ~TBusyMark() { --depth_; }
-    TBusyMark(const TBusyMark&) = delete;
-    TBusyMark& operator=(const TBusyMark&) = delete;
-
-private:
-    int& depth_;
-};
-
-}  // namespace
-
 void TMainForm::ProcessPendingEvents()
 {
-    const TBusyMark busy(busyDepth_);
+    const TDepthMark busy(busyDepth_);
     ProcessEventsWithInputLocked(this);
 }
 
 void TMainForm::RefuseWaitingInput()
 {
-    const TBusyMark busy(busyDepth_);
-    ProcessEventsWithInputLocked(this, TPendingEvents::WaitingAndPosted);
+    // The run or job has ended and said so in panel 0: what is refused now must not leave the
+    // idle window saying that it is busy.
+    const std::string ended = StatusText(0);
+    {
+        const TDepthMark busy(busyDepth_);
+        ProcessEventsWithInputLocked(this, TPendingEvents::WaitingAndPosted);
+    }
+    SetStatusText(0, ended);
 }
 
 void TMainForm::ShowRunStatus(const std::string& text)
@@ -103,6 +93,7 @@ void TMainForm::RunButClick(const QObject* Sender)
     // A click taken up while a run or job waits for its pending events would run a second
     // analysis over the record that the first one is still using.
     if (RefuseWhileBusy()) return;
+    const TDepthMark active(runDepth_);
 
     TRunState run;
     run.Start = services_.Clock->Now();

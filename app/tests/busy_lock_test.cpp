@@ -1,9 +1,11 @@
 // While a run works (at the head of a latent class count, at a bootstrap sample) the window's
 // commands that would change the data set, the record, the variable lists, the options or the
 // plot list are refused, however they come: as the user's clicks and keys, as a click queued
-// before the run, or without the user's input (a focus that a page brought back moves on, a check
-// queued by leaving a box). A click still waiting when the run or job ends is refused as well. The
-// run's listing is that of the same run undisturbed, and afterwards every command works again.
+// before the run, or without the user's input (a focus that a page brought back moves on, at a
+// message-processing point or by the run's own page switch, a check queued by leaving a box). A
+// click still waiting when the run or job ends is refused as well, without a word in place of the
+// run's counts. The run's listing is that of the same run undisturbed, and afterwards every command
+// works again.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -22,15 +24,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 
 #include "appglobals.h"
 #include "controls.h"
+#include "handlers.h"
 #include "histform.h"
 #include "openform.h"
 #include "option_test_support.h"
 #include "rm_format.h"
+#include "run_steps.h"
 #include "run_test_support.h"
 #include "textpane_qt.h"
 #include "../../data/tests/spss_test_support.h"
@@ -557,29 +562,6 @@ void PutEightItems(TWindowRig& rig)
     CheckFirstItems(rig, 8);
 }
 
-// A click on the tab of a main page, as the user makes it.
-void UserClickPageTab(TWindowRig& rig, const char* page)
-{
-    auto* pages = rig.Controls().As<QTabWidget>("RMPages");
-    const int index = pages->indexOf(rig.Controls().Widget(page));
-    ASSERT_GE(index, 0) << page;
-    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(index).center());
-}
-
-// The settings that leaving the item list rebuilds: the cut-off and both Martin-Löf lists.
-std::vector<std::string> ItemListSettings(TWindowRig& rig)
-{
-    std::vector<std::string> settings = {"cut-off " + TextOf(rig.Controls(), "opt_cutoffvalue")};
-    for (const char* name : {"MLCritList1", "MLCritList2"}) {
-        const auto* list = rig.Controls().As<QListWidget>(name);
-        std::string entries = std::string(name) + " ";
-        for (int i = 0; i < list->count(); ++i)
-            entries += (IsItemChecked(list->item(i)) ? "[x]" : "[ ]") + Ss(list->item(i)->text()) + "|";
-        settings.push_back(entries);
-    }
-    return settings;
-}
-
 // Runs the work of the run's first message-processing point.
 void AtFirstProcessingPoint(TWindowRig& rig, std::function<void()> work)
 {
@@ -591,12 +573,12 @@ void AtFirstProcessingPoint(TWindowRig& rig, std::function<void()> work)
 
 class BusyFocusWindow : public TRunTest {
 protected:
-    // The way of the user to a job run in a fresh window: working in the item list of the data page, then on the
-    // Rasch page the cut-off split at 2.50 and the Martin-Löf test with items 1-4 against 5-8,
-    // then the job typed on the syntax page and GO! clicked; `duringRun` does its part at the
-    // run's first message-processing point. What leaving the item list would rebuild and the
-    // listing, as the run leaves them.
-    std::vector<std::string> JobRunFromTheItemList(std::function<void()> duringRun)
+    // The way of the user to a job in a fresh window: working in the item list of the data page,
+    // then on the Rasch page the cut-off split at 2.50 and the Martin-Löf test with items 1-4
+    // against 5-8, then the job typed on the syntax page and GO! clicked; `duringRun` does its part
+    // at the first run's first message-processing point. What leaving the item list would rebuild,
+    // every control's state and the listing, as the job leaves them.
+    std::vector<std::string> JobFromTheItemList(const QString& jobText, std::function<void()> duringRun)
     {
         TWindowRig& rig = Rig();
         PutEightItems(rig);
@@ -617,12 +599,18 @@ protected:
         UserClickPageTab(rig, "RM_SYN_View");
         auto* job = rig.Controls().As<QPlainTextEdit>("job");
         QTest::mouseClick(job->viewport(), Qt::LeftButton);
-        QTest::keyClicks(job, QStringLiteral("go est=rm boot=000002 run"));
+        const QStringList lines = jobText.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) QTest::keyClick(job, Qt::Key_Return);
+            QTest::keyClicks(job, lines[i]);
+        }
         if (duringRun) AtFirstProcessingPoint(rig, std::move(duringRun));
         QTest::mouseClick(rig.Controls().Widget("Go_But"), Qt::LeftButton);
         EXPECT_FALSE(rig.Form->Busy());
         std::vector<std::string> left = ItemListSettings(rig);
         EXPECT_EQ(left, settings);
+        const std::vector<std::string> state = WindowState(rig);
+        left.insert(left.end(), state.begin(), state.end());
         left.push_back(TextBesideTheClock(rig, "lst"));
         return left;
     }
@@ -631,10 +619,11 @@ protected:
 // Tabs may be clicked while a run works. Qt gives the focus back to the item list when its page
 // returns and takes it away again when the next page comes: leaving the list, which otherwise
 // offers its items anew to the Martin-Löf lists and the cut-off, changes nothing of the run's
-// settings then. Afterwards leaving the list rebuilds them again.
+// settings then. Afterwards a change of the checks left in the list rebuilds them again.
 TEST_P(BusyFocusWindow, LeavingTheItemListDuringARunChangesNothingOfIt)
 {
-    const std::vector<std::string> undisturbed = JobRunFromTheItemList({});
+    const QString job = QStringLiteral("go est=rm boot=000002 run");
+    const std::vector<std::string> undisturbed = JobFromTheItemList(job, {});
     ASSERT_NE(undisturbed.back().find("Split by score: cut-off = 2.5"), std::string::npos) << undisturbed.back();
     ASSERT_NE(undisturbed.back().find("--- Part I: Items 1, 2, 3, 4, \n"), std::string::npos);
     ASSERT_NE(undisturbed.back().find("--- Part II: Items 5, 6, 7, 8, \n"), std::string::npos);
@@ -642,7 +631,7 @@ TEST_P(BusyFocusWindow, LeavingTheItemListDuringARunChangesNothingOfIt)
     Restart();
     TWindowRig* rig = nullptr;
     bool focusReturned = false;
-    const std::vector<std::string> disturbed = JobRunFromTheItemList([this, &rig, &focusReturned] {
+    const std::vector<std::string> disturbed = JobFromTheItemList(job, [this, &rig, &focusReturned] {
         rig = &Rig();
         QWidget* items = rig->Controls().Widget("usevarlist");
         UserClickPageTab(*rig, "RM_DAT_View");
@@ -654,15 +643,56 @@ TEST_P(BusyFocusWindow, LeavingTheItemListDuringARunChangesNothingOfIt)
     EXPECT_TRUE(focusReturned);
     EXPECT_EQ(disturbed, undisturbed);
 
-    // After the run the item list is left as ever.
+    // After the run an item unchecked in the list and left is offered no longer.
     ShowPage(rig->Controls().Widget("RM_DAT_View"));
     auto* items = rig->Controls().As<QListWidget>("usevarlist");
     items->setFocus(Qt::MouseFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), items);
+    UserSpaceOnEntry(*rig, "usevarlist", 7);
     UserClickPageTab(*rig, "RM_MOD_View");
-    const std::string offered = "[ ]i1|[ ]i2|[ ]i3|[ ]i4|[ ]i5|[ ]i6|[ ]i7|[ ]i8|";
-    EXPECT_EQ(ItemListSettings(*rig), (std::vector<std::string>{"cut-off " + FormatExt(4, 5, 2),
+    const std::string offered = "[ ]i1|[ ]i2|[ ]i3|[ ]i4|[ ]i5|[ ]i6|[ ]i7|";
+    EXPECT_EQ(ItemListSettings(*rig), (std::vector<std::string>{"cut-off " + FormatExt(3, 5, 2),
                                                                 "MLCritList1 " + offered, "MLCritList2 " + offered}));
+}
+
+// A job of two runs, and the data page looked at during the first: the page gives the focus back
+// to the item list, and the first run's end, which shows the output page, takes it away again. No
+// hook acts from the start of the job to its end, at its message-processing points or between
+// them, so the second run splits as the user set it and the job leaves every option as the same
+// job undisturbed does.
+TEST_P(BusyFocusWindow, ThePageOfTheItemListLookedAtDuringAJobChangesNothingOfItsNextRun)
+{
+    const QString job = QStringLiteral("go est=rm boot=000002 run\ngo est=rm boot=000002 run");
+    const std::vector<std::string> undisturbed = JobFromTheItemList(job, {});
+    const std::string& listing = undisturbed.back();
+    for (const char* section : {"Split by score: cut-off = 2.5", "--- Part I: Items 1, 2, 3, 4, \n",
+                                "--- Part II: Items 5, 6, 7, 8, \n"}) {
+        const std::size_t first = listing.find(section);
+        ASSERT_NE(first, std::string::npos) << section << "\n" << listing;
+        ASSERT_NE(listing.find(section, first + 1), std::string::npos) << section << "\n" << listing;
+    }
+
+    Restart();
+    TWindowRig& rig = Rig();
+    QWidget* items = rig.Controls().Widget("usevarlist");
+    // What reaches a hook of the list: its leaves during the job, counted from the first run's
+    // first sample.
+    auto leaves = std::make_shared<int>(0);
+    HookEvents(rig.Form.get(), items, [leaves](QObject*, QEvent* event) {
+        if (event->type() == QEvent::FocusOut) ++*leaves;
+        return false;
+    });
+    int leavesBefore = -1;
+    bool focusReturned = false;
+    const std::vector<std::string> disturbed = JobFromTheItemList(job, [&] {
+        leavesBefore = *leaves;
+        UserClickPageTab(rig, "RM_DAT_View");
+        focusReturned = QApplication::focusWidget() == items;
+    });
+    EXPECT_TRUE(focusReturned);
+    EXPECT_NE(QApplication::focusWidget(), items);
+    EXPECT_EQ(*leaves, leavesBefore);
+    EXPECT_EQ(disturbed, undisturbed);
 }
 
 // A click on RUN leaves the box of the custom sample size before the run starts; its check, made
@@ -717,7 +747,8 @@ class BusyLateInput : public TRunTest {};
 
 // A run of the Rasch model alone and a job of a comment line process no events before their end:
 // the second click of a double click on RUN or GO! still waits then. It is refused as at a
-// message-processing point; a click after the end starts the next run.
+// message-processing point, without taking the place of the counts or the job's end in panel 0;
+// a click after the end starts the next run.
 TEST_P(BusyLateInput, ASecondClickWaitingWhenTheRunEndsIsRefused)
 {
     struct TCase {
@@ -744,14 +775,18 @@ TEST_P(BusyLateInput, ASecondClickWaitingWhenTheRunEndsIsRefused)
             PostClick(button);
         });
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(rig.Form->StatusText(0), BusyText);
+        const std::string saidAfterTheRefusal = rig.Form->StatusText(0);
         QCoreApplication::processEvents();
         EXPECT_EQ(ended(), 1);
 
         QTest::mouseClick(button, Qt::LeftButton);
         QCoreApplication::processEvents();
         EXPECT_EQ(ended(), 2);
-        EXPECT_NE(rig.Form->StatusText(0), BusyText);
+        // The idle window keeps saying how the run or job ended, as the same one undisturbed does.
+        EXPECT_EQ(saidAfterTheRefusal, rig.Form->StatusText(0));
+        if (!job) {
+            EXPECT_EQ(saidAfterTheRefusal, "  " + RunCountsText(AnalysisData.ErrorCount, AnalysisData.WarningCount));
+        }
     }
 }
 

@@ -85,6 +85,12 @@ inline std::vector<int> CheckedItems(const QListWidget* list)
 // Shows the window with the page of a control in front, so that mouse and focus work on it.
 void ShowWithPage(TMainForm& form, std::initializer_list<const char*> pages);
 
+// A click on the tab of a main page, as the user makes it.
+void UserClickPageTab(TWindowRig& rig, const char* page);
+
+// The settings that leaving the item list rebuilds: the cut-off and both Martin-Löf lists.
+std::vector<std::string> ItemListSettings(TWindowRig& rig);
+
 // A left click on an item of a check list: on its check box, or on its text.
 void ClickItem(QListWidget* list, int index, bool onCheckBox);
 

@@ -516,6 +516,7 @@ void TMainForm::ListSimulatedVariables(std::int32_t model)
     }
     SelectItem(weight, 0);
     if (const TControlEntry* expand = controls_.Find("exp_expand")) expand->Widget->setEnabled(false);
+    itemChecksOfLastExit_.reset();
 }
 
 void TMainForm::FinishSimulation(std::int32_t model)

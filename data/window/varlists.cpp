@@ -24,6 +24,14 @@ QListWidgetItem* EntryAt(const QListWidget* list, int index)
     return item;
 }
 
+// One check state per entry.
+std::vector<bool> CheckStates(const QListWidget* list)
+{
+    std::vector<bool> checks;
+    for (int i = 0; i < list->count(); ++i) checks.push_back(EntryAt(list, i)->checkState() == Qt::Checked);
+    return checks;
+}
+
 }  // namespace
 
 std::string DisplayName(const std::string& name, const std::string& label)
@@ -91,6 +99,7 @@ void TMainForm::FillVariableLists(const std::vector<TVariableEntry>& variables, 
     SelectItem(weights, 0);
     // No weight is chosen now, so there is nothing to expand by.
     controls_.Widget("exp_expand")->setEnabled(false);
+    itemChecksOfLastExit_.reset();
 }
 
 void TMainForm::usevarlistExit()
@@ -119,6 +128,15 @@ void TMainForm::usevarlistExit()
         start.SetCell(j, 1, "1");
         start.SetCell(j, 2, "1");
     }
+    itemChecksOfLastExit_ = CheckStates(items);
+}
+
+// The focus leaves the list also when nothing was changed in it: it passes through, or a page
+// shown again gives it back and the next page takes it away. Only a change of the checks may
+// replace the cut-off, the Martin-Löf groups and the start values that the user set since.
+bool TMainForm::ItemChecksChangedSinceExit() const
+{
+    return itemChecksOfLastExit_ != CheckStates(C<QListWidget>("usevarlist"));
 }
 
 void TMainForm::AllButClick()

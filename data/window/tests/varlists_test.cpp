@@ -5,9 +5,11 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <functional>
 
 #include "data_window_test_support.h"
+#include "option_test_support.h"
 
 namespace kv::test {
 namespace {
@@ -166,6 +168,83 @@ TEST_F(VariableLists, TheGridPageAndTheHintPanel)
     Click("hintbut01");
     Click("Button11");
     EXPECT_FALSE(IsShown(W("hintpanel01")));
+    Form().hide();
+}
+
+// The user's way through the window: items checked in the list, the Rasch page opened, the cut-off,
+// the Martin-Löf groups and a start value set there, then the data page again. Leaving the list
+// brings the split settings in line with its checks when they changed since they were last
+// brought in line, whether in the list or by a click into the grid; the focus also leaves the
+// list when nothing changed (the data page gives it back when it is shown again), and then what
+// the user set stays. INV brings them in line whatever the checks were, as ALL and NONE do.
+TEST_F(VariableLists, LeavingTheItemListRebuildsTheSplitSettingsOnlyWhenItsChecksChanged)
+{
+    auto* items = As<QListWidget>("usevarlist");
+    const auto press = [](VariableLists& t, int entry) {
+        t.As<QListWidget>("usevarlist")->setCurrentRow(entry);
+        QTest::keyClick(t.W("usevarlist"), Qt::Key_Space);
+    };
+    const struct {
+        const char* Name;
+        std::function<void(VariableLists&)> Act;  // on the data page, the focus back in the list
+        int Rebuilt;  // the items offered anew, -1 when nothing is rebuilt
+    } cases[] = {
+        {"only looked at", [](VariableLists&) {}, -1},
+        {"a check set and taken back with the keys",
+         [&press](VariableLists& t) {
+             press(t, 6);
+             press(t, 6);
+         },
+         -1},
+        {"an item unchecked with the keys", [&press](VariableLists& t) { press(t, 5); }, 5},
+        {"an item checked with the mouse",
+         [](VariableLists& t) { ClickItem(t.As<QListWidget>("usevarlist"), 6, true); }, 7},
+        {"a click into the grid, then the list clicked",
+         [](VariableLists& t) {
+             auto* grid = t.As<QTableWidget>("DATAGrid");
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                               grid->visualRect(grid->model()->index(1, 3)).center());
+             ClickItem(t.As<QListWidget>("usevarlist"), 0, false);
+         },
+         5},
+        {"INV twice", [](VariableLists& t) { t.Click("InvBut"); t.Click("InvBut"); }, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fill();
+        Form().Grid("DATAGrid").SetRowCount(3);
+        ShowWithPage(Form(), {"RM_DAT_View", "DAT_GRID_Page"});
+        ClickItem(items, 0, false);
+        ASSERT_EQ(QApplication::focusWidget(), items);
+        for (int i = 0; i < 6; ++i) press(*this, i);
+        UserClickPageTab(Rig(), "RM_MOD_View");
+        ASSERT_EQ(Ss(As<QLineEdit>("opt_cutoffvalue")->text()), " 3.00");
+        As<QLineEdit>("opt_cutoffvalue")->setText(QStringLiteral("2.50"));
+        SetEntryChecked(As<QListWidget>("MLCritList1"), 1, true);
+        SetEntryChecked(As<QListWidget>("MLCritList2"), 4, true);
+        Form().Grid("startvalgrid").SetCell(2, 1, "0.5");
+        const std::vector<std::string> set = ItemListSettings(Rig());
+        const Strings start = GridRow("startvalgrid", 1);
+
+        UserClickPageTab(Rig(), "RM_DAT_View");
+        ASSERT_EQ(QApplication::focusWidget(), items);
+        c.Act(*this);
+        UserClickPageTab(Rig(), "RM_MOD_View");
+        ASSERT_NE(QApplication::focusWidget(), items);
+        if (c.Rebuilt < 0) {
+            EXPECT_EQ(ItemListSettings(Rig()), set);
+            EXPECT_EQ(GridRow("startvalgrid", 1), start);
+        } else {
+            const Strings offered = Texts("MLCritList1");
+            EXPECT_EQ(static_cast<int>(offered.size()), c.Rebuilt);
+            EXPECT_EQ(Texts("MLCritList2"), offered);
+            EXPECT_EQ(Checks("MLCritList1") + Checks("MLCritList2"), std::string(2 * c.Rebuilt, '.'));
+            EXPECT_EQ(Ss(As<QLineEdit>("opt_cutoffvalue")->text()), FormatExt(c.Rebuilt / 2, 5, 2));
+            Strings ones(static_cast<std::size_t>(c.Rebuilt), "1");
+            ones.insert(ones.begin(), "Items");
+            EXPECT_EQ(GridRow("startvalgrid", 1), ones);
+        }
+    }
     Form().hide();
 }
 
