@@ -379,11 +379,26 @@ struct TVarRecord {
 };
 
 // What the file says of the character set of its texts: the character code of its integer
-// record and the name its encoding record gives (SPSS 16 and later, and PSPP, write one).
+// record and the name its encoding record gives (SPSS 16 and later, and PSPP, write one), where
+// that can name a set (CharsetRecordName), else empty.
 struct TFileCharset {
     std::int32_t Code = 0;
     std::string RecordName;
 };
+
+// The name an encoding record gives, where it can name a character set to iconv: letters, digits
+// and - _ . : / ( ) alone (ISO-10646/UTF-8 is a name), but no "//", which would ask iconv for
+// more than a character set.
+std::string CharsetRecordName(std::string name)
+{
+    name.erase(std::find(name.begin(), name.end(), '\0'), name.end());
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    const bool plain = std::all_of(name.begin(), name.end(), [](char ch) {
+        return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+               ch == '_' || ch == '.' || ch == ':' || ch == '/' || ch == '(' || ch == ')';
+    });
+    return plain && name.find("//") == std::string::npos ? name : std::string();
+}
 
 // What a walk over the dictionary found: the patches that make every floating-point record hold
 // the usual values, the variable records, the texts of the very-long-string records, the version
@@ -518,7 +533,7 @@ TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
             if (subtype == 20 && width == 1 && count <= 64) {
                 std::string name(bytes, '\0');
                 if (!got(file.Read(pos, name.data(), name.size()))) return stop();
-                walk.Charset.RecordName = std::move(name);
+                walk.Charset.RecordName = CharsetRecordName(std::move(name));
             }
             if (subtype == 14 && bytes <= size - std::min(pos, size)) {
                 std::string text(bytes, '\0');
@@ -1101,20 +1116,6 @@ std::int32_t CheckCasesEnd(const std::string& path, const THeaderCheck& header, 
 
 // ---- The character set of the texts ----------------------------------------------------------
 
-// The name an encoding record gives, where it can name a character set to iconv: letters, digits
-// and - _ . : / ( ) alone (ISO-10646/UTF-8 is a name), but no "//", which would ask iconv for
-// more than a character set.
-std::string CharsetRecordName(std::string name)
-{
-    name.erase(std::find(name.begin(), name.end(), '\0'), name.end());
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    const bool plain = std::all_of(name.begin(), name.end(), [](char ch) {
-        return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' ||
-               ch == '_' || ch == '.' || ch == ':' || ch == '/' || ch == '(' || ch == ')';
-    });
-    return plain && name.find("//") == std::string::npos ? name : std::string();
-}
-
 // The character sets to read a file's texts in, one after the other while ReadStat cannot take
 // one: the set its encoding record names (SPSS 16 and later and PSPP write one, and PSPP reads by
 // it: PSPP gives the code 2 to the sets it has no code for, BIG-5 and EUC-KR among them), the one
@@ -1124,8 +1125,7 @@ std::string CharsetRecordName(std::string name)
 std::vector<std::string> CharsetAttempts(const TFileCharset& charset)
 {
     std::vector<std::string> names;
-    const std::string record = CharsetRecordName(charset.RecordName);
-    if (!record.empty()) names.push_back(record);
+    if (!charset.RecordName.empty()) names.push_back(charset.RecordName);
     names.emplace_back();
     if (charset.Code > 0) {
         names.push_back("CP" + std::to_string(charset.Code));
@@ -1155,7 +1155,7 @@ bool AgreesWithAscii(const std::string& charset)
 
 std::string UnreadableCharset(const TFileCharset& charset)
 {
-    const std::string record = CharsetRecordName(charset.RecordName);
+    const std::string& record = charset.RecordName;
     return "The file names a character set for its texts that cannot be read (character code " +
            std::to_string(charset.Code) + (record.empty() ? std::string() : ", \"" + record + "\"") + ").";
 }
@@ -1242,8 +1242,8 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
             reason = "The file ends early, within its dictionary (the description of its variables): it was cut short.";
         else if (header.Dictionary == TDictionaryEnd::Unknown && (e == READSTAT_ERROR_READ || e == READSTAT_ERROR_SEEK))
             reason = DamagedDictionary;
-        else if (e == READSTAT_ERROR_PARSE && !st.Broken && !AgreesWithAscii(CharsetRecordName(header.Charset.RecordName)))
-            reason = "The file is in the character set " + CharsetRecordName(header.Charset.RecordName) +
+        else if (e == READSTAT_ERROR_PARSE && !st.Broken && !AgreesWithAscii(header.Charset.RecordName))
+            reason = "The file is in the character set " + header.Charset.RecordName +
                      ", in which its dictionary cannot be read: only character sets that agree with ASCII can be.";
         return r;
     }
