@@ -58,12 +58,9 @@ public:
         for (int i = 0; i < list->count(); ++i) out.push_back(Ss(list->item(i)->text()));
         return out;
     }
-    void CheckEntry(const std::string& c, int index) override
-    {
-        QListWidgetItem* item = f_.C<QListWidget>(c.c_str())->item(index);
-        if (item == nullptr) RaiseRangeError();
-        item->setCheckState(Qt::Checked);
-    }
+    std::string CheckItem(int index) override { return f_.CheckItemEntry(index); }
+    void FollowItems() override { f_.FollowItemChecks(); }
+    std::string ChooseWeight(int index) override { return f_.ChooseWeight(index); }
     void ShowSheet(const std::string& sheet) override { ShowPage(f_.controls_.Widget(sheet)); }
     void SetTag(const std::string& c, std::int32_t tag) override { kv::SetTag(f_.controls_.Widget(c), tag); }
     int GridRows(const std::string& g) const override { return f_.Grid(g.c_str()).RowCount(); }

@@ -288,7 +288,7 @@ TLineEnd TJob::Weight(const TJobLine& line)
     const std::string name = TrimBlanks(line.UpToSemicolon(p, "weight=", line.Text));
     const int index = FindEntry(host_.Entries("wghtvarbox"), name);
     if (index < 0) return LineError(line, "Unknown weight variable " + name);
-    host_.SelectEntry("wghtvarbox", index);
+    if (const std::string refusal = host_.ChooseWeight(index); !refusal.empty()) return LineError(line, refusal);
     return TLineEnd::Go;
 }
 
@@ -508,17 +508,18 @@ TLineEnd TJob::RaschVariables(const TJobLine& line)
     const std::size_t p = line.Find("variables=");
     if (p == std::string::npos) return LineError(line, line.Text + " Keyword ITEMS expected");
     const std::vector<std::string> entries = host_.Entries("usevarlist");
-    bool unknown = false;
+    bool refused = false;
     for (const std::string& name : ListNames(line.UpToSemicolon(p, "variables=", line.Text))) {
         const int index = FindEntry(entries, name);
-        if (index >= 0) {
-            host_.CheckEntry("usevarlist", index);
-        } else {
-            SyntaxError(line, "Unknown variable " + name, true);
-            unknown = true;
+        const std::string refusal = index < 0 ? "Unknown variable " + name : host_.CheckItem(index);
+        if (!refusal.empty()) {
+            SyntaxError(line, refusal, true);
+            refused = true;
         }
     }
-    return unknown ? TLineEnd::LineEnds : TLineEnd::Go;
+    // The items the line did check are items, also when it ends here.
+    host_.FollowItems();
+    return refused ? TLineEnd::LineEnds : TLineEnd::Go;
 }
 
 TLineEnd TJob::ClassEstimation(const TJobLine& line)

@@ -30,8 +30,15 @@ public:
     virtual void SelectEntry(const std::string& control, int index) = 0;
     // The entries of a list or check list.
     virtual std::vector<std::string> Entries(const std::string& control) const = 0;
-    // Checks entry index of a check list.
-    virtual void CheckEntry(const std::string& control, int index) = 0;
+    // Entry index of usevarlist made an item as the user makes it: an entry the user cannot check
+    // (a string variable, the weight) is refused with the reason; empty when it is checked.
+    virtual std::string CheckItem(int index) = 0;
+    // After items were checked: the lists and boxes that follow the items follow them, as when the
+    // user leaves the item list.
+    virtual void FollowItems() = 0;
+    // Entry index of wghtvarbox made the weight as the user makes it (the items and criteria
+    // follow): a checked item is refused with the reason; empty when it is the weight.
+    virtual std::string ChooseWeight(int index) = 0;
     // Brings a sheet of a page control to the front, running no handler.
     virtual void ShowSheet(const std::string& sheet) = 0;
     virtual void SetTag(const std::string& control, std::int32_t tag) = 0;

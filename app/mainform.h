@@ -135,6 +135,17 @@ public:
     void InvButClick();
     void wghtvarboxChange();
     void DATAGridClick(int column);
+    // The split settings (the Martin-Löf lists, the cut-off, the start values) follow the checked
+    // items when they changed since they last followed, whatever changed them; the entries of
+    // LRCritList and wghtvarbox follow the items and the weight always.
+    void FollowItemChecks();
+    // The job's ways to the lists, under the rules of the user's: the reason why entry index of
+    // usevarlist cannot become an item, or why entry index of wghtvarbox cannot become the
+    // weight; empty when it has become so.
+    std::string CheckItemEntry(int index);
+    std::string ChooseWeight(int index);
+    // Whether both Martin-Löf lists offer exactly the checked items, in their order.
+    bool MartinLofListsFitItems() const;
     void DAT_GRID_PageEnter();
     void hintbut01Click();
     void Button11Click();
@@ -158,6 +169,16 @@ private:
     // Whether the checks of usevarlist differ from those usevarlistExit last worked from (always,
     // after the lists were filled anew).
     bool ItemChecksChangedSinceExit() const;
+    // A variable has one role: an entry of LRCritList is offered exactly while its variable is
+    // neither a checked item nor the weight, an entry of wghtvarbox exactly while its variable is
+    // no checked item.
+    void EnableOtherRoles();
+    // Both Martin-Löf lists anew: one unchecked entry per checked item.
+    void FillMartinLofLists();
+    // The weight the item list keeps out (1-based; 0 for none) and the weight of the box applied
+    // to the lists.
+    int WeightKeptOutOfItems() const;
+    void ApplyWeight();
     THistForm* histForm_ = nullptr;
     TTextFileLimits textFileLimits_;
     // The checks of usevarlist (one per entry) when usevarlistExit last ran; none after the lists

@@ -228,8 +228,10 @@ bool TMainForm::ValidateRun(TRunState& Run)
     Run.GammaCode = C<QComboBox>("opt_gamma")->currentIndex();
     Run.LrtAutoCorrect = IsChecked(controls_, "opt_lrt_auto");
     Run.CutOffValue = ParseFloat(TextOf(controls_, "opt_cutoffvalue"));
-    if (IsChecked(controls_, "opt_rm") && IsChecked(controls_, "opt_mlt") && IsChecked(controls_, "opt_mlt_list")
-        && (!AnyItemChecked(C<QListWidget>("MLCritList1")) || !AnyItemChecked(C<QListWidget>("MLCritList2")))) {
+    // Lists chosen for other items say nothing about these; the test itself says so and is left out.
+    const bool byLists = IsChecked(controls_, "opt_rm") && IsChecked(controls_, "opt_mlt")
+                         && IsChecked(controls_, "opt_mlt_list") && MartinLofListsFitItems();
+    if (byLists && (!AnyItemChecked(C<QListWidget>("MLCritList1")) || !AnyItemChecked(C<QListWidget>("MLCritList2")))) {
         prompts.ShowMessage(" No items selected for Martin-L\u00f6f-Test.");
         if (!Run.FromJob) {
             ShowPage(controls_.Widget("RM_MOD_View"));
@@ -239,7 +241,7 @@ bool TMainForm::ValidateRun(TRunState& Run)
         }
         return false;
     }
-    if (IsChecked(controls_, "opt_rm") && IsChecked(controls_, "opt_mlt") && IsChecked(controls_, "opt_mlt_list")) {
+    if (byLists) {
         if (const std::string refusal = MartinLofSelectionError(); !refusal.empty()) {
             prompts.ShowMessage(refusal);
             return false;

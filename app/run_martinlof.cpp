@@ -98,11 +98,22 @@ void TMainForm::RunMartinLofTest(TRunState& Run)
     const std::int32_t N = d.ObservationCount;
     AppendLines(lst, {"", MartinLofRule, "       Likelihood-Ratio-Test II (Martin-L\u00f6f, 1973) ---", MartinLofRule, ""});
 
-    // The parts as columns of the analysed matrix, in the order of the lists.
+    // The parts as columns of the analysed matrix, in the order of the lists. Lists chosen for
+    // other items than the run's would group others than they show: the user's choice is then
+    // no longer to be had, while the autosplit only shows its own in them.
+    const bool autosplit = IsChecked(controls_, "opt_mlt_auto");
+    if (!MartinLofListsFitItems()) {
+        if (!autosplit) {
+            ListError(d, "   *** ERROR: The groups of the Martin-L\u00f6f-Test were selected for other items than "
+                         "those of this run. The test cannot be performed.");
+            return;
+        }
+        FillMartinLofLists();
+    }
     const std::vector<std::int32_t> columns = MartinLofEntryColumns();
     QListWidget* const lists[2] = {C<QListWidget>("MLCritList1"), C<QListWidget>("MLCritList2")};
     std::vector<std::int32_t> parts[2];
-    if (IsChecked(controls_, "opt_mlt_auto")) {
+    if (autosplit) {
         for (QListWidget* list : lists)
             for (int j = 0; j < list->count(); ++j) list->item(j)->setCheckState(Qt::Unchecked);
         for (std::int32_t i = 1; i <= k; ++i) {

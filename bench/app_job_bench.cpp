@@ -14,7 +14,9 @@ public:
     void SetText(const std::string&, const std::string&) override {}
     void SelectEntry(const std::string&, int) override {}
     std::vector<std::string> Entries(const std::string&) const override { return {}; }
-    void CheckEntry(const std::string&, int) override {}
+    std::string CheckItem(int) override { return {}; }
+    void FollowItems() override {}
+    std::string ChooseWeight(int) override { return {}; }
     void ShowSheet(const std::string&) override {}
     void SetTag(const std::string&, std::int32_t) override {}
     int GridRows(const std::string&) const override { return 51; }

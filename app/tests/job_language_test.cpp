@@ -81,6 +81,12 @@ void Prepare(TRecordingJobHost& host, const std::string& setting)
         int cols = 0, rows = 0;
         words >> name >> cols >> rows;
         host.GridSizes[name] = {cols, rows};
+    } else if (what == "refuseitem" || what == "refuseweight") {
+        int entry = 0;
+        std::string reason;
+        words >> entry;
+        std::getline(words, reason);
+        (what == "refuseitem" ? host.ItemRefusals : host.WeightRefusals)[entry] = TrimBlanks(reason);
     } else if (what == "runfail") {
         int n = 0;
         words >> n;

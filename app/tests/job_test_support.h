@@ -46,7 +46,22 @@ public:
         const auto it = Lists.find(c);
         return it == Lists.end() ? std::vector<std::string>{} : it->second;
     }
-    void CheckEntry(const std::string& c, int i) override { Add("checkentry " + c + " " + IntText(i)); }
+    // The window's refusals of an item or a weight, by entry.
+    std::map<int, std::string> ItemRefusals;
+    std::map<int, std::string> WeightRefusals;
+    std::string CheckItem(int i) override
+    {
+        if (const auto it = ItemRefusals.find(i); it != ItemRefusals.end()) return it->second;
+        Add("checkentry usevarlist " + IntText(i));
+        return {};
+    }
+    void FollowItems() override { Add("items follow"); }
+    std::string ChooseWeight(int i) override
+    {
+        if (const auto it = WeightRefusals.find(i); it != WeightRefusals.end()) return it->second;
+        Add("select wghtvarbox " + IntText(i));
+        return {};
+    }
     void ShowSheet(const std::string& s) override { Add("sheet " + s); }
     void SetTag(const std::string& c, std::int32_t t) override { Add("tag " + c + " " + IntText(t)); }
     int GridRows(const std::string& g) const override { return GridSizes.at(g).second; }

@@ -308,6 +308,7 @@ TEST_P(RunValidation, RefusalsOfAClickShowWhereToMendAndAJobsStaysOnItsPage)
         }
 
         CheckFirstItems(rig, 8);
+        rig.Form->FollowItemChecks();
         SetChecked(rig, "opt_mlt", true);
         SetChecked(rig, "opt_mlt_list", true);
         ShowPage(rig.Controls().Widget("RM_OPT_VIEW"));

@@ -548,6 +548,45 @@ TEST_P(ModelTests, OverlappingOrIncompleteListsAreRefused)
     }
 }
 
+// Lists chosen for other items than the run's: the user's groups are no longer to be had, so the
+// test says so and is left out, and the run goes on; the autosplit shows its groups in lists of the
+// run's items.
+TEST_P(ModelTests, ListsChosenForOtherItemsLeaveTheTestOut)
+{
+    for (const bool autosplit : {false, true}) {
+        SCOPED_TRACE(autosplit ? "autosplit" : "by selection");
+        Restart();
+        Put(FixtureA(), 6);
+        MartinLofLists({1, 1, 1, 2, 2, 2}, autosplit);
+        CheckFirstItems(Rig(), 5);  // i6 no longer an item, and nothing brought the lists in line
+        const std::vector<std::string> lines = Run();
+        EXPECT_TRUE(Rig().Prompts.Messages.empty());
+        EXPECT_EQ(CountLinesWith(lines, "       Split by score: median"), 1);
+        auto* list1 = Rig().Controls().As<QListWidget>("MLCritList1");
+        auto* list2 = Rig().Controls().As<QListWidget>("MLCritList2");
+        if (!autosplit) {
+            EXPECT_EQ(CountLinesWith(lines, "   *** ERROR: The groups of the Martin-L\u00f6f-Test were selected for other "
+                                            "items than those of this run. The test cannot be performed."),
+                      1);
+            EXPECT_EQ(CountLinesWith(lines, "       --- Part "), 0);
+            EXPECT_EQ(After(lines, Closing), "1 error 0 warnings");
+            EXPECT_EQ(list1->count(), 6);  // as the user left them
+            continue;
+        }
+        EXPECT_EQ(CountLinesWith(lines, "*** ERROR"), 0);
+        std::string shown[2];
+        for (int j = 0; j < 5; ++j) {
+            ASSERT_EQ(list1->count(), 5);
+            ASSERT_EQ(Ss(list1->item(j)->text()), "i" + std::to_string(j + 1));
+            const int part = IsItemChecked(list1->item(j)) ? 0 : 1;
+            EXPECT_NE(IsItemChecked(list1->item(j)), IsItemChecked(list2->item(j)));
+            shown[part] += std::to_string(j + 1) + ", ";
+        }
+        EXPECT_EQ(After(lines, "       --- Part I: Items") + " ", shown[0]);
+        EXPECT_EQ(After(lines, "       --- Part II: Items") + " ", shown[1]);
+    }
+}
+
 TEST_P(ModelTests, ACheckedVariableTheRunDoesNotTakeShiftsNoItem)
 {
     Put(FixtureA(), 6);

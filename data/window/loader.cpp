@@ -71,7 +71,7 @@ void TMainForm::ConnectLoaderHandlers()
     button("boldasciifont", &TMainForm::boldasciifontClick);
 
     HookEvents(this, C<QListWidget>("usevarlist"), [this](QObject*, QEvent* event) {
-        if (event->type() == QEvent::FocusOut && ItemChecksChangedSinceExit()) usevarlistExit();
+        if (event->type() == QEvent::FocusOut) FollowItemChecks();
         return false;
     });
     button("AllBut", &TMainForm::AllButClick);

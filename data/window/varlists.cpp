@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStandardItemModel>
 #include <QTableWidget>
 
 #include "mainform.h"
@@ -105,21 +106,11 @@ void TMainForm::FillVariableLists(const std::vector<TVariableEntry>& variables, 
 void TMainForm::usevarlistExit()
 {
     auto* items = C<QListWidget>("usevarlist");
-    auto* criteria = C<QListWidget>("LRCritList");
-    auto* group1 = C<QListWidget>("MLCritList1");
-    auto* group2 = C<QListWidget>("MLCritList2");
-    group1->clear();
-    group2->clear();
+    FillMartinLofLists();
+    EnableOtherRoles();
     std::int32_t k = 0;
-    for (int i = 0; i < items->count(); ++i) {
-        const bool checked = EntryChecked(items, i);
-        if (i < criteria->count()) SetEntryEnabled(criteria, i, !checked);
-        if (!checked) continue;
-        const std::string text = Ss(items->item(i)->text());
-        AddCheckEntry(group1, text);
-        AddCheckEntry(group2, text);
-        ++k;
-    }
+    for (int i = 0; i < items->count(); ++i)
+        if (EntryChecked(items, i)) ++k;
     C<QLineEdit>("opt_cutoffvalue")->setText(Qs(FormatExt(k / 2, 5, 2)));
     TGridQt start = Grid("startvalgrid");
     start.SetColCount(k + 1);
@@ -131,12 +122,66 @@ void TMainForm::usevarlistExit()
     itemChecksOfLastExit_ = CheckStates(items);
 }
 
+void TMainForm::FillMartinLofLists()
+{
+    const auto* items = C<QListWidget>("usevarlist");
+    auto* group1 = C<QListWidget>("MLCritList1");
+    auto* group2 = C<QListWidget>("MLCritList2");
+    group1->clear();
+    group2->clear();
+    for (int i = 0; i < items->count(); ++i) {
+        if (!EntryChecked(items, i)) continue;
+        const std::string text = Ss(items->item(i)->text());
+        AddCheckEntry(group1, text);
+        AddCheckEntry(group2, text);
+    }
+}
+
+bool TMainForm::MartinLofListsFitItems() const
+{
+    const auto* items = C<QListWidget>("usevarlist");
+    std::vector<QString> offered;
+    for (int i = 0; i < items->count(); ++i)
+        if (EntryChecked(items, i)) offered.push_back(items->item(i)->text());
+    for (const char* name : {"MLCritList1", "MLCritList2"}) {
+        const auto* list = C<QListWidget>(name);
+        if (list->count() != static_cast<int>(offered.size())) return false;
+        for (int j = 0; j < list->count(); ++j)
+            if (list->item(j)->text() != offered[static_cast<std::size_t>(j)]) return false;
+    }
+    return true;
+}
+
+// The arrow keys in the weight box pass over what it does not offer, as they pass over the
+// entries of the item list that it disables.
+void TMainForm::EnableOtherRoles()
+{
+    const auto* items = C<QListWidget>("usevarlist");
+    auto* criteria = C<QListWidget>("LRCritList");
+    auto* weights = C<QComboBox>("wghtvarbox");
+    const int weight = weights->currentIndex();
+    const auto isItem = [items](int i) { return i < items->count() && EntryChecked(items, i); };
+    for (int i = 0; i < criteria->count(); ++i) SetEntryEnabled(criteria, i, !isItem(i) && i != weight - 1);
+    if (auto* entries = qobject_cast<QStandardItemModel*>(weights->model()))
+        for (int w = 1; w < entries->rowCount(); ++w) entries->item(w)->setEnabled(!isItem(w - 1));
+}
+
 // The focus leaves the list also when nothing was changed in it: it passes through, or a page
 // shown again gives it back and the next page takes it away. Only a change of the checks may
 // replace the cut-off, the Martin-Löf groups and the start values that the user set since.
 bool TMainForm::ItemChecksChangedSinceExit() const
 {
     return itemChecksOfLastExit_ != CheckStates(C<QListWidget>("usevarlist"));
+}
+
+// Every way that changes the checks ends here, so that a run never reads split settings made for
+// other items: the list left, a click into the grid, a job's item list.
+void TMainForm::FollowItemChecks()
+{
+    if (ItemChecksChangedSinceExit())
+        usevarlistExit();
+    else
+        EnableOtherRoles();
 }
 
 void TMainForm::AllButClick()
@@ -160,23 +205,63 @@ void TMainForm::InvButClick()
     usevarlistExit();
 }
 
-void TMainForm::wghtvarboxChange()
+// Only the weight disables a numeric variable's entry.
+int TMainForm::WeightKeptOutOfItems() const
+{
+    const auto* items = C<QListWidget>("usevarlist");
+    for (int i = 0; i < items->count(); ++i)
+        if (!EntryEnabled(items, i) && !IsStringEntry(items, i)) return i + 1;
+    return 0;
+}
+
+void TMainForm::ApplyWeight()
 {
     auto* items = C<QListWidget>("usevarlist");
     // A string variable stays out of reach: checked, it would enter a run as a column of zeros.
     for (int i = 0; i < items->count(); ++i)
         if (!IsStringEntry(items, i)) SetEntryEnabled(items, i, true);
     const int w = C<QComboBox>("wghtvarbox")->currentIndex();
-    if (w > 0 && w - 1 < items->count()) {
-        if (EntryChecked(items, w - 1)) {
-            services_.Prompts->ShowMessage(Ss(items->item(w - 1)->text()) + " already defined as item.");
-        } else {
-            SetEntryEnabled(items, w - 1, false);
-            auto* criteria = C<QListWidget>("LRCritList");
-            if (w - 1 < criteria->count()) SetEntryEnabled(criteria, w - 1, false);
-        }
-    }
+    if (w > 0 && w - 1 < items->count()) SetEntryEnabled(items, w - 1, false);
+    EnableOtherRoles();
     controls_.Widget("exp_expand")->setEnabled(w > 0);
+}
+
+// A variable is an item or the weight, never both: a run would weigh each case by one of its
+// own answers. The choice of a checked item is refused, and the weight before it stays.
+void TMainForm::wghtvarboxChange()
+{
+    auto* box = C<QComboBox>("wghtvarbox");
+    const auto* items = C<QListWidget>("usevarlist");
+    const int w = box->currentIndex();
+    if (w > 0 && w - 1 < items->count() && EntryChecked(items, w - 1)) {
+        services_.Prompts->ShowMessage(Ss(items->item(w - 1)->text()) + " already defined as item.");
+        SelectItem(box, WeightKeptOutOfItems());
+    }
+    ApplyWeight();
+}
+
+std::string TMainForm::ChooseWeight(int index)
+{
+    auto* box = C<QComboBox>("wghtvarbox");
+    const auto* items = C<QListWidget>("usevarlist");
+    if (index < 0 || index >= box->count()) RaiseRangeError();
+    if (index > 0 && index - 1 < items->count() && EntryChecked(items, index - 1))
+        return Ss(items->item(index - 1)->text()) + " already defined as item.";
+    SelectItem(box, index);
+    ApplyWeight();
+    return {};
+}
+
+// What the user cannot check in the list (a string variable, the weight) the job does not check
+// either.
+std::string TMainForm::CheckItemEntry(int index)
+{
+    auto* items = C<QListWidget>("usevarlist");
+    const std::string text = Ss(EntryAt(items, index)->text());
+    if (IsStringEntry(items, index)) return text + " is a string variable and cannot be analysed.";
+    if (!EntryEnabled(items, index)) return text + " already defined as weight.";
+    SetEntryChecked(items, index, true);
+    return {};
 }
 
 // What the user cannot check in the list (a string variable, the weight) a click into its column
@@ -187,6 +272,7 @@ void TMainForm::DATAGridClick(int column)
     const int i = column - 1;
     if (i < 0 || i >= items->count() || !EntryEnabled(items, i)) return;
     SetEntryChecked(items, i, !EntryChecked(items, i));
+    FollowItemChecks();
 }
 
 void TMainForm::DAT_GRID_PageEnter() { controls_.Widget("usevarlist")->setFocus(); }

@@ -63,6 +63,7 @@ TEST_F(VariableLists, HandlersKeepTheListsConsistent)
         const char* Cutoff;
         Strings Messages;
         bool Expand;
+        int Weight = 0;  // the entry of wghtvarbox chosen
     } cases[] = {
         {"seven checked and left",
          [](VariableLists& t) {
@@ -89,29 +90,39 @@ TEST_F(VariableLists, HandlersKeepTheListsConsistent)
              t.Leave();
          },
          "..x.....", "+++++++-", "++-+++++", {"v3"}, " 0.00", {}, false},
+        // A case weighed by one of its own answers: the choice is refused, the weight before stays.
         {"a checked item as weight",
          [](VariableLists& t) {
              t.Check(2, true);
              t.Leave();
              t.Weight(3);
          },
-         "..x.....", "+++++++-", "++-+++++", {"v3"}, " 0.00", {"v3 already defined as item."}, true},
+         "..x.....", "+++++++-", "++-+++++", {"v3"}, " 0.00", {"v3 already defined as item."}, false, 0},
+        {"a checked item as weight keeps the weight before",
+         [](VariableLists& t) {
+             t.Check(2, true);
+             t.Leave();
+             t.Weight(5);
+             t.Weight(3);
+         },
+         "..x.....", "++++-++-", "++-+-+++", {"v3"}, " 0.00", {"v3 already defined as item."}, true, 5},
         {"an unchecked variable as weight",
          [](VariableLists& t) {
              t.Check(0, true);
              t.Leave();
              t.Weight(5);
          },
-         "x.......", "++++-++-", "-+++-+++", {"v1"}, " 0.00", {}, true},
-        {"no weighting frees every item but the string",
+         "x.......", "++++-++-", "-+++-+++", {"v1"}, " 0.00", {}, true, 5},
+        // The criterion that the weight had kept out is offered again.
+        {"no weighting frees every item but the string, and the weight's criterion",
          [](VariableLists& t) {
              t.Weight(5);
              t.Weight(0);
          },
-         "........", "+++++++-", "++++-+++", {}, "", {}, false},
+         "........", "+++++++-", "++++++++", {}, "", {}, false},
         {"a string variable as weight",
          [](VariableLists& t) { t.Weight(8); },
-         "........", "+++++++-", "+++++++-", {}, "", {}, true},
+         "........", "+++++++-", "+++++++-", {}, "", {}, true, 8},
         {"a click into column 3 toggles entry 2",
          [](VariableLists& t) {
              emit t.As<QTableWidget>("DATAGrid")->cellClicked(1, 3);
@@ -120,7 +131,7 @@ TEST_F(VariableLists, HandlersKeepTheListsConsistent)
              emit t.As<QTableWidget>("DATAGrid")->cellClicked(1, 1);
              emit t.As<QTableWidget>("DATAGrid")->cellClicked(1, 8);  // the string variable: not by the user
          },
-         "x.x.....", "+++++++-", "++++++++", {}, "", {}, false},
+         "x.x.....", "+++++++-", "-+-+++++", {"v1", "v3"}, " 1.00", {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -136,7 +147,36 @@ TEST_F(VariableLists, HandlersKeepTheListsConsistent)
         EXPECT_EQ(Ss(As<QLineEdit>("opt_cutoffvalue")->text()), c.Cutoff);
         EXPECT_EQ(Prompts().Messages, c.Messages);
         EXPECT_EQ(W("exp_expand")->isEnabled(), c.Expand);
+        EXPECT_EQ(As<QComboBox>("wghtvarbox")->currentIndex(), c.Weight);
     }
+}
+
+// The weight box offers no checked item: the arrow keys pass over the items to the next
+// variable, and an item freed is offered again.
+TEST_F(VariableLists, TheArrowKeysOfTheWeightBoxPassOverTheItems)
+{
+    Fill();
+    Form().show();
+    QApplication::setActiveWindow(&Form());
+    ShowPage(W("DAT_GRID_Page"));
+    for (int i : {0, 1, 3}) Check(i, true);
+    Leave();
+    auto* box = As<QComboBox>("wghtvarbox");
+    box->setFocus(Qt::MouseFocusReason);
+    const auto down = [box] {
+        QTest::keyClick(box, Qt::Key_Down);
+        return box->currentIndex();
+    };
+    EXPECT_EQ(down(), 3);  // v3, past v1 and v2
+    EXPECT_EQ(down(), 5);  // v5, past v4
+    EXPECT_EQ(Enabled("usevarlist"), "++++-++-");
+    QTest::keyClick(box, Qt::Key_Home);
+    EXPECT_EQ(box->currentIndex(), 0);
+    Check(1, false);
+    Leave();
+    EXPECT_EQ(down(), 2);
+    EXPECT_TRUE(Prompts().Messages.empty());
+    Form().hide();
 }
 
 TEST_F(VariableLists, StartValuesGetOneColumnPerCheckedItem)
