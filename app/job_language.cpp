@@ -351,7 +351,9 @@ TLineEnd TJob::SimBlock(const TJobLine& line)
         host_.Log(" NOTE: Seed was " + IntText(seed));
         host_.SetSeed(static_cast<std::uint32_t>(seed));
     }
-    if (line.Has(" gen ")) host_.Press("GenBut");
+    // A refused generation leaves the earlier data set in place: the line must not run on it.
+    if (line.Has(" gen ") && !host_.Generate())
+        return LineError(line, "No data generated (GEN refused). Rest of line skipped.");
     return TLineEnd::Go;
 }
 
