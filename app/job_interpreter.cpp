@@ -109,6 +109,13 @@ public:
     bool SaveGridSav(const std::string& fileName) override { return f_.SaveGridSav("DATAGrid", fileName, true); }
     void ClearListing() override { f_.lstPane_->Clear(); }
     bool OpenDataFile(const std::string& fileName, int kind) override { return f_.OpenJobDataFile(fileName, kind); }
+    // As a click on GENERATE does, and whether it built a set.
+    bool Generate() override
+    {
+        bool built = false;
+        GuardedCommand(&f_, [this, &built] { built = f_.GenerateSimulatedSet(); });
+        return built;
+    }
 
     void Log(const std::string& text) override { f_.logPane_->Append(text); }
     void SetStatus(int panel, const std::string& text) override { f_.SetStatusText(panel, text); }

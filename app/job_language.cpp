@@ -46,6 +46,18 @@ std::string Two(int v)
 
 bool Valid(std::int32_t n) { return n != MissingInt; }
 
+// The characters of a number that a fixed field may cut: digits, and in the item grid's cells,
+// which GENERATE reads as decimal numbers, also the point and the minus sign.
+constexpr std::string_view Digits = "0123456789";
+constexpr std::string_view CellChars = "0123456789.-";
+
+// A field's value as a number: the missing marker when it does not fit the field's width, so that
+// a longer number is refused as an invalid one instead of being read cut.
+std::int32_t FieldNumber(const std::string& value, std::size_t width)
+{
+    return value.size() > width ? MissingInt : ParseInt(value);
+}
+
 // The name of a list entry: its text before the first blank, lower-cased; a text variable's
 // "[A] " mark in front is no part of it.
 std::string EntryName(std::string text)
@@ -98,15 +110,23 @@ public:
     }
     bool Has(const std::string& keyword) const { return Find(keyword) != std::string::npos; }
     // The width characters that begin skip characters after the keyword found at pos (fewer at
-    // the line's end).
-    std::string Value(std::size_t pos, const std::string& keyword, std::size_t skip, std::size_t width) const
+    // the line's end), and the characters of their number that run on past them: a field that
+    // ends in one of numberChars is followed by those that come right after it. A value longer
+    // than its width is therefore one that does not fit its field.
+    std::string Value(std::size_t pos, const std::string& keyword, std::size_t skip, std::size_t width,
+                      std::string_view numberChars = Digits) const
     {
         const std::size_t at = pos + TrimBlanks(keyword).size() + skip;
-        return at >= Text.size() ? std::string() : Text.substr(at, width);
+        if (at >= Text.size()) return std::string();
+        std::size_t end = std::min(at + width, Text.size());
+        const auto ofNumber = [&](std::size_t i) { return numberChars.find(Text[i]) != std::string_view::npos; };
+        if (end - at == width && width > 0 && ofNumber(end - 1))
+            while (end < Text.size() && ofNumber(end)) ++end;
+        return Text.substr(at, end - at);
     }
     std::int32_t Number32(std::size_t pos, const std::string& keyword, std::size_t skip, std::size_t width) const
     {
-        return ParseInt(Value(pos, keyword, skip, width));
+        return FieldNumber(Value(pos, keyword, skip, width), width);
     }
     // From right after the keyword up to the first ";" after it or the line's end.
     std::string UpToSemicolon(std::size_t pos, const std::string& keyword, const std::string& from) const
@@ -230,8 +250,12 @@ TLineEnd TJob::DoLine(TJobLine& line)
     if (TLineEnd e = ClassEstimation(line); e != TLineEnd::Go) return e;
 
     if (const std::size_t p = line.Find(" boot="); p != std::string::npos) {
+        // The box takes the six characters unconverted: a longer number would run with its first six.
+        const std::string samples = line.Value(p, " boot=", 0, 6);
+        if (samples.size() > 6)
+            return LineError(line, line.Text + " Invalid value for number of bootstrap samples: " + samples);
         host_.SetChecked("opt_do_boot", true);
-        host_.SetText("opt_boot_m", line.Value(p, " boot=", 0, 6));
+        host_.SetText("opt_boot_m", samples);
     }
     if (line.Has(" run")) RunOnce(line);
     if (line.Has("sav=all")) host_.AutoSaveAll();
@@ -327,7 +351,9 @@ TLineEnd TJob::SimBlock(const TJobLine& line)
         host_.Log(" NOTE: Seed was " + IntText(seed));
         host_.SetSeed(static_cast<std::uint32_t>(seed));
     }
-    if (line.Has(" gen ")) host_.Press("GenBut");
+    // A refused generation leaves the earlier data set in place: the line must not run on it.
+    if (line.Has(" gen ") && !host_.Generate())
+        return LineError(line, "No data generated (GEN refused). Rest of line skipped.");
     return TLineEnd::Go;
 }
 
@@ -340,7 +366,7 @@ TLineEnd TJob::RaschSimulation(const TJobLine& line)
         Number("SimAnz", items);
         if (const std::size_t m = line.Find(" max="); m != std::string::npos) {
             const std::string read = line.Value(m, " max=", 0, 1);
-            const std::int32_t range = ParseInt(read);
+            const std::int32_t range = FieldNumber(read, 1);
             if (!Valid(range)) return LineError(line, "reading maximum value: " + read);
             Number("SimRange", range);
         }
@@ -387,8 +413,8 @@ void TJob::DefineItem(const TJobLine& line, std::int32_t item)
     for (const TColumn& c : columns) {
         const std::size_t p = line.Find(c.Keyword);
         if (p == std::string::npos) continue;
-        const std::string value = line.Value(p, c.Keyword, 1, c.Width);
-        if (TrimBlanks(value).empty())
+        const std::string value = line.Value(p, c.Keyword, 1, c.Width, CellChars);
+        if (TrimBlanks(value).empty() || value.size() > c.Width)
             SyntaxError(line, c.Failure, false);
         else
             host_.SetCell("simrmpar", c.Col, item, value);
@@ -405,7 +431,7 @@ void TJob::SplitGroups(const TJobLine& line)
         host_.SetChecked("opt_split", true);
         host_.SetChecked("opt_split_latin", true);
     } else {
-        const std::int32_t groups = ParseInt(value);
+        const std::int32_t groups = FieldNumber(value, 2);
         if (!Valid(groups) || groups < 1 || groups > 50) {
             SyntaxError(line, "Invalid number of split groups in " + line.Text, false);
             return;
@@ -487,14 +513,23 @@ void TJob::AbilityShape(const TJobLine& line, std::size_t at)
     if (line.Has("unif")) host_.SelectEntry("simshape", 1);
     if (line.Has("skew")) host_.SelectEntry("simshape", 2);
     if (const std::size_t open = line.Text.find('(', at); open != std::string::npos) {
-        const std::int32_t p1 = ParseInt(line.Text.substr(open + 1, 2));
+        const std::int32_t p1 = line.Number32(open, "(", 0, 2);
         if (Valid(p1))
             Number("sim_p1", p1);
         else
             SyntaxError(line, "reading distribution parameter 1.", false);
     }
     if (const std::size_t close = line.Text.find(')', at); close != std::string::npos) {
-        const std::int32_t p2 = ParseInt(line.Text.substr(close >= 2 ? close - 2 : 0, std::min<std::size_t>(close, 2)));
+        // The field ends at ")": a number that does not fit it runs on to the left, over its digits
+        // and its sign.
+        const auto digit = [&line](std::size_t i) { return Digits.find(line.Text[i]) != std::string_view::npos; };
+        const std::size_t field = close >= 2 ? close - 2 : 0;
+        std::size_t from = field;
+        if (close - field == 2 && digit(field)) {
+            while (from > 0 && digit(from - 1)) --from;
+            if (from > 0 && line.Text[from - 1] == '-') --from;
+        }
+        const std::int32_t p2 = FieldNumber(line.Text.substr(from, close - from), 2);
         if (Valid(p2))
             Number("sim_p2", p2);
         else
@@ -563,7 +598,7 @@ TLineEnd TJob::ClassEstimation(const TJobLine& line)
         const std::size_t p = line.Find(b.Keyword);
         if (p == std::string::npos) continue;
         const std::string read = line.Value(p, b.Keyword, 0, 3);
-        const std::int32_t n = ParseInt(read);
+        const std::int32_t n = FieldNumber(read, 3);
         if (!Valid(n)) return LineError(line, line.Text + b.Failure + read);
         Number(b.Control, n);
     }

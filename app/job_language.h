@@ -87,6 +87,10 @@ public:
     virtual void Beep() = 0;
     // A message box.
     virtual void ShowMessage(const std::string& text) = 0;
+
+    // GENERATE pressed: its click handler runs. False when it made no data set (it refused the
+    // settings with its message, or failed), so that the earlier data set is still the one loaded.
+    virtual bool Generate() = 0;
 };
 
 // The lines of a job text (CR LF, LF or CR); a line break at the very end starts no further line.

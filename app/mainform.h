@@ -190,7 +190,7 @@ private:
     // ---- simulation (data/window/) ----
 public:
     // GENERATE: a simulated data set of the model on the shown sheet (its tag), in the record,
-    // the data grid and the variable lists; also the job language's "gen".
+    // the data grid and the variable lists; also the job language's "gen" (GenerateSimulatedSet).
     void GenButClick();
     // The DEFINE buttons and the GLLAMM grids.
     void def_rmClick();
@@ -221,6 +221,8 @@ public:
     void newseedbutClick();
 private:
     void ConnectSimulationHandlers();
+    // GENERATE's work: false when it refused the settings (its message shown) and made no set.
+    bool GenerateSimulatedSet();
     bool GenerateRandomSet(std::int32_t cases);
     bool GenerateRaschSet(std::int32_t cases);
     bool GenerateClassSet(std::int32_t cases);

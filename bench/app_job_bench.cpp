@@ -50,6 +50,7 @@ public:
     std::string LocaleTime(std::int64_t) const override { return {}; }
     void Beep() override {}
     void ShowMessage(const std::string&) override {}
+    bool Generate() override { return true; }
 
 private:
     std::string title_;

@@ -4,11 +4,13 @@
 // same seed gives the same files.
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <cmath>
 
 #include "../../data/tests/spss_test_support.h"
 #include "appglobals.h"
 #include "kv_random.h"
+#include "option_test_support.h"
 #include "output_test_support.h"
 #include "rm_format.h"
 
@@ -128,6 +130,54 @@ TEST(JobEndToEnd, TwoReplicationsRepeatFromTheirSeed)
     LogMcRows = false;
     SetRandSeed(seed);
     ClearAnalysisResults(AnalysisData);
+}
+
+// GENERATE refuses 9999 cases in the second line of a job typed and started by the user, and an
+// item's difficulty that is no number in the third: each line ends there, counted and logged, and
+// its run does not analyse the 10 items and 300 cases that the first line generated. The refusal's
+// own box is shown, and the job goes on to its end.
+TEST(JobEndToEnd, RefusedGenerationEndsItsLineBeforeItsRun)
+{
+    const std::uint32_t seed = GetRandSeed();
+    TOutputRig t;
+    ClearAnalysisResults(AnalysisData);
+    AnalysisData.ErrorCount = 0;
+    ShowWithPage(*t.Rig.Form, {"RM_SYN_View"});
+    auto* editor = t.Controls().As<QPlainTextEdit>("job");
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("sim mod=rm nitems=10 max=2 equi nobs=0300 gen"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("sim mod=rm nitems=20 max=2 equi nobs=9999 gen est=rm run"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("sim mod=rm def item=01 sig=x.xxx nobs=0300 gen est=rm run"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("tit after;"));
+    QTest::mouseClick(t.Controls().Widget("Go_But"), Qt::LeftButton);
+
+    EXPECT_EQ(t.Prompts().Messages,
+              (std::vector<std::string>{" *** ERROR: Too many observations requested (9999) A maximum of 5000 can be processed",
+                                        "Error reading difficulty (sigma) for item 1: x.xxx"}));
+    EXPECT_EQ(AnalysisData.ItemCount, 10);
+    EXPECT_EQ(AnalysisData.CaseCount, 300);
+    EXPECT_EQ(t.MemoLines("lst"), std::vector<std::string>{});
+    EXPECT_EQ(AnalysisData.ErrorCount, 2);
+    const std::vector<std::string> log = t.MemoLines("log");
+    for (const char* number : {"2", "3"})
+        EXPECT_EQ(std::count(log.begin(), log.end(),
+                             " *** SYNTAX ERROR in job line " + std::string(number)
+                                 + ": No data generated (GEN refused). Rest of line skipped."),
+                  1)
+            << number;
+    EXPECT_EQ(AnalysisData.Title, "after");
+    EXPECT_EQ(t.Rig.Form->StatusText(0).rfind(" Batch Job finished.", 0), 0u);
+    // Back to the editor before the window closes: the refusal left the focus in the sample-size
+    // box, whose focus-out reports a change of entry to its handler, and must not do so while the
+    // window is being destroyed.
+    editor->setFocus();
+    SetRandSeed(seed);
+    ClearAnalysisResults(AnalysisData);
+    AnalysisData.ErrorCount = 0;
+    AnalysisData.Title.clear();
 }
 
 }  // namespace

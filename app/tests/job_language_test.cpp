@@ -97,6 +97,8 @@ void Prepare(TRecordingJobHost& host, const std::string& setting)
         host.FailFiles = true;
     } else if (what == "title") {
         words >> host.TitleText;
+    } else if (what == "refusegen") {
+        host.RefuseGeneration = true;
     } else {
         ADD_FAILURE() << "bad host setting: " << setting;
     }

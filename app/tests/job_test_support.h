@@ -153,6 +153,15 @@ public:
 
 private:
     void Add(std::string s) { Trace.push_back(std::move(s)); }
+
+public:
+    // GENERATE shows as "press GenBut"; RefuseGeneration makes it refuse.
+    bool RefuseGeneration = false;
+    bool Generate() override
+    {
+        Add("press GenBut");
+        return !RefuseGeneration;
+    }
 };
 
 }  // namespace kv::test

@@ -194,7 +194,9 @@ std::string SimulationStamp(const QDateTime& moment)
 
 // ---- GENERATE -----------------------------------------------------------------------------------
 
-void TMainForm::GenButClick()
+void TMainForm::GenButClick() { GenerateSimulatedSet(); }
+
+bool TMainForm::GenerateSimulatedSet()
 {
     // A refused generation changes nothing: the data set, its source code and its lists stay
     // as they were, and so does the status text once the refusal has been shown.
@@ -221,7 +223,7 @@ void TMainForm::GenButClick()
     if (!refusal.empty()) {
         services_.Prompts->ShowMessage(refusal);
         obs->setFocus();
-        return;
+        return false;
     }
 
     const std::int32_t model = Tag(controls_.Widget("SIMPages"));
@@ -234,11 +236,12 @@ void TMainForm::GenButClick()
     case SimGuttman: built = GenerateGuttmanSet(n); break;
     default: services_.Prompts->ShowMessage(" *** ERROR: Unknown model: " + IntText(model)); break;
     }
-    if (!built) return;
+    if (!built) return false;
     statusBack.Keep = true;
     // The SPSS file read last is no longer the data set.
     SPSSData.ReleaseLastRead();
     FinishSimulation(model);
+    return true;
 }
 
 bool TMainForm::ReadAbilityBounds(TAbilitySettings& ability)
