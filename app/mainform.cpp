@@ -62,6 +62,9 @@ TMainForm::TMainForm(std::int32_t edition, const TServices& services, TRMData& d
 
 TMainForm::~TMainForm()
 {
+    // The controls still signal while they go (a box that has the focus gives it up, an editable
+    // list then takes its typed text): no handler of the window may hear them once it is going.
+    for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
     // The record outlives the window: it must not keep references to memos that are gone.
     auto unbind = [](ITextPane*& slot, const std::unique_ptr<TTextPaneQt>& pane) {
         if (pane != nullptr && slot == pane.get()) slot = nullptr;

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include "../../data/tests/spss_test_support.h"
@@ -379,6 +380,26 @@ TEST(Shutdown, ExitAndCloseAreRefusedWhileARunProcessesEvents)
     // Afterwards they work again.
     t.Click("ExitBut");
     EXPECT_EQ(quits, 1);
+}
+
+// A control that has the focus gives it up while the window goes, and an editable list then takes
+// its typed text as a choice: no handler of the window is reached by that, the window being half
+// gone (the sanitizers see a call into it).
+TEST(Shutdown, WhatTheControlsSayWhileTheWindowGoesReachesNoHandler)
+{
+    TWindowRig rig(0);
+    rig.Form->show();
+    rig.Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.Form.get()));
+    for (const char* page : {"RM_DAT_View", "DAT_SIM_Page", "SIM_RM"}) ShowPage(rig.Controls().Widget(page));
+    auto* size = rig.Controls().As<QComboBox>("SimObs");
+    size->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), size);
+    size->lineEdit()->selectAll();
+    QTest::keyClicks(size, "300");
+    ASSERT_EQ(Ss(size->currentText()), "300");
+    rig.Form.reset();
+    EXPECT_TRUE(rig.Prompts.Messages.empty());
 }
 
 }  // namespace
