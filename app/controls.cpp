@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 #include <QVariant>
+#include <QWheelEvent>
 #include <utility>
 
 #include "kv_core.h"
@@ -37,6 +38,21 @@ TControlEntry* AddNamed(TControlRegistry& registry, QWidget* w, const char* name
     w->setObjectName(QString::fromLatin1(name));
     return &registry.Add(w, kind);
 }
+
+// A drop-down list that takes the wheel only while it has the focus. A pointer that merely passes
+// over a list while the user scrolls the page must not change its option: the wheel then goes on
+// to the page, and it gives the list no focus either (a click or the Tab key does).
+class TFocusWheelComboBox : public QComboBox {
+public:
+    TFocusWheelComboBox() { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (hasFocus()) QComboBox::wheelEvent(event);
+        else event->ignore();
+    }
+};
 
 }  // namespace
 
@@ -562,7 +578,7 @@ TDecl TFormBuilder::Edit(const char* name, const char* caption, const char* text
 
 TDecl TFormBuilder::Combo(const char* name, const char* caption, bool editable)
 {
-    auto* box = new QComboBox;
+    QComboBox* box = new TFocusWheelComboBox;
     box->setObjectName(QString::fromLatin1(name));
     box->setEditable(editable);
     if (editable) {

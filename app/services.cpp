@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "controls.h"
+#include "history.h"
 
 namespace kv {
 
@@ -46,6 +47,13 @@ QString QtNameFilters(const std::string& filter) { return NameFilterList(filter)
 
 void IPromptService::ShowModal(QDialog& dialog) { dialog.exec(); }
 
+bool IPromptService::ChooseFile(TFileDialogKind kind, TFileDialogSettings& settings)
+{
+    if (!ShowFileDialog(kind, settings)) return false;
+    settings.FileName = FullPath(settings.FileName);
+    return true;
+}
+
 void TDesktopPrompts::ShowMessage(const std::string& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), Qs(text), QMessageBox::Ok, owner_);
@@ -60,7 +68,7 @@ bool TDesktopPrompts::AskYesNo(const std::string& text)
     return box.exec() == QMessageBox::Yes;
 }
 
-bool TDesktopPrompts::ChooseFile(TFileDialogKind kind, TFileDialogSettings& settings)
+bool TDesktopPrompts::ShowFileDialog(TFileDialogKind kind, TFileDialogSettings& settings)
 {
     QFileDialog dialog(owner_, Qs(settings.Title));
     dialog.setAcceptMode(kind == TFileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

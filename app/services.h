@@ -36,14 +36,20 @@ public:
     // A question with Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
     // A file dialog; true when the user chose a file (settings.FileName and FilterIndex then hold
-    // the choice), false when cancelled.
-    virtual bool ChooseFile(TFileDialogKind kind, TFileDialogSettings& settings) = 0;
+    // the choice), false when cancelled. The chosen name comes back as a full path without "." or
+    // ".." pieces, made in the current folder whatever form the dialog gave it (one opened on "."
+    // answers "./name"): the history, the messages and the next proposal carry that path.
+    bool ChooseFile(TFileDialogKind kind, TFileDialogSettings& settings);
     // The colour dialog, opening with colour; true and the chosen colour when confirmed.
     virtual bool ChooseColour(QColor& colour) = 0;
     // The font dialog, opening with font; true and the chosen font when confirmed.
     virtual bool ChooseFont(QFont& font) = 0;
     // Shows one of the program's own dialogs modally; returns when it is closed.
     virtual void ShowModal(QDialog& dialog);
+
+protected:
+    // The file dialog itself: the chosen name in the form the dialog gives it.
+    virtual bool ShowFileDialog(TFileDialogKind kind, TFileDialogSettings& settings) = 0;
 };
 
 class IClock {
@@ -80,9 +86,11 @@ public:
     void SetOwner(QWidget* owner) { owner_ = owner; }
     void ShowMessage(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
-    bool ChooseFile(TFileDialogKind kind, TFileDialogSettings& settings) override;
     bool ChooseColour(QColor& colour) override;
     bool ChooseFont(QFont& font) override;
+
+protected:
+    bool ShowFileDialog(TFileDialogKind kind, TFileDialogSettings& settings) override;
 
 private:
     QWidget* owner_ = nullptr;

@@ -15,7 +15,7 @@ public:
     explicit TQuietPrompts(bool yes) : yes_(yes) {}
     void ShowMessage(const std::string&) override {}
     bool AskYesNo(const std::string&) override { return yes_; }
-    bool ChooseFile(kv::TFileDialogKind, kv::TFileDialogSettings&) override { return false; }
+    bool ShowFileDialog(kv::TFileDialogKind, kv::TFileDialogSettings&) override { return false; }
     bool ChooseColour(QColor&) override { return false; }
     bool ChooseFont(QFont&) override { return false; }
 

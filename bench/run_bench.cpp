@@ -58,7 +58,7 @@ public:
     int Count = 0;
     void ShowMessage(const std::string&) override { ++Count; }
     bool AskYesNo(const std::string&) override { return ++Count, false; }
-    bool ChooseFile(TFileDialogKind, TFileDialogSettings&) override { return ++Count, false; }
+    bool ShowFileDialog(TFileDialogKind, TFileDialogSettings&) override { return ++Count, false; }
     bool ChooseColour(QColor&) override { return ++Count, false; }
     bool ChooseFont(QFont&) override { return ++Count, false; }
 };

@@ -1,6 +1,8 @@
 #include "history.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "kv_core.h"
 #include "kv_text.h"
@@ -11,6 +13,18 @@ std::string FolderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string FullPath(const std::string& name)
+{
+    if (name.empty()) return name;
+    std::filesystem::path path(name);
+    if (path.is_relative()) {
+        std::error_code noFolder;
+        const std::filesystem::path folder = std::filesystem::current_path(noFolder);
+        if (!noFolder) path = folder / path;
+    }
+    return path.lexically_normal().string();
 }
 
 void THistoryList::AddFolderOf(const std::string& path)

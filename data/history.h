@@ -12,6 +12,12 @@ namespace kv {
 // The folder of a path, up to and including its last "/"; empty when the path names none.
 std::string FolderOf(const std::string& path);
 
+// A file name as one full path: a relative name is taken in the program's current folder, which
+// changes during a session (the open dialog and the project path make folders current), so a name
+// is made full when it is used; "." and ".." pieces and doubled "/" go ("./x.sav" in /w gives
+// /w/x.sav). Without a current folder a relative name is only cleaned; an empty name stays empty.
+std::string FullPath(const std::string& name);
+
 class THistoryList {
 public:
     const std::vector<std::string>& Files() const { return files_; }

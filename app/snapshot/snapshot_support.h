@@ -15,7 +15,7 @@ class TSilentPrompts : public IPromptService {
 public:
     void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
     bool AskYesNo(const std::string&) override { return false; }
-    bool ChooseFile(TFileDialogKind, TFileDialogSettings&) override { return false; }
+    bool ShowFileDialog(TFileDialogKind, TFileDialogSettings&) override { return false; }
     bool ChooseColour(QColor&) override { return false; }
     bool ChooseFont(QFont&) override { return false; }
 };

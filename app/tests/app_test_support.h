@@ -58,7 +58,7 @@ public:
         YesNoAnswers.pop_front();
         return answer;
     }
-    bool ChooseFile(TFileDialogKind, TFileDialogSettings& settings) override
+    bool ShowFileDialog(TFileDialogKind, TFileDialogSettings& settings) override
     {
         FileDialogs.push_back(settings);
         if (FileAnswers.empty()) {

@@ -37,8 +37,8 @@ public:
     // The text below the lists, which OK acts on.
     std::string StatusText() const;
 
-    // Records a path in the lists; the file changes only when the dialog closes or the program
-    // ends. Always true.
+    // Records a path in the lists as a full path, made in the current folder; the file changes only
+    // when the dialog closes or the program ends. Always true.
     bool AddToHistory(const std::string& path);
     // Shows the dialog modally through the prompt service; FileChosen and ChosenFile then tell
     // what the user picked.

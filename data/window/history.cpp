@@ -154,7 +154,9 @@ void THistForm::FormCreate()
 bool THistForm::AddToHistory(const std::string& path)
 {
     const int selected = SelectedFile();
-    list_.Add(path);
+    // A relative name holds only in the folder current now; a full one holds from any folder in
+    // any later session, and names one file in one form only.
+    list_.Add(FullPath(path));
     ShowLists(selected);
     return true;
 }

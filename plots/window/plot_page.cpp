@@ -1,7 +1,6 @@
 // The buttons of the plot page: saving and copying the picture, widening the list, its font, and
 // the redraw after a resize.
 #include <QClipboard>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
@@ -32,7 +31,7 @@ void TMainForm::SavePlotButClick()
         services_.Prompts->ShowMessage("Error saving " + name);
         return;
     }
-    AddToHistory(Ss(QFileInfo(Qs(name)).absoluteFilePath()));
+    AddToHistory(name);
 }
 
 void TMainForm::plot2clipClick()
