@@ -992,6 +992,8 @@ void AddReadingOfTexts(const spsstest::TPsppCornerFiles& files, std::vector<TPsp
     ASSERT_TRUE(layout.Ok);
     umlauts[layout.DataStart + 12] = 'Z';  // in the padding of s (A10) of the first case
     rows.push_back(ReadAsPspp("a multibyte string with a byte in its padding", umlauts, "", {"s", "n"}));
+    rows.push_back(ReadAsPspp("a string with a zero byte inside, in UTF-8",
+                              WithBytesReplaced(ascii, "first text", std::string("fir\0t text", 10)), "Item label"));
 }
 
 // Damaged files, and reasons.
