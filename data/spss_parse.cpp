@@ -1046,37 +1046,29 @@ public:
     }
 
 private:
-    // The bytes a stand-in may begin with, and those that may follow: ReadStat takes 0x80-0xFE in
-    // either place, which gives room for many names of one character.
-    static std::string Bytes(std::string_view ascii)
+    // ReadStat takes 0x80-0xFE anywhere in a name, which gives room for many names of one character.
+    static std::string WithHighBytes(std::string_view ascii)
     {
         std::string bytes(ascii);
         for (int b = 0x80; b <= 0xFE; ++b) bytes += static_cast<char>(b);
         return bytes;
     }
-    static const std::string& First()
+    std::uint64_t Candidates(std::size_t length) const
     {
-        static const std::string bytes = Bytes("@ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-        return bytes;
-    }
-    static const std::string& Later()
-    {
-        static const std::string bytes = Bytes("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-        return bytes;
-    }
-    static std::uint64_t Candidates(std::size_t length)
-    {
-        std::uint64_t n = length == 0 ? 0 : First().size();
-        for (std::size_t k = 1; k < length && n < (std::uint64_t{1} << 40); ++k) n *= Later().size();
+        std::uint64_t n = length == 0 ? 0 : first_.size();
+        for (std::size_t k = 1; k < length && n < (std::uint64_t{1} << 40); ++k) n *= later_.size();
         return n;
     }
-    static std::string Candidate(std::uint64_t k, std::size_t length)
+    std::string Candidate(std::uint64_t k, std::size_t length) const
     {
-        std::string s(1, First()[k % First().size()]);
-        k /= First().size();
-        for (std::size_t i = 1; i < length; ++i, k /= Later().size()) s += Later()[k % Later().size()];
+        std::string s(1, first_[k % first_.size()]);
+        k /= first_.size();
+        for (std::size_t i = 1; i < length; ++i, k /= later_.size()) s += later_[k % later_.size()];
         return s;
     }
+    // The bytes a stand-in may begin with, and those that may follow.
+    const std::string first_ = WithHighBytes("@ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const std::string later_ = WithHighBytes("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     std::set<std::string> taken_;  // the case of ASCII letters aside, as ReadStat compares
     std::map<std::string, std::string> given_;
     std::map<std::size_t, std::uint64_t> next_;
