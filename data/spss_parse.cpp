@@ -175,7 +175,8 @@ int OnMetadata(readstat_metadata_t* metadata, void* ctx)
 std::string ValueText(TTextDecoder& texts, const char* raw, std::int32_t width)
 {
     std::string_view bytes(raw != nullptr ? raw : "");
-    if (width > 0 && bytes.size() > static_cast<std::size_t>(width)) bytes = bytes.substr(0, static_cast<std::size_t>(width));
+    if (width > 0 && bytes.size() > static_cast<std::size_t>(width))
+        bytes = bytes.substr(0, static_cast<std::size_t>(width));
     while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
     // A character of the set may stand for more than one of Unicode.
     return width > 0 ? CutChars(texts(bytes), static_cast<std::size_t>(width)) : texts(bytes);
@@ -272,9 +273,11 @@ int OnVariable(int index, readstat_variable_t* variable, const char* valLabels, 
     v.Measure = measure >= READSTAT_MEASURE_UNKNOWN && measure <= READSTAT_MEASURE_SCALE ? measure : 0;
     v.Alignment = alignment >= READSTAT_ALIGNMENT_UNKNOWN && alignment <= READSTAT_ALIGNMENT_RIGHT ? alignment : 0;
     const int ranges = readstat_variable_get_missing_ranges_count(variable);
-    for (int i = 0; i < ranges && i < 32; ++i)
-        v.Missing.push_back(TMissingRange{CellOf(*st->Texts, readstat_variable_get_missing_range_lo(variable, i), v.Type),
-                                          CellOf(*st->Texts, readstat_variable_get_missing_range_hi(variable, i), v.Type)});
+    for (int i = 0; i < ranges && i < 32; ++i) {
+        const readstat_value_t low = readstat_variable_get_missing_range_lo(variable, i);
+        const readstat_value_t high = readstat_variable_get_missing_range_hi(variable, i);
+        v.Missing.push_back(TMissingRange{CellOf(*st->Texts, low, v.Type), CellOf(*st->Texts, high, v.Type)});
+    }
     f.Vars.push_back(std::move(v));
     return READSTAT_HANDLER_OK;
 }
@@ -1001,7 +1004,8 @@ bool ReadStatTakesShortName(std::string_view name)
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto b = static_cast<unsigned char>(name[i]);
         const bool upper = (b >= 'A' && b <= 'Z') || b == '@';
-        const bool other = (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '#' || b == '$' || b == '_' || b == '.';
+        const bool other =
+            (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '#' || b == '$' || b == '_' || b == '.';
         if (!(IsHighByte(b) || upper || (i > 0 && other))) return false;
     }
     return true;
@@ -1131,7 +1135,8 @@ std::vector<TLongName> LongNameEntries(const std::string& text)
     while (i < text.size()) {
         const std::size_t end = std::min(text.find('\t', i), text.size());
         const std::size_t eq = text.find('=', i);
-        if (eq < end) entries.push_back(TLongName{i, text.substr(i, eq - i), eq + 1, text.substr(eq + 1, end - eq - 1)});
+        if (eq < end)
+            entries.push_back(TLongName{i, text.substr(i, eq - i), eq + 1, text.substr(eq + 1, end - eq - 1)});
         i = end + 1;
     }
     return entries;
@@ -1222,11 +1227,14 @@ TNamePatches HandOverNames(const TFileNumbers& n, TTextDecoder& texts, const TDi
     }
     TShortNames shortNames(texts, walk.Variables, taken);
     TStandIns longNameStandIns(taken);
-    const auto field = [](const std::string& name) { return name + std::string(8 - std::min<std::size_t>(name.size(), 8), ' '); };
+    const auto field = [](const std::string& name) {
+        return name + std::string(8 - std::min<std::size_t>(name.size(), 8), ' ');
+    };
     for (const TVarRecord& r : walk.Variables) {
         if (r.Width < 0) continue;
         const std::string handed = shortNames.Handed(r.Name);
-        if (handed != r.Name || ReadStatName(r.NameField) != r.Name) out.Patches.push_back(TPatch{r.NameAt, field(handed)});
+        if (handed != r.Name || ReadStatName(r.NameField) != r.Name)
+            out.Patches.push_back(TPatch{r.NameAt, field(handed)});
     }
     // The long name each variable gets (ReadStat: the last entry that names it), as the file holds
     // it and as the record reads, and the stand-ins of the keys and values ReadStat would refuse.
@@ -1237,7 +1245,8 @@ TNamePatches HandOverNames(const TFileNumbers& n, TTextDecoder& texts, const TDi
     std::map<std::string, TLongNameOf> longNameOf;
     std::map<std::string, std::string> longStandIns;
     for (std::size_t k = 0; k < walk.LongNames.size(); ++k) {
-        const std::vector<std::optional<std::string>> names = LongNameTexts(texts, walk.LongNames[k].Text, longNames[k]);
+        const std::vector<std::optional<std::string>> names =
+            LongNameTexts(texts, walk.LongNames[k].Text, longNames[k]);
         for (std::size_t i = 0; i < longNames[k].size(); ++i) {
             const TLongName& e = longNames[k][i];
             longNameOf[NameKey(texts, e.Key)] = TLongNameOf{e.Value, names[i]};
@@ -1252,7 +1261,8 @@ TNamePatches HandOverNames(const TFileNumbers& n, TTextDecoder& texts, const TDi
     }
     for (const TRecordText& record : walk.LongStrings) {
         for (std::size_t i = 0; i < record.Text.size();) {
-            const std::size_t end = std::min(record.Text.find_first_of(std::string_view("\t\0", 2), i), record.Text.size());
+            const std::size_t end =
+                std::min(record.Text.find_first_of(std::string_view("\t\0", 2), i), record.Text.size());
             const std::size_t eq = std::min(record.Text.find('=', i), end);
             const std::string key = record.Text.substr(i, eq - i);
             if (const std::string handed = shortNames.Handed(key); handed != key)

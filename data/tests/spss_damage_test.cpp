@@ -889,7 +889,8 @@ std::string WithRecordBeforeTheEnd(std::string bytes, std::int32_t subtype, cons
     const spsstest::TSavLayout layout = spsstest::LayoutOf(bytes);
     EXPECT_TRUE(layout.Ok);
     const std::int32_t head[4] = {7, subtype, 1, static_cast<std::int32_t>(data.size())};
-    if (layout.Ok) bytes.insert(layout.Records.back().first, std::string(reinterpret_cast<const char*>(head), sizeof head) + data);
+    const std::string record = std::string(reinterpret_cast<const char*>(head), sizeof head) + data;
+    if (layout.Ok) bytes.insert(layout.Records.back().first, record);
     return bytes;
 }
 
@@ -956,7 +957,8 @@ void AddReadingOfTexts(const spsstest::TPsppCornerFiles& files, std::vector<TPsp
         {"a string cell", "cell"}, {"a label", "label"}, {"a document", "note"}, {"the file label", "file"}};
     for (const auto& [where, text] : texts)
         rows.push_back(ReadAsPspp("a byte no character of the set in " + where,
-                                  WithBytesReplaced(marked, text + "#", text + "\xFF"), text == "label" ? "label?" : "label#"));
+                                  WithBytesReplaced(marked, text + "#", text + "\xFF"),
+                                  text == "label" ? "label?" : "label#"));
     rows.push_back(ReadAsPspp("long strings' value labels that PSPP writes in UTF-8",
                               spsstest::ReadBytes(files.LongStringLabels), "", {"x", "s"}));
     const std::string ascii = spsstest::ReadBytes(files.Ascii);
@@ -1018,7 +1020,8 @@ void AddReadingOfDamage(const spsstest::TPsppCornerFiles& files, std::vector<TPs
         spsstest::PutInt32(nothing, 80, count);
         std::int32_t packed = 0;
         std::memcpy(&packed, zlib.data() + firstBlock + 20, sizeof packed);
-        rows.push_back(Refused("a zlib index whose block unpacks to nothing, case count " + std::to_string(count), nothing,
+        rows.push_back(Refused("a zlib index whose block unpacks to nothing, case count " + std::to_string(count),
+                               nothing,
                                "The file is damaged: the index of its compressed cases says that block 1 unpacks to "
                                "nothing, but that block holds " + std::to_string(packed) + " bytes."));
     }
@@ -1047,7 +1050,7 @@ void AddReadingOfDamage(const spsstest::TPsppCornerFiles& files, std::vector<TPs
     for (const std::int32_t width : {1, 2}) {
         std::string narrow = spsstest::ReadBytes(files.Ascii);
         spsstest::PutInt32(narrow, VariableRecordOf(narrow, "CODE") + 4, width);
-        rows.push_back(ReadAsPspp("a string of width " + std::to_string(width) + " with the format A3 and a missing value",
+        rows.push_back(ReadAsPspp("a string of width " + std::to_string(width) + ", its format A3 and a missing value",
                                   narrow));
     }
 }
