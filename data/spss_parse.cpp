@@ -1338,8 +1338,10 @@ struct THeaderCheck {
     std::uint64_t DataStart = 0;
     std::uint64_t CaseSlots = 0;
     std::vector<std::int32_t> DeclaredWidths;
-    // The names the walk gives the variables where ReadStat's name would not be the file's.
+    // The names the walk gives the variables where ReadStat's name would not be the file's, and
+    // whether one of the names it read held a byte outside ASCII where the file names no set.
     std::vector<std::optional<std::string>> WalkNames;
+    bool WalkMetUnknownBytes = false;
     TFileCharset Charset;
     // The set the texts are read in; empty where the file names none that can be read.
     std::string TextCharset;
@@ -1505,6 +1507,7 @@ THeaderCheck CheckHeader(const std::string& path)
         c.DeclaredWidths = DeclaredWidths(longStrings, heads);
         TNamePatches names = HandOverNames(n, texts, walk, longStrings, heads);
         c.WalkNames = std::move(names.WalkNames);
+        c.WalkMetUnknownBytes = texts.MetUnknownBytes();
         walk.Patches.insert(walk.Patches.end(), names.Patches.begin(), names.Patches.end());
     }
     if (!c.Reason.empty()) {
@@ -1825,7 +1828,7 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
         reason = DamagedDictionary;
         return SPSS_FILE_DAMAGED;
     }
-    if (readWell && texts.MetUnknownBytes()) {
+    if (readWell && (texts.MetUnknownBytes() || header.WalkMetUnknownBytes)) {
         reason = UnreadableCharset(header.Charset);
         return SPSS_FILE_DAMAGED;
     }

@@ -969,6 +969,10 @@ void AddReadingOfTexts(const spsstest::TPsppCornerFiles& files, std::vector<TPsp
     const spsstest::TNamesFile& sjis = files.Names.at(2);
     rows.push_back(ReadAsPspp("Shift_JIS names, character code 4 without an encoding record",
                               spsstest::WithCharset(spsstest::ReadBytes(sjis.Path), 4, ""), "", sjis.Names));
+    // Names that ReadStat is handed stand-ins for are still names outside ASCII where no set is named.
+    rows.push_back(Refused("CP932 names, character code 0 without an encoding record",
+                           spsstest::WithCharset(spsstest::ReadBytes(files.Names.at(3).Path), 0, ""),
+                           "The file names a character set for its texts that cannot be read (character code 0)."));
     rows.push_back(ReadAsPspp("Mac Roman texts, character code 10000 without an encoding record",
                               spsstest::WithCharset(spsstest::ReadBytes(files.MacRoman.Path), 10000, ""),
                               files.MacRoman.ItemLabel, {files.MacRoman.Item, "txt"}));
