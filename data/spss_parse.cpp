@@ -39,9 +39,11 @@ namespace {
 
 class TTextDecoder {
 public:
-    // A decoder for the character set; for an empty name (the file names no set that can be read)
-    // one that reads ASCII and notes any other byte.
-    explicit TTextDecoder(const std::string& charset)
+    // A decoder for the character set; for an empty name, where the file names a set that cannot be
+    // read, one that reads ASCII and notes any other byte, and where it names none at all (neither
+    // an integer record nor an encoding record, as in files of old writers), one that reads UTF-8
+    // and takes any other byte for the Latin-1 character of its value, as such files always were.
+    TTextDecoder(const std::string& charset, bool stated) : unstated_(charset.empty() && !stated)
     {
         if (!charset.empty()) cd_ = iconv_open("UTF-8", charset.c_str());
         if (!Knows()) return;
@@ -66,6 +68,7 @@ public:
         const bool printable = std::all_of(raw.begin(), raw.end(), [](char c) { return c >= ' ' && c < 0x7F; });
         if (printable && (printableAsIs_ || !Knows())) return std::string(raw);
         if (Knows()) return Convert(raw);
+        if (unstated_) return AsUtf8(raw);
         std::string out(raw);
         for (char& c : out) {
             if (static_cast<unsigned char>(c) < 0x80) continue;
@@ -127,6 +130,7 @@ private:
     }
 
     iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
+    bool unstated_ = false;
     bool printableAsIs_ = false;
     bool unknownBytes_ = false;
     bool substituted_ = false;  // the last text had a byte read as "?"
@@ -528,6 +532,7 @@ struct TRecordText {
 struct TFileCharset {
     std::int32_t Code = 0;
     std::string RecordName;
+    bool Stated = false;  // the file has an integer record or an encoding record
 };
 
 // The name an encoding record gives, where it can name a character set to iconv: letters, digits
@@ -748,11 +753,13 @@ TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
                 if (!got(file.Read(pos, info, sizeof info))) return stop();
                 walk.MajorVersion = n.Int32Of(info);
                 walk.Charset.Code = n.Int32Of(info + 28);
+                walk.Charset.Stated = true;
             }
             // A name of a character set is short; a longer text is no name iconv knows. PSPP reads
             // by the first record of the name.
             if (subtype == 20 && !walk.CharsetRecordSeen) {
                 walk.CharsetRecordSeen = true;
+                walk.Charset.Stated = true;
                 std::string name(width == 1 && count <= 64 ? bytes : 0, '\0');
                 if (!got(file.Read(pos, name.data(), name.size()))) return stop();
                 walk.Charset.RecordName = CharsetRecordName(std::move(name));
@@ -1500,7 +1507,7 @@ THeaderCheck CheckHeader(const std::string& path)
     c.TextCharset = TextCharset(walk.Charset);
     if (c.Reason.empty() && !AgreesWithAscii(c.TextCharset)) c.Reason = CharsetDisagreesWithAscii(c.TextCharset);
     if (c.Reason.empty() && walk.End == TDictionaryEnd::Complete) {
-        TTextDecoder texts(c.TextCharset);
+        TTextDecoder texts(c.TextCharset, walk.Charset.Stated);
         const TLongStrings longStrings = ReadLongStrings(texts, walk.Variables, walk.LongStrings);
         c.Reason = VariableRecordFault(texts, walk, longStrings, caseSize);
         const std::vector<std::size_t> heads = HeadRecords(longStrings);
@@ -1802,7 +1809,7 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
         reason = header.Reason;
         return header.Result;
     }
-    TTextDecoder texts(header.TextCharset);
+    TTextDecoder texts(header.TextCharset, header.Charset.Stated);
     std::unique_ptr<readstat_parser_t, TParserFree> parser(readstat_parser_init());
     TPatchedIo io;
     io.Use(header.Patches);

@@ -998,6 +998,10 @@ void AddReadingOfTexts(const spsstest::TPsppCornerFiles& files, std::vector<TPsp
     ASSERT_TRUE(layout.Ok);
     umlauts[layout.DataStart + 12] = 'Z';  // in the padding of s (A10) of the first case
     rows.push_back(ReadAsPspp("a multibyte string with a byte in its padding", umlauts, "", {"s", "n"}));
+    // Old writers name no set at all: such a file is read as UTF-8, as PSPP reads it here.
+    rows.push_back(ReadAsPspp("UTF-8 texts in a file without an integer record or an encoding record",
+                              WithoutRecord(WithoutRecord(spsstest::ReadBytes(files.Umlauts), 3, 4), 20, 1), "",
+                              {"s", "n"}));
     rows.push_back(ReadAsPspp("a string with a zero byte inside, in UTF-8",
                               WithBytesReplaced(ascii, "first text", std::string("fir\0t text", 10)), "Item label"));
 }
