@@ -140,7 +140,11 @@ inline constexpr std::int64_t DictionaryOnly = -1;
 // lost, merged or moved is refused: variable records, a very-long-string record or a header's
 // case size that do not agree, a compression code no SPSS file has, a header without a case count
 // over a file that ends inside a case. A numeric variable with the string format A is read as a
-// number (F8.2), and a string's values are as wide as its records say, whatever its format.
+// number (F8.2), and a string's values are as wide as its records say, whatever its format (one
+// that does not fit gives A of that width). Texts are read in the character set the first
+// encoding record names, else in the one of the character code, each on its own; a byte that is
+// no character of the set reads as "?", and a name with such a byte as none. A file in a set that
+// does not agree with ASCII is refused, as is one that names no set and holds a text outside ASCII.
 std::int32_t ParseSavFile(const std::string& path, std::int64_t maxCases, TSavContent& content,
                           ISavCaseSink* sink = nullptr, std::string* reason = nullptr);
 

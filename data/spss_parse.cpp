@@ -5,6 +5,7 @@
 #include <readstat.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
 
 #include "spss_content.h"
@@ -25,9 +27,119 @@ namespace kv::sav {
 
 namespace {
 
+// ---- The texts of a file ----------------------------------------------------------------------
+//
+// ReadStat hands every text over as the file holds it, and each is converted here on its own: the
+// converter starts afresh for it and is flushed at its end. ReadStat's own conversion never
+// flushed glibc's converters for windows-1255, windows-1258 and TCVN, which hold a character back
+// until then, so each text lost its last character to the next. A byte that begins no character
+// of the set reads as "?", as PSPP reads it: PSPP itself writes the values of long strings' value
+// labels in UTF-8 whatever the file's set, and a text in a damaged label, note or cell is no
+// reason to refuse the whole file.
+
+class TTextDecoder {
+public:
+    // A decoder for the character set; for an empty name, where the file names a set that cannot be
+    // read, one that reads ASCII and notes any other byte, and where it names none at all (neither
+    // an integer record nor an encoding record, as in files of old writers), one that reads UTF-8
+    // and takes any other byte for the Latin-1 character of its value, as such files always were.
+    TTextDecoder(const std::string& charset, bool stated) : unstated_(charset.empty() && !stated)
+    {
+        if (!charset.empty()) cd_ = iconv_open("UTF-8", charset.c_str());
+        if (!Knows()) return;
+        std::string printable;
+        for (char c = ' '; c < 0x7F; ++c) printable += c;
+        printableAsIs_ = Convert(printable) == printable;
+    }
+    ~TTextDecoder()
+    {
+        if (Knows()) iconv_close(cd_);
+    }
+    TTextDecoder(const TTextDecoder&) = delete;
+    TTextDecoder& operator=(const TTextDecoder&) = delete;
+
+    bool Knows() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    // Whether a byte outside ASCII came in a file that names no set to read it in.
+    bool MetUnknownBytes() const { return unknownBytes_; }
+
+    // The text, as the file holds it, in UTF-8.
+    std::string operator()(std::string_view raw)
+    {
+        const bool printable = std::all_of(raw.begin(), raw.end(), [](char c) { return c >= ' ' && c < 0x7F; });
+        if (printable && (printableAsIs_ || !Knows())) return std::string(raw);
+        if (Knows()) return Convert(raw);
+        if (unstated_) return AsUtf8(raw);
+        std::string out(raw);
+        for (char& c : out) {
+            if (static_cast<unsigned char>(c) < 0x80) continue;
+            c = '?';
+            unknownBytes_ = true;
+            substituted_ = true;
+        }
+        return out;
+    }
+    std::string operator()(const char* raw) { return (*this)(std::string_view(raw != nullptr ? raw : "")); }
+    // A name: empty where a byte of it is no character of the set, as such a name is no name (the
+    // variable is read under a new one).
+    std::string Name(std::string_view raw)
+    {
+        substituted_ = false;
+        std::string name = (*this)(raw);
+        return substituted_ ? std::string() : name;
+    }
+    std::string Name(const char* raw) { return Name(std::string_view(raw != nullptr ? raw : "")); }
+
+private:
+    std::string Convert(std::string_view raw)
+    {
+        std::string out(raw.size() * 8 + 32, '\0');
+        char* in = const_cast<char*>(raw.data());
+        std::size_t inLeft = raw.size();
+        char* put = out.data();
+        std::size_t outLeft = out.size();
+        const auto grow = [&] {
+            const std::size_t used = out.size() - outLeft;
+            out.resize(out.size() * 2);
+            put = out.data() + used;
+            outLeft = out.size() - used;
+        };
+        // Writes what the converter holds back; with no input, it starts afresh afterwards.
+        const auto flush = [&] {
+            while (iconv(cd_, nullptr, nullptr, &put, &outLeft) == static_cast<std::size_t>(-1) && errno == E2BIG)
+                grow();
+        };
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        while (inLeft > 0) {
+            if (iconv(cd_, &in, &inLeft, &put, &outLeft) != static_cast<std::size_t>(-1)) break;
+            if (errno == E2BIG) {
+                grow();
+                continue;
+            }
+            // EILSEQ or EINVAL: a byte that begins no character here, or a character cut off.
+            substituted_ = true;
+            flush();
+            if (outLeft == 0) grow();
+            *put++ = '?';
+            --outLeft;
+            ++in;
+            --inLeft;
+        }
+        flush();
+        out.resize(out.size() - outLeft);
+        return out;
+    }
+
+    iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
+    bool unstated_ = false;
+    bool printableAsIs_ = false;
+    bool unknownBytes_ = false;
+    bool substituted_ = false;  // the last text had a byte read as "?"
+};
+
 struct TParseState {
     TSavContent* File = nullptr;
     ISavCaseSink* Sink = nullptr;  // null: the kept cases go into File
+    TTextDecoder* Texts = nullptr;
     std::int64_t MaxCases = 0;
     std::int64_t HeaderRows = -1;
     bool Broken = false;
@@ -37,6 +149,11 @@ struct TParseState {
     // The width each string variable's records declare, by the variable's index (0 for a number):
     // the width of its values, whatever its print format says.
     std::vector<std::int32_t> DeclaredWidths;
+    // The names the dictionary walk gives the variables, by index, where ReadStat's name is not
+    // the file's (none: ReadStat's name is).
+    std::vector<std::optional<std::string>> WalkNames;
+    // How many variables ReadStat has handed over: all of them once it reads the cases.
+    std::size_t VariablesSeen = 0;
     // The case being delivered, counted from 0 (-1 before the first), its cells and which of
     // them have come: a case whose cells did not all come is damaged.
     std::int64_t Row = -1;
@@ -53,8 +170,20 @@ int OnMetadata(readstat_metadata_t* metadata, void* ctx)
     st->File->Compression = compression == READSTAT_COMPRESS_ROWS || compression == READSTAT_COMPRESS_BINARY
                                 ? compression
                                 : READSTAT_COMPRESS_NONE;
-    st->File->FileLabel = AsUtf8(readstat_get_file_label(metadata));
+    st->File->FileLabel = (*st->Texts)(readstat_get_file_label(metadata));
     return READSTAT_HANDLER_OK;
+}
+
+// A text of a variable of the width (a string's value, a missing value): the bytes past the width
+// are padding, whatever they hold; the blanks that pad the value end it.
+std::string ValueText(TTextDecoder& texts, const char* raw, std::int32_t width)
+{
+    std::string_view bytes(raw != nullptr ? raw : "");
+    if (width > 0 && bytes.size() > static_cast<std::size_t>(width))
+        bytes = bytes.substr(0, static_cast<std::size_t>(width));
+    while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
+    // A character of the set may stand for more than one of Unicode.
+    return width > 0 ? CutChars(texts(bytes), static_cast<std::size_t>(width)) : texts(bytes);
 }
 
 // A number as the file holds it. ReadStat reports the largest double and the one above the
@@ -73,12 +202,13 @@ double NumberOf(readstat_value_t value)
     return std::isfinite(x) ? x : Sysmis;
 }
 
-// A value as ReadStat gives it: text for strings, else the number.
-TCell CellOf(readstat_value_t value)
+// A value as ReadStat gives it: text for strings (of a variable of the width, 0 for any width),
+// else the number.
+TCell CellOf(TTextDecoder& texts, readstat_value_t value, std::int32_t width)
 {
     TCell cell;
     if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING)
-        cell.Text = AsUtf8(readstat_string_value(value));
+        cell.Text = ValueText(texts, readstat_string_value(value), width);
     else
         cell.Number = NumberOf(value);
     return cell;
@@ -88,14 +218,14 @@ int OnValueLabel(const char* labelSet, readstat_value_t value, const char* label
 {
     auto* st = static_cast<TParseState*>(ctx);
     if (labelSet == nullptr) return READSTAT_HANDLER_OK;
-    st->File->ValueLabels[labelSet].push_back(TValueLabel{CellOf(value), AsUtf8(label)});
+    st->File->ValueLabels[labelSet].push_back(TValueLabel{CellOf(*st->Texts, value, 0), (*st->Texts)(label)});
     return READSTAT_HANDLER_OK;
 }
 
 int OnNote(int /*noteIndex*/, const char* note, void* ctx)
 {
     auto* st = static_cast<TParseState*>(ctx);
-    st->File->Notes.push_back(AsUtf8(note));
+    st->File->Notes.push_back((*st->Texts)(note));
     return READSTAT_HANDLER_OK;
 }
 
@@ -116,8 +246,11 @@ int OnVariable(int index, readstat_variable_t* variable, const char* valLabels, 
     }
     TVarDef v;
     const char* format = readstat_variable_get_format(variable);
-    v.Name = AsUtf8(readstat_variable_get_name(variable));
-    v.Label = AsUtf8(readstat_variable_get_label(variable));
+    const auto k = static_cast<std::size_t>(index);
+    const bool walkName = k < st->WalkNames.size() && st->WalkNames[k].has_value();
+    v.Name = walkName ? *st->WalkNames[k] : st->Texts->Name(readstat_variable_get_name(variable));
+    v.Label = (*st->Texts)(readstat_variable_get_label(variable));
+    ++st->VariablesSeen;
     TFormatSpec fmt;
     const bool parsed = format != nullptr && ParseFormatString(format, fmt);
     if (readstat_variable_get_type_class(variable) == READSTAT_TYPE_CLASS_STRING) {
@@ -129,7 +262,8 @@ int OnVariable(int index, readstat_variable_t* variable, const char* valLabels, 
         if (width < 1) width = 1;
         if (width > MaxStringLength) width = MaxStringLength;
         v.Type = static_cast<std::int32_t>(width);
-        v.Print = parsed && IsStringFormat(fmt.Type) ? fmt : TFormatSpec{1, v.Type, 0};
+        // A format of another width is no format of this variable: PSPP takes A of its width.
+        v.Print = parsed && FormatFits(fmt, v.Type) ? fmt : TFormatSpec{1, v.Type, 0};
     } else {
         v.Type = 0;
         v.Print = parsed && !IsStringFormat(fmt.Type) ? fmt : TFormatSpec{};
@@ -143,9 +277,11 @@ int OnVariable(int index, readstat_variable_t* variable, const char* valLabels, 
     v.Measure = measure >= READSTAT_MEASURE_UNKNOWN && measure <= READSTAT_MEASURE_SCALE ? measure : 0;
     v.Alignment = alignment >= READSTAT_ALIGNMENT_UNKNOWN && alignment <= READSTAT_ALIGNMENT_RIGHT ? alignment : 0;
     const int ranges = readstat_variable_get_missing_ranges_count(variable);
-    for (int i = 0; i < ranges && i < 32; ++i)
-        v.Missing.push_back(TMissingRange{CellOf(readstat_variable_get_missing_range_lo(variable, i)),
-                                          CellOf(readstat_variable_get_missing_range_hi(variable, i))});
+    for (int i = 0; i < ranges && i < 32; ++i) {
+        const readstat_value_t low = readstat_variable_get_missing_range_lo(variable, i);
+        const readstat_value_t high = readstat_variable_get_missing_range_hi(variable, i);
+        v.Missing.push_back(TMissingRange{CellOf(*st->Texts, low, v.Type), CellOf(*st->Texts, high, v.Type)});
+    }
     f.Vars.push_back(std::move(v));
     return READSTAT_HANDLER_OK;
 }
@@ -247,7 +383,7 @@ int OnValue(int obsIndex, readstat_variable_t* variable, readstat_value_t value,
     if (st->Row >= st->MaxCases) return READSTAT_HANDLER_OK;
     TCell& cell = st->Cells[i];
     if (stringValue)
-        cell.Text = CutChars(AsUtf8(readstat_string_value(value)), static_cast<std::size_t>(f.Vars[i].Type));
+        cell.Text = ValueText(*st->Texts, readstat_string_value(value), f.Vars[i].Type);
     else
         cell.Number = NumberOf(value);
     return READSTAT_HANDLER_OK;
@@ -270,10 +406,10 @@ constexpr std::uint64_t SysmisBits = 0xFFEFFFFFFFFFFFFFull;   // -DBL_MAX
 constexpr std::uint64_t HighestBits = 0x7FEFFFFFFFFFFFFFull;  // DBL_MAX
 constexpr std::uint64_t LowestBits = 0xFFEFFFFFFFFFFFFEull;   // the double above -DBL_MAX
 
-// Eight bytes of the file that the parse reads as other bytes.
+// Bytes of the file that the parse reads as other bytes.
 struct TPatch {
     std::uint64_t Offset = 0;
-    unsigned char Bytes[8] = {};
+    std::string Bytes;
 };
 
 // Up to n bytes of the file at the offset, fewer only where the file ends: the count read, or -1
@@ -342,23 +478,27 @@ public:
     bool Bits64(std::uint64_t at, std::uint64_t& v) const
     {
         if (!file_.Read(at, &v, sizeof v)) return false;
-        if (swap_) v = __builtin_bswap64(v);
+        v = Swapped64(v);
         return true;
     }
+    // A 64-bit value of bytes read from the file.
+    std::uint64_t Swapped64(std::uint64_t v) const { return swap_ ? __builtin_bswap64(v) : v; }
     // A 64-bit value as the file holds it in that byte order.
-    void Put(std::uint64_t v, unsigned char (&into)[8]) const
+    std::string Bytes64(std::uint64_t v) const
     {
         if (swap_) v = __builtin_bswap64(v);
-        std::memcpy(into, &v, sizeof v);
+        return std::string(reinterpret_cast<const char*>(&v), sizeof v);
     }
-    // Two 32-bit values, one after the other, as the file holds them.
-    void Put(const std::int32_t (&v)[2], unsigned char (&into)[8]) const
+    // 32-bit values, one after the other, as the file holds them.
+    std::string Bytes32(std::initializer_list<std::int32_t> values) const
     {
-        for (std::size_t k = 0; k < 2; ++k) {
-            auto u = static_cast<std::uint32_t>(v[k]);
+        std::string out;
+        for (const std::int32_t v : values) {
+            auto u = static_cast<std::uint32_t>(v);
             if (swap_) u = __builtin_bswap32(u);
-            std::memcpy(into + 4 * k, &u, sizeof u);
+            out.append(reinterpret_cast<const char*>(&u), sizeof u);
         }
+        return out;
     }
 
 private:
@@ -370,12 +510,20 @@ private:
 // short), or at something it could not follow.
 enum class TDictionaryEnd { Complete, CutShort, Unknown };
 
-// A variable record as ReadStat reads it: the name it matches very long strings by (up to a zero
-// byte, without trailing blanks) and the width (0 numeric, 1 to 255 a string, -1 the
-// continuation of a string).
+// A variable record: its name as PSPP reads it and very long strings are matched with it (up to
+// a zero byte, without trailing blanks), the width (0 numeric, 1 to 255 a string, -1 the
+// continuation of a string), and where its 8 bytes of name stand in the file, as they stand.
 struct TVarRecord {
     std::string Name;
     std::int32_t Width = 0;
+    std::uint64_t NameAt = 0;
+    std::string NameField;
+};
+
+// The text of an extension record and where it stands in the file.
+struct TRecordText {
+    std::uint64_t At = 0;
+    std::string Text;
 };
 
 // What the file says of the character set of its texts: the character code of its integer
@@ -384,6 +532,7 @@ struct TVarRecord {
 struct TFileCharset {
     std::int32_t Code = 0;
     std::string RecordName;
+    bool Stated = false;  // the file has an integer record or an encoding record
 };
 
 // The name an encoding record gives, where it can name a character set to iconv: letters, digits
@@ -400,16 +549,97 @@ std::string CharsetRecordName(std::string name)
     return plain && name.find("//") == std::string::npos ? name : std::string();
 }
 
+// ---- The character set of the texts ----------------------------------------------------------
+
+// The sets of the character codes whose code pages iconv knows by another name than CP<code> (or
+// by none): as ReadStat named them, and as PSPP takes 4 and 10000.
+constexpr std::pair<std::int32_t, const char*> CodeSets[] = {
+    {1, "EBCDIC-US"},     {2, "WINDOWS-1252"},  {3, "WINDOWS-1252"}, {4, "MS_KANJI"},     {708, "ASMO-708"},
+    {932, "SHIFT-JIS"},   {950, "BIG-5"},       {1200, "UTF-16LE"},  {1201, "UTF-16BE"},  {10000, "MACINTOSH"},
+    {10007, "MACCYRILLIC"}, {12000, "UTF-32LE"}, {12001, "UTF-32BE"}, {20127, "US-ASCII"}, {20866, "KOI8-R"},
+    {20932, "EUC-JP"},    {21866, "KOI8-U"},    {28591, "ISO-8859-1"}, {28592, "ISO-8859-2"}, {28593, "ISO-8859-3"},
+    {28594, "ISO-8859-4"}, {28595, "ISO-8859-5"}, {28596, "ISO-8859-6"}, {28597, "ISO-8859-7"},
+    {28598, "ISO-8859-8"}, {28599, "ISO-8859-9"}, {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},
+    {50220, "ISO-2022-JP"}, {50221, "ISO-2022-JP"}, {50222, "ISO-2022-JP"}, {50225, "ISO-2022-KR"},
+    {50229, "ISO-2022-CN"}, {51932, "EUC-JP"},  {51936, "GBK"},       {51949, "EUC-KR"},  {54936, "GB18030"},
+    {65000, "UTF-7"},     {65001, "UTF-8"},
+};
+
+bool IconvKnows(const std::string& charset)
+{
+    iconv_t cd = iconv_open("UTF-8", charset.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_close(cd);
+    return true;
+}
+
+// The character set a file's texts are in: the one its encoding record names (SPSS 16 and later
+// and PSPP write one, and PSPP reads by it: PSPP gives the code 2 to the sets it has no code for,
+// BIG-5 and EUC-KR among them), else the one of its character code (CP936 is GBK, CP819
+// ISO-8859-1, IBM277 has no other name). Empty where neither names a set iconv knows.
+std::string TextCharset(const TFileCharset& charset)
+{
+    std::vector<std::string> names;
+    if (!charset.RecordName.empty()) names.push_back(charset.RecordName);
+    for (const auto& [code, name] : CodeSets)
+        if (code == charset.Code) names.emplace_back(name);
+    if (charset.Code > 0) {
+        names.push_back("CP" + std::to_string(charset.Code));
+        names.push_back("IBM" + std::to_string(charset.Code));
+    }
+    for (const std::string& name : names)
+        if (IconvKnows(name)) return name;
+    return {};
+}
+
+// Whether the character set writes the letters, digits and signs of ASCII as ASCII does: ReadStat
+// reads the records of long names and very long strings as ASCII text. An empty name (none
+// given) agrees.
+bool AgreesWithAscii(const std::string& charset)
+{
+    if (charset.empty()) return true;
+    iconv_t cd = iconv_open(charset.c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return true;
+    std::string text = "AZaz09=\t ";
+    char out[64] = {};
+    char* in = text.data();
+    std::size_t inLeft = text.size();
+    char* put = out;
+    std::size_t outLeft = sizeof out;
+    const bool converted = iconv(cd, &in, &inLeft, &put, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+    iconv_close(cd);
+    return converted && std::string_view(out, sizeof out - outLeft) == text;
+}
+
+std::string UnreadableCharset(const TFileCharset& charset)
+{
+    const std::string& record = charset.RecordName;
+    return "The file names a character set for its texts that cannot be read (character code " +
+           std::to_string(charset.Code) + (record.empty() ? std::string() : ", \"" + record + "\"") + ").";
+}
+
+std::string CharsetDisagreesWithAscii(const std::string& charset)
+{
+    return "The file is in the character set " + charset +
+           ", in which its dictionary cannot be read: only character sets that agree with ASCII can be.";
+}
+
 // What a walk over the dictionary found: the patches that make every floating-point record hold
-// the usual values, the variable records, the texts of the very-long-string records, the version
-// of the program that wrote the file, its character set and where the cases begin.
+// the usual values and every empty extension record read as nothing, the variable records, the
+// texts of the records that name variables (long names, very long strings, the value labels and
+// missing values of long strings), the version of the program that wrote the file, its character
+// set and where the cases begin.
 struct TDictionaryWalk {
     TDictionaryEnd End = TDictionaryEnd::Unknown;
     std::vector<TPatch> Patches;
     std::vector<TVarRecord> Variables;
-    std::vector<std::string> LongStrings;
+    std::vector<TRecordText> LongNames;
+    std::vector<TRecordText> LongStrings;
+    std::vector<TRecordText> LongValueLabels;
+    std::vector<TRecordText> LongMissingValues;
     std::int32_t MajorVersion = 0;
     TFileCharset Charset;
+    bool CharsetRecordSeen = false;
     std::uint64_t DataStart = 0;
 };
 
@@ -434,11 +664,7 @@ void PatchStringFormats(const TFileNumbers& n, std::uint64_t at, const unsigned 
         f = (5 << 16) | (8 << 8) | 2;
         patched = true;
     }
-    if (!patched) return;
-    TPatch p;
-    p.Offset = at;
-    n.Put(formats, p.Bytes);
-    patches.push_back(p);
+    if (patched) patches.push_back(TPatch{at, n.Bytes32({formats[0], formats[1]})});
 }
 
 // The records are walked as ReadStat walks them; where the walk meets something it cannot follow
@@ -480,6 +706,8 @@ TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
             const std::int32_t hasLabel = n.Int32Of(record + 8), missing = n.Int32Of(record + 12);
             if (v.Width == 0) PatchStringFormats(n, pos + 16, record + 16, walk.Patches);
             v.Name = RecordName(record + 24);
+            v.NameAt = pos + 24;
+            v.NameField.assign(reinterpret_cast<const char*>(record + 24), 8);
             walk.Variables.push_back(std::move(v));
             if (!skip(32)) return stop();
             if (hasLabel != 0) {
@@ -517,10 +745,7 @@ TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
                     if (!got(n.Bits64(pos + 8 * k, bits))) return stop();
                     // Some writers give -DBL_MAX as the lowest value: ReadStat reads that alike.
                     if (bits == usual[k] || (k == 2 && bits == SysmisBits)) continue;
-                    TPatch p;
-                    p.Offset = pos + 8 * k;
-                    n.Put(usual[k], p.Bytes);
-                    walk.Patches.push_back(p);
+                    walk.Patches.push_back(TPatch{pos + 8 * k, n.Bytes64(usual[k])});
                 }
             }
             if (subtype == 3 && width == 4 && count == 8) {
@@ -528,18 +753,30 @@ TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
                 if (!got(file.Read(pos, info, sizeof info))) return stop();
                 walk.MajorVersion = n.Int32Of(info);
                 walk.Charset.Code = n.Int32Of(info + 28);
+                walk.Charset.Stated = true;
             }
-            // A name of a character set is short; a longer text is no name iconv knows.
-            if (subtype == 20 && width == 1 && count <= 64) {
-                std::string name(bytes, '\0');
+            // A name of a character set is short; a longer text is no name iconv knows. PSPP reads
+            // by the first record of the name.
+            if (subtype == 20 && !walk.CharsetRecordSeen) {
+                walk.CharsetRecordSeen = true;
+                walk.Charset.Stated = true;
+                std::string name(width == 1 && count <= 64 ? bytes : 0, '\0');
                 if (!got(file.Read(pos, name.data(), name.size()))) return stop();
                 walk.Charset.RecordName = CharsetRecordName(std::move(name));
             }
-            if (subtype == 14 && bytes <= size - std::min(pos, size)) {
+            std::vector<TRecordText>* texts = subtype == 13   ? &walk.LongNames
+                                              : subtype == 14 ? &walk.LongStrings
+                                              : subtype == 21 ? &walk.LongValueLabels
+                                              : subtype == 22 ? &walk.LongMissingValues
+                                                              : nullptr;
+            if (texts != nullptr && bytes <= size - std::min(pos, size)) {
                 std::string text(bytes, '\0');
                 if (!got(file.Read(pos, text.data(), text.size()))) return stop();
-                walk.LongStrings.push_back(std::move(text));
+                texts->push_back(TRecordText{pos, std::move(text)});
             }
+            // ReadStat refuses an extension record without data (PSPP reads past it): it reads
+            // its 16 bytes as two empty document records.
+            if (bytes == 0) walk.Patches.push_back(TPatch{pos - 16, n.Bytes32({6, 0, 6, 0})});
             if (!skip(bytes)) return stop();
         } else {
             if (type != 999 || !skip(8)) return stop();
@@ -564,12 +801,12 @@ std::string DamagedIntro() { return "The file is damaged: "; }
 // Why the widths of the variable records cannot be: a width no variable has, a continuation
 // record where no string needs one, a string without the continuation records of its width;
 // empty when they can.
-std::string WidthFault(const std::vector<TVarRecord>& records)
+std::string WidthFault(TTextDecoder& texts, const std::vector<TVarRecord>& records)
 {
     std::size_t string = 0;  // the last string variable's record
     std::int32_t owed = 0;   // the continuation records it still needs
     auto lacking = [&] {
-        return DamagedIntro() + "its string variable " + AsUtf8(records[string].Name) + " (width " +
+        return DamagedIntro() + "its string variable " + texts(records[string].Name) + " (width " +
                std::to_string(records[string].Width) + ") lacks continuation records that its width needs.";
     };
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -579,7 +816,7 @@ std::string WidthFault(const std::vector<TVarRecord>& records)
             --owed;
         } else if (w == -1 && i > 0 && records[i - 1].Width == 0) {
             return DamagedIntro() + number + " continues a string, but follows the numeric variable " +
-                   AsUtf8(records[i - 1].Name) + ".";
+                   texts(records[i - 1].Name) + ".";
         } else if (w == -1) {
             return DamagedIntro() + number + " continues a string, but no string before it needs one.";
         } else if (owed > 0) {
@@ -599,6 +836,16 @@ std::string UpperAscii(std::string s)
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
+}
+
+// A name as PSPP tells names apart: by its characters, the case of letters aside. ReadStat tells
+// them apart by their bytes, the case of ASCII letters aside, and so takes two characters of Big5
+// for one where their second bytes are letters (A5 46 and A5 66). A name that is no name of the
+// set is told apart by its bytes.
+std::string NameKey(TTextDecoder& texts, const std::string& raw)
+{
+    const std::string name = texts.Name(raw);
+    return name.empty() ? std::string(1, '\0') + raw : FoldName(name);
 }
 
 // An entry of a very-long-string record: the name of a variable and the width it gives it.
@@ -665,7 +912,8 @@ struct TLongStrings {
     std::vector<char> LaterSegment;
 };
 
-TLongStrings ReadLongStrings(const std::vector<TVarRecord>& records, const std::vector<std::string>& texts)
+TLongStrings ReadLongStrings(TTextDecoder& texts, const std::vector<TVarRecord>& records,
+                             const std::vector<TRecordText>& longStringRecords)
 {
     TLongStrings l;
     for (const TVarRecord& r : records)
@@ -673,10 +921,10 @@ TLongStrings ReadLongStrings(const std::vector<TVarRecord>& records, const std::
     // A hostile file may hold as many entries as variables: each is looked up, not compared with
     // every variable.
     std::multimap<std::string, std::size_t> byName;
-    for (std::size_t i = 0; i < l.Vars.size(); ++i) byName.emplace(UpperAscii(l.Vars[i].Name), i);
-    for (const std::string& text : texts) {
-        for (const TLongString& e : LongStringEntries(text)) {
-            const auto [first, last] = byName.equal_range(UpperAscii(e.Name));
+    for (std::size_t i = 0; i < l.Vars.size(); ++i) byName.emplace(NameKey(texts, l.Vars[i].Name), i);
+    for (const TRecordText& record : longStringRecords) {
+        for (const TLongString& e : LongStringEntries(record.Text)) {
+            const auto [first, last] = byName.equal_range(NameKey(texts, e.Name));
             for (auto it = first; it != last; ++it) l.Named.emplace_back(it->second, e);
         }
     }
@@ -694,14 +942,14 @@ TLongStrings ReadLongStrings(const std::vector<TVarRecord>& records, const std::
 // that follow into it. An entry that names no variable is passed by (by ReadStat as by PSPP), as
 // is one that gives a string of up to 252 bytes the width its record gives it: both leave the
 // variables as they are.
-std::string LongStringFault(const TLongStrings& l)
+std::string LongStringFault(TTextDecoder& texts, const TLongStrings& l)
 {
     for (const auto& [i, e] : l.Named) {
         const TVarRecord& v = l.Vars[i];
         const auto head = l.Heads.find(i);
         const bool harmless = v.Width > 0 && v.Width <= 252 && e.Width == v.Width;
         if (harmless || l.LaterSegment[i] != 0 || (head != l.Heads.end() && head->second == e.Width)) continue;
-        const std::string name = AsUtf8(e.Name);
+        const std::string name = texts(e.Name);
         const std::string width = std::to_string(e.Width);
         if (v.Width == 0)
             return DamagedIntro() + "its record of very long strings gives the numeric variable " + name +
@@ -714,34 +962,369 @@ std::string LongStringFault(const TLongStrings& l)
     return {};
 }
 
-// The width of each variable as ReadStat numbers them (0 for a number): a very long string's from
-// its entry, every other from its record.
-std::vector<std::int32_t> DeclaredWidths(const TLongStrings& l)
+// The record that begins each variable as ReadStat numbers them (an index into the records that
+// are no continuation): a very long string is one variable of several segments.
+std::vector<std::size_t> HeadRecords(const TLongStrings& l)
 {
-    std::vector<std::int32_t> widths;
+    std::vector<std::size_t> heads;
     for (std::size_t i = 0; i < l.Vars.size();) {
+        heads.push_back(i);
         const auto head = l.Heads.find(i);
-        widths.push_back(head != l.Heads.end() ? static_cast<std::int32_t>(head->second) : l.Vars[i].Width);
         i += head != l.Heads.end() ? static_cast<std::size_t>(SegmentsOf(head->second)) : 1;
     }
+    return heads;
+}
+
+// The width of each variable as ReadStat numbers them (0 for a number): a very long string's from
+// its entry, every other from its record.
+std::vector<std::int32_t> DeclaredWidths(const TLongStrings& l, const std::vector<std::size_t>& heads)
+{
+    std::vector<std::int32_t> widths;
+    for (const std::size_t i : heads) {
+        const auto head = l.Heads.find(i);
+        widths.push_back(head != l.Heads.end() ? static_cast<std::int32_t>(head->second) : l.Vars[i].Width);
+    }
     return widths;
+}
+
+// ---- Names ReadStat cannot take --------------------------------------------------------------
+//
+// ReadStat reads the keys of the long-name and very-long-string records, the short names of the
+// variables, by a grammar of ASCII: after a first byte of A-Z, @ or 0x80-0xFE it takes only
+// letters, digits, @ # $ _ . and 0x80-0xFE, and a key with another byte makes it refuse the whole
+// dictionary. PSPP writes a short name as the first bytes of the long name in the file's
+// character set, and in Big5 and Shift_JIS the second byte of a character may be any of
+// [ \ ] ^ ` { | } ~ (年 is A6 7E, 本 96 7B). ReadStat also tells names apart by their bytes, the
+// case of ASCII letters aside, so that two characters of Big5 whose second bytes are letters (A5 46
+// and A5 66) are one name to it. A long name, with which ReadStat also matches the records of the
+// value labels and missing values of long strings, may hold printable ASCII and 0x80-0xFE. For the
+// names it would refuse or take for one another ReadStat is handed stand-ins of the same lengths,
+// wherever they stand, and the walk gives those variables their names. ReadStat also takes a
+// variable record's name up to its zero byte with the blanks before it, where PSPP and the walk
+// do not: such a name is handed to ReadStat as the walk reads it.
+
+bool IsHighByte(unsigned char b) { return b >= 0x80 && b <= 0xFE; }
+
+bool ReadStatTakesShortName(std::string_view name)
+{
+    if (name.empty() || name.size() > 8) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        const bool upper = (b >= 'A' && b <= 'Z') || b == '@';
+        const bool other =
+            (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '#' || b == '$' || b == '_' || b == '.';
+        if (!(IsHighByte(b) || upper || (i > 0 && other))) return false;
+    }
+    return true;
+}
+
+bool ReadStatTakesLongName(std::string_view name)
+{
+    return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
+               const auto b = static_cast<unsigned char>(c);
+               return (b >= ' ' && b < 0x7F) || IsHighByte(b);
+           });
+}
+
+// A variable record's name as ReadStat takes it: the 8 bytes without trailing blanks, up to a zero
+// byte.
+std::string ReadStatName(const std::string& field)
+{
+    std::string_view name(field);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    return std::string(name.substr(0, name.find('\0')));
+}
+
+// Stand-ins of names: each as long as its name, of bytes ReadStat takes (ASCII first), one for each
+// name (as PSPP tells names apart), and none like a name of the file.
+class TStandIns {
+public:
+    explicit TStandIns(std::set<std::string> taken) : taken_(std::move(taken)) {}
+    // The stand-in for the name of the key; the name itself where every stand-in of its length is
+    // taken.
+    std::string For(const std::string& name, const std::string& key)
+    {
+        if (const auto given = given_.find(key); given != given_.end()) return given->second;
+        std::string standIn;
+        std::uint64_t& next = next_[name.size()];
+        for (; standIn.empty() && next < Candidates(name.size()); ++next) {
+            std::string candidate = Candidate(next, name.size());
+            if (taken_.insert(UpperAscii(candidate)).second) standIn = std::move(candidate);
+        }
+        if (standIn.empty()) return name;
+        given_[key] = standIn;
+        return standIn;
+    }
+
+private:
+    // ReadStat takes 0x80-0xFE anywhere in a name, which gives room for many names of one character.
+    static std::string WithHighBytes(std::string_view ascii)
+    {
+        std::string bytes(ascii);
+        for (int b = 0x80; b <= 0xFE; ++b) bytes += static_cast<char>(b);
+        return bytes;
+    }
+    std::uint64_t Candidates(std::size_t length) const
+    {
+        std::uint64_t n = length == 0 ? 0 : first_.size();
+        for (std::size_t k = 1; k < length && n < (std::uint64_t{1} << 40); ++k) n *= later_.size();
+        return n;
+    }
+    std::string Candidate(std::uint64_t k, std::size_t length) const
+    {
+        std::string s(1, first_[k % first_.size()]);
+        k /= first_.size();
+        for (std::size_t i = 1; i < length; ++i, k /= later_.size()) s += later_[k % later_.size()];
+        return s;
+    }
+    // The bytes a stand-in may begin with, and those that may follow.
+    const std::string first_ = WithHighBytes("@ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const std::string later_ = WithHighBytes("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    std::set<std::string> taken_;  // the case of ASCII letters aside, as ReadStat compares
+    std::map<std::string, std::string> given_;
+    std::map<std::size_t, std::uint64_t> next_;
+};
+
+// The short names of the variables as ReadStat is handed them: the name itself, or a stand-in where
+// ReadStat would refuse it or take it for the name of another variable.
+class TShortNames {
+public:
+    TShortNames(TTextDecoder& texts, const std::vector<TVarRecord>& records, const std::set<std::string>& taken)
+        : texts_(texts), standIns_(taken)
+    {
+        std::map<std::string, std::set<std::string>> keysByBytes;
+        for (const TVarRecord& r : records) {
+            if (r.Width < 0) continue;
+            const std::string key = NameKey(texts_, r.Name);
+            names_.insert(key);
+            keysByBytes[UpperAscii(r.Name)].insert(key);
+            if (!ReadStatTakesShortName(r.Name)) standingIn_.insert(key);
+        }
+        for (const auto& [bytes, keys] : keysByBytes) {
+            if (keys.size() > 1) standingIn_.insert(keys.begin(), keys.end());
+            alikeBytes_.insert(bytes);
+        }
+    }
+    // What ReadStat is handed for a short name, in a variable record or as the key of a record that
+    // names variables. A key that names no variable is handed as none ReadStat would take for one.
+    std::string Handed(const std::string& raw)
+    {
+        if (raw.empty()) return raw;
+        const std::string key = NameKey(texts_, raw);
+        const bool standIn = names_.count(key) != 0
+                                 ? standingIn_.count(key) != 0
+                                 : !ReadStatTakesShortName(raw) || alikeBytes_.count(UpperAscii(raw)) != 0;
+        return standIn ? standIns_.For(raw, key) : raw;
+    }
+    bool StandsIn(const std::string& raw) { return Handed(raw) != raw; }
+
+private:
+    TTextDecoder& texts_;
+    TStandIns standIns_;
+    std::set<std::string> names_;        // of the variables
+    std::set<std::string> standingIn_;   // the variables' names that get stand-ins
+    std::set<std::string> alikeBytes_;   // the variables' names as ReadStat compares them
+};
+
+// An entry of the long-name record: KEY=VALUE, entries apart by tabs; where the key and the value
+// stand in the record's text.
+struct TLongName {
+    std::size_t KeyAt = 0;
+    std::string Key;
+    std::size_t ValueAt = 0;
+    std::string Value;
+};
+
+std::vector<TLongName> LongNameEntries(const std::string& text)
+{
+    std::vector<TLongName> entries;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t end = std::min(text.find('\t', i), text.size());
+        const std::size_t eq = text.find('=', i);
+        if (eq < end)
+            entries.push_back(TLongName{i, text.substr(i, eq - i), eq + 1, text.substr(eq + 1, end - eq - 1)});
+        i = end + 1;
+    }
+    return entries;
+}
+
+// Where the names of variables stand in the text of a record of long strings' value labels
+// (subtype 21) or missing values (22): each entry begins with the name's length and the name.
+// The list ends where the record does not follow that layout; ReadStat refuses what follows.
+std::vector<std::pair<std::size_t, std::string>> LongStringRecordNames(const TFileNumbers& n, const std::string& text,
+                                                                      bool valueLabels)
+{
+    std::vector<std::pair<std::size_t, std::string>> names;
+    std::size_t i = 0;
+    const auto int32 = [&](std::int32_t& v) {
+        if (text.size() - i < 4) return false;
+        v = n.Int32Of(reinterpret_cast<const unsigned char*>(text.data() + i));
+        i += 4;
+        return true;
+    };
+    const auto skip = [&](std::int64_t bytes) {
+        if (bytes < 0 || static_cast<std::uint64_t>(bytes) > text.size() - i) return false;
+        i += static_cast<std::size_t>(bytes);
+        return true;
+    };
+    while (i < text.size()) {
+        std::int32_t length = 0;
+        if (!int32(length) || length < 0 || static_cast<std::size_t>(length) > text.size() - i) break;
+        names.emplace_back(i, text.substr(i, static_cast<std::size_t>(length)));
+        i += static_cast<std::size_t>(length);
+        if (valueLabels) {
+            std::int32_t width = 0, labels = 0;
+            if (!int32(width) || !int32(labels) || labels < 0) break;
+            bool whole = true;
+            for (std::int32_t k = 0; k < labels && whole; ++k) {
+                std::int32_t bytes = 0;
+                whole = int32(bytes) && skip(bytes) && int32(bytes) && skip(bytes);
+            }
+            if (!whole) break;
+        } else {
+            std::int32_t bytes = 0;
+            if (!skip(1)) break;
+            const auto count = static_cast<unsigned char>(text[i - 1]);
+            if (!int32(bytes) || !skip(static_cast<std::int64_t>(bytes) * count)) break;
+        }
+    }
+    return names;
+}
+
+// The long names of a long-name record, each in UTF-8 (none where it is no name of the set). PSPP
+// writes the record as one text: in a set that names its characters by escapes, such as
+// ISO-2022-CN, the escape that sets the Chinese characters comes once at its start, and a name
+// cannot be read alone. The record is read whole and then parted, where its parts are those of
+// its bytes.
+std::vector<std::optional<std::string>> LongNameTexts(TTextDecoder& texts, const std::string& record,
+                                                      const std::vector<TLongName>& entries)
+{
+    const std::string whole = texts.Name(record);
+    const std::vector<TLongName> parted = LongNameEntries(whole);
+    std::vector<std::optional<std::string>> names;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string name = !whole.empty() && parted.size() == entries.size() ? parted[i].Value
+                                                                                     : texts.Name(entries[i].Value);
+        names.push_back(name.empty() ? std::nullopt : std::optional<std::string>(name));
+    }
+    return names;
+}
+
+// The patches that hand ReadStat its stand-ins, and the names the walk gives the variables it
+// numbers (by its index), where ReadStat's name would not be the file's.
+struct TNamePatches {
+    std::vector<TPatch> Patches;
+    std::vector<std::optional<std::string>> WalkNames;
+};
+
+TNamePatches HandOverNames(const TFileNumbers& n, TTextDecoder& texts, const TDictionaryWalk& walk,
+                           const TLongStrings& longStrings, const std::vector<std::size_t>& heads)
+{
+    TNamePatches out;
+    std::vector<std::vector<TLongName>> longNames;
+    std::set<std::string> taken;
+    for (const TVarRecord& r : walk.Variables) taken.insert(UpperAscii(r.Name));
+    for (const TRecordText& record : walk.LongNames) {
+        longNames.push_back(LongNameEntries(record.Text));
+        for (const TLongName& e : longNames.back()) {
+            taken.insert(UpperAscii(e.Key));
+            taken.insert(UpperAscii(e.Value));
+        }
+    }
+    TShortNames shortNames(texts, walk.Variables, taken);
+    TStandIns longNameStandIns(taken);
+    const auto field = [](const std::string& name) {
+        return name + std::string(8 - std::min<std::size_t>(name.size(), 8), ' ');
+    };
+    for (const TVarRecord& r : walk.Variables) {
+        if (r.Width < 0) continue;
+        const std::string handed = shortNames.Handed(r.Name);
+        if (handed != r.Name || ReadStatName(r.NameField) != r.Name)
+            out.Patches.push_back(TPatch{r.NameAt, field(handed)});
+    }
+    // The long name each variable gets (ReadStat: the last entry that names it), as the file holds
+    // it and as the record reads, and the stand-ins of the keys and values ReadStat would refuse.
+    struct TLongNameOf {
+        std::string Raw;
+        std::optional<std::string> Text;
+    };
+    std::map<std::string, TLongNameOf> longNameOf;
+    std::map<std::string, std::string> longStandIns;
+    for (std::size_t k = 0; k < walk.LongNames.size(); ++k) {
+        const std::vector<std::optional<std::string>> names =
+            LongNameTexts(texts, walk.LongNames[k].Text, longNames[k]);
+        for (std::size_t i = 0; i < longNames[k].size(); ++i) {
+            const TLongName& e = longNames[k][i];
+            longNameOf[NameKey(texts, e.Key)] = TLongNameOf{e.Value, names[i]};
+            if (const std::string handed = shortNames.Handed(e.Key); handed != e.Key)
+                out.Patches.push_back(TPatch{walk.LongNames[k].At + e.KeyAt, handed});
+            if (!ReadStatTakesLongName(e.Value)) {
+                const std::string standIn = longNameStandIns.For(e.Value, e.Value);
+                longStandIns[e.Value] = standIn;
+                out.Patches.push_back(TPatch{walk.LongNames[k].At + e.ValueAt, standIn});
+            }
+        }
+    }
+    for (const TRecordText& record : walk.LongStrings) {
+        for (std::size_t i = 0; i < record.Text.size();) {
+            const std::size_t end =
+                std::min(record.Text.find_first_of(std::string_view("\t\0", 2), i), record.Text.size());
+            const std::size_t eq = std::min(record.Text.find('=', i), end);
+            const std::string key = record.Text.substr(i, eq - i);
+            if (const std::string handed = shortNames.Handed(key); handed != key)
+                out.Patches.push_back(TPatch{record.At + i, handed});
+            i = end + 1;
+        }
+    }
+    // ReadStat matches the records of long strings with the long name, or the short one where
+    // there is none.
+    const auto matchName = [&](const std::string& name) {
+        if (const auto standIn = longStandIns.find(name); standIn != longStandIns.end()) return standIn->second;
+        return longNameOf.count(NameKey(texts, name)) == 0 ? shortNames.Handed(name) : name;
+    };
+    for (const bool valueLabels : {true, false}) {
+        for (const TRecordText& record : valueLabels ? walk.LongValueLabels : walk.LongMissingValues) {
+            for (const auto& [at, name] : LongStringRecordNames(n, record.Text, valueLabels)) {
+                const std::string handed = matchName(name);
+                if (handed != name) out.Patches.push_back(TPatch{record.At + at, handed});
+            }
+        }
+    }
+    for (const std::size_t head : heads) {
+        const std::string& shortName = longStrings.Vars[head].Name;
+        const auto longName = longNameOf.find(NameKey(texts, shortName));
+        if (longName == longNameOf.end()) {
+            out.WalkNames.push_back(shortNames.StandsIn(shortName) ? std::optional<std::string>(texts.Name(shortName))
+                                                                   : std::nullopt);
+            continue;
+        }
+        const TLongNameOf& name = longName->second;
+        const bool asReadStatReads = !shortNames.StandsIn(shortName) && longStandIns.count(name.Raw) == 0 &&
+                                     name.Text.value_or(std::string()) == texts.Name(name.Raw);
+        out.WalkNames.push_back(asReadStatReads ? std::nullopt : std::optional<std::string>(name.Text.value_or("")));
+    }
+    return out;
 }
 
 // Why the variable records of a complete dictionary cannot be read as the cases' layout; empty
 // when they can. caseSize is the header's count of value positions a case; as PSPP takes it, one
 // of 0 or less, or too large to be one, gives none (-1 is the usual "unknown"). SPSS 13 wrote a
-// wrong count into the header of a file with a very long string: PSPP reads such a file by its
-// variable records, and so do we.
-std::string VariableRecordFault(const TDictionaryWalk& walk, const TLongStrings& longStrings, std::int32_t caseSize)
+// wrong count into the header of a file with a very long string: we read such a file by its
+// variable records, as PSPP does. PSPP excuses every file that claims SPSS 13 so, also one that
+// lost a variable record and would be read with its values moved: we excuse the miscount only
+// where there is a very long string to have caused it.
+std::string VariableRecordFault(TTextDecoder& texts, const TDictionaryWalk& walk, const TLongStrings& longStrings,
+                                std::int32_t caseSize)
 {
-    const bool sized =
-        caseSize > 0 && caseSize <= std::numeric_limits<std::int32_t>::max() / 16 && walk.MajorVersion != 13;
-    std::string fault = WidthFault(walk.Variables);
+    const bool spss13Miscount = walk.MajorVersion == 13 && !longStrings.Heads.empty();
+    const bool sized = caseSize > 0 && caseSize <= std::numeric_limits<std::int32_t>::max() / 16 && !spss13Miscount;
+    std::string fault = WidthFault(texts, walk.Variables);
     if (fault.empty() && sized && static_cast<std::size_t>(caseSize) != walk.Variables.size())
         fault = DamagedIntro() + "its header gives each case " + std::to_string(caseSize) +
                 " value positions, but its variables take " + std::to_string(walk.Variables.size()) +
                 ", so its values would be read out of place.";
-    if (fault.empty()) fault = LongStringFault(longStrings);
+    if (fault.empty()) fault = LongStringFault(texts, longStrings);
     return fault;
 }
 
@@ -762,34 +1345,86 @@ struct THeaderCheck {
     std::uint64_t DataStart = 0;
     std::uint64_t CaseSlots = 0;
     std::vector<std::int32_t> DeclaredWidths;
+    // The names the walk gives the variables where ReadStat's name would not be the file's, and
+    // whether one of the names it read held a byte outside ASCII where the file names no set.
+    std::vector<std::optional<std::string>> WalkNames;
+    bool WalkMetUnknownBytes = false;
     TFileCharset Charset;
+    // The set the texts are read in; empty where the file names none that can be read.
+    std::string TextCharset;
+    // Whether the dictionary was walked (files of a byte order the walk cannot tell are left to
+    // ReadStat).
+    bool Walked = false;
     // zlib-compressed cases whose blocks hold no bytes: the file has no case.
     bool NoCaseBytes = false;
 };
 
-// Whether the zlib-compressed data from dataStart on hold no bytes: a header that points at
-// itself, an index at the end of the file whose blocks all unpack to nothing. PSPP writes a file
-// without cases so (one empty block), which ReadStat cannot unpack. An index that says anything
-// else is left to ReadStat.
-bool ZlibDataIsEmpty(const TRawFile& file, const TFileNumbers& n, std::uint64_t dataStart)
+// Whether the bytes are one zlib stream that unpacks to nothing.
+bool UnpacksToNothing(std::string& block)
 {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    unsigned char out[1];
+    z.next_in = reinterpret_cast<Bytef*>(block.data());
+    z.avail_in = static_cast<uInt>(block.size());
+    z.next_out = out;
+    z.avail_out = sizeof out;
+    const bool nothing = inflate(&z, Z_FINISH) == Z_STREAM_END && z.total_out == 0 && z.avail_in == 0;
+    inflateEnd(&z);
+    return nothing;
+}
+
+// What the index of the zlib-compressed cases from dataStart on says: that the blocks hold
+// nothing (a header that points at itself, an index at the end of the file whose blocks run from
+// the header to the index, one after the other, each an empty stream: PSPP writes a file without
+// cases so, which ReadStat cannot unpack), or why a block cannot be read as it says (ReadStat
+// takes a block said to unpack to nothing for one it has no memory for). An index that says
+// anything else is left to ReadStat.
+struct TZlibIndex {
+    bool Empty = false;
+    std::string Fault;
+};
+
+TZlibIndex ReadZlibIndex(const TRawFile& file, const TFileNumbers& n, std::uint64_t dataStart)
+{
+    TZlibIndex z;
     std::uint64_t self = 0, index = 0, indexBytes = 0;
     if (!n.Bits64(dataStart, self) || !n.Bits64(dataStart + 8, index) || !n.Bits64(dataStart + 16, indexBytes))
-        return false;
+        return z;
     constexpr std::uint64_t entryBytes = 24;
-    // A few entries at the most: an empty block is all a writer has to say of no data.
-    constexpr std::uint64_t maxBlocks = 16;
+    // An empty stream takes 8 bytes, and no writer needs more than a few to say nothing.
+    constexpr std::int32_t emptyBlockBytes = 64;
+    // The index is read whole; one of more blocks than 4 TB of cases fill is left to ReadStat.
+    constexpr std::uint64_t maxBlocks = std::uint64_t{1} << 20;
     if (self != dataStart || index < dataStart + 24 || indexBytes < entryBytes || indexBytes % entryBytes != 0 ||
         indexBytes / entryBytes - 1 > maxBlocks || index > file.Size() || file.Size() - index < indexBytes)
-        return false;
+        return z;
     const std::uint64_t blocks = indexBytes / entryBytes - 1;
     std::int32_t counted = 0;
-    if (!n.Int32(index + 20, counted) || static_cast<std::uint64_t>(counted) != blocks) return false;
-    for (std::uint64_t k = 1; k <= blocks; ++k) {
-        std::int32_t unpacked = -1;
-        if (!n.Int32(index + k * entryBytes + 16, unpacked) || unpacked != 0) return false;
+    if (!n.Int32(index + 20, counted) || static_cast<std::uint64_t>(counted) != blocks) return z;
+    std::string entries(static_cast<std::size_t>(blocks * entryBytes), '\0');
+    if (!file.Read(index + entryBytes, entries.data(), entries.size())) return z;
+    std::uint64_t next = dataStart + 24;
+    bool empty = true;
+    for (std::uint64_t k = 0; k < blocks; ++k) {
+        const auto* entry = reinterpret_cast<const unsigned char*>(entries.data() + k * entryBytes);
+        const std::int32_t unpacked = n.Int32Of(entry + 16), packed = n.Int32Of(entry + 20);
+        std::uint64_t at = 0;
+        std::memcpy(&at, entry + 8, sizeof at);
+        at = n.Swapped64(at);
+        empty = empty && unpacked == 0 && at == next;
+        next = at + static_cast<std::uint64_t>(std::max(packed, 0));
+        if (unpacked != 0) continue;
+        std::string block(static_cast<std::size_t>(std::clamp(packed, 0, emptyBlockBytes)), '\0');
+        if (packed >= 0 && packed <= emptyBlockBytes && file.Read(at, block.data(), block.size()) &&
+            UnpacksToNothing(block))
+            continue;
+        z.Fault = DamagedIntro() + "the index of its compressed cases says that block " + std::to_string(k + 1) +
+                  " unpacks to nothing, but that block holds " + std::to_string(packed) + " bytes.";
+        return z;
     }
-    return true;
+    z.Empty = empty && next == index;
+    return z;
 }
 
 // The compression codes a file may have: 0 or 1 (bytecode) after "$FL2", 2 (zlib) after "$FL3".
@@ -819,19 +1454,6 @@ bool ReadableStamp(const char (&stamp)[17])
                                    [&](const char* m) { return month == m || month == UpperAscii(m); });
     return digits(0) && stamp[2] == ' ' && named && stamp[6] == ' ' && digits(7) && digits(9) && stamp[11] == ':' &&
            digits(12) && stamp[14] == ':' && digits(15);
-}
-
-// Patches that make the bytes from the offset on read as the text (of 8 bytes or more): whole
-// patches of 8, the last one ending with the text.
-void PatchText(std::uint64_t at, std::string_view text, std::vector<TPatch>& patches)
-{
-    for (std::size_t k = 0; k < text.size(); k += 8) {
-        const std::size_t from = std::min(k, text.size() - 8);
-        TPatch p;
-        p.Offset = at + from;
-        std::memcpy(p.Bytes, text.data() + from, sizeof p.Bytes);
-        patches.push_back(p);
-    }
 }
 
 // What the header says before ReadStat reads the file: whether it is a system file at all, whole
@@ -881,10 +1503,19 @@ THeaderCheck CheckHeader(const std::string& path)
                    " where every SPSS file has 100, so each of its numbers would be read wrong.";
     TDictionaryWalk walk;
     if (c.Reason.empty()) walk = WalkDictionary(file, n);
-    if (walk.End == TDictionaryEnd::Complete) {
-        const TLongStrings longStrings = ReadLongStrings(walk.Variables, walk.LongStrings);
-        c.Reason = VariableRecordFault(walk, longStrings, caseSize);
-        c.DeclaredWidths = DeclaredWidths(longStrings);
+    c.Walked = c.Reason.empty();
+    c.TextCharset = TextCharset(walk.Charset);
+    if (c.Reason.empty() && !AgreesWithAscii(c.TextCharset)) c.Reason = CharsetDisagreesWithAscii(c.TextCharset);
+    if (c.Reason.empty() && walk.End == TDictionaryEnd::Complete) {
+        TTextDecoder texts(c.TextCharset, walk.Charset.Stated);
+        const TLongStrings longStrings = ReadLongStrings(texts, walk.Variables, walk.LongStrings);
+        c.Reason = VariableRecordFault(texts, walk, longStrings, caseSize);
+        const std::vector<std::size_t> heads = HeadRecords(longStrings);
+        c.DeclaredWidths = DeclaredWidths(longStrings, heads);
+        TNamePatches names = HandOverNames(n, texts, walk, longStrings, heads);
+        c.WalkNames = std::move(names.WalkNames);
+        c.WalkMetUnknownBytes = texts.MetUnknownBytes();
+        walk.Patches.insert(walk.Patches.end(), names.Patches.begin(), names.Patches.end());
     }
     if (!c.Reason.empty()) {
         c.Result = SPSS_FILE_DAMAGED;
@@ -893,24 +1524,41 @@ THeaderCheck CheckHeader(const std::string& path)
     c.Patches = std::move(walk.Patches);
     char stamp[17] = {};
     if (file.Read(StampOffset, stamp, sizeof stamp) && !ReadableStamp(stamp))
-        PatchText(StampOffset, "01 Jan 7000:00:00", c.Patches);
+        c.Patches.push_back(TPatch{StampOffset, "01 Jan 7000:00:00"});
     c.Dictionary = walk.End;
     c.DataStart = walk.DataStart;
     c.CaseSlots = walk.Variables.size();
     c.Charset = std::move(walk.Charset);
-    c.NoCaseBytes = m == "$FL3" && walk.End == TDictionaryEnd::Complete && ZlibDataIsEmpty(file, n, walk.DataStart);
+    if (m == "$FL3" && walk.End == TDictionaryEnd::Complete) {
+        const TZlibIndex z = ReadZlibIndex(file, n, walk.DataStart);
+        c.NoCaseBytes = z.Empty;
+        if (!z.Fault.empty()) {
+            c.Result = SPSS_FILE_DAMAGED;
+            c.Reason = z.Fault;
+        }
+    }
     return c;
 }
 
 // ReadStat's reading of the file through our hands: the bytes of the patches are read as they
-// say, every other byte as the file holds it.
+// say, every other byte as the file holds it. A dictionary may need a patch for each of its
+// variables, and ReadStat reads each record on its own: the patches are kept in the order of
+// their offsets, and a read looks at those that reach into it.
 struct TPatchedIo {
     int Fd = -1;
     std::int64_t Pos = 0;
-    std::vector<TPatch> Patches;
+    std::vector<TPatch> Patches;  // in the order of their offsets
+    std::size_t LongestPatch = 0;
     ~TPatchedIo()
     {
         if (Fd >= 0) ::close(Fd);
+    }
+    void Use(std::vector<TPatch> patches)
+    {
+        Patches = std::move(patches);
+        std::stable_sort(Patches.begin(), Patches.end(),
+                         [](const TPatch& a, const TPatch& b) { return a.Offset < b.Offset; });
+        for (const TPatch& p : Patches) LongestPatch = std::max(LongestPatch, p.Bytes.size());
     }
 };
 
@@ -955,10 +1603,13 @@ ssize_t PatchedRead(void* buf, size_t nbyte, void* ctx)
     const ssize_t got = ReadAt(io->Fd, out, nbyte, from);
     if (got < 0) return -1;
     const auto to = from + static_cast<std::uint64_t>(got);
-    for (const TPatch& p : io->Patches) {
-        for (std::uint64_t k = 0; k < sizeof p.Bytes; ++k) {
-            const std::uint64_t at = p.Offset + k;
-            if (at >= from && at < to) out[at - from] = p.Bytes[k];
+    const std::uint64_t earliest = from - std::min<std::uint64_t>(from, io->LongestPatch);
+    auto p = std::lower_bound(io->Patches.begin(), io->Patches.end(), earliest,
+                              [](const TPatch& patch, std::uint64_t at) { return patch.Offset < at; });
+    for (; p != io->Patches.end() && p->Offset < to; ++p) {
+        for (std::uint64_t k = 0; k < p->Bytes.size(); ++k) {
+            const std::uint64_t at = p->Offset + k;
+            if (at >= from && at < to) out[at - from] = static_cast<unsigned char>(p->Bytes[k]);
         }
     }
     io->Pos += got;
@@ -982,6 +1633,9 @@ bool UsePatchedIo(readstat_parser_t* parser, TPatchedIo& io)
 constexpr const char* CutShort = "The file ends early: it was cut short, or not written to its end.";
 constexpr const char* DamagedDictionary =
     "The file is damaged: its dictionary (the description of its variables) cannot be read.";
+constexpr const char* ZlibDamaged =
+    "The file is damaged: its compressed cases cannot be unpacked (their zlib blocks or the index of these are "
+    "damaged).";
 constexpr const char* TooMuchMemory =
     "The file is damaged: it asks for more memory than a reader of SPSS files may take.";
 
@@ -1114,64 +1768,22 @@ std::int32_t CheckCasesEnd(const std::string& path, const THeaderCheck& header, 
     return SPSS_OK;
 }
 
-// ---- The character set of the texts ----------------------------------------------------------
-
-// The character sets to read a file's texts in, one after the other while ReadStat cannot take
-// one: the set its encoding record names (SPSS 16 and later and PSPP write one, and PSPP reads by
-// it: PSPP gives the code 2 to the sets it has no code for, BIG-5 and EUC-KR among them), the one
-// ReadStat takes from its character code (empty here), and the code page of its code by iconv's
-// names, for the codes ReadStat has no name for (CP936 is GBK, CP819 ISO-8859-1, IBM277 has no
-// other name).
-std::vector<std::string> CharsetAttempts(const TFileCharset& charset)
-{
-    std::vector<std::string> names;
-    if (!charset.RecordName.empty()) names.push_back(charset.RecordName);
-    names.emplace_back();
-    if (charset.Code > 0) {
-        names.push_back("CP" + std::to_string(charset.Code));
-        names.push_back("IBM" + std::to_string(charset.Code));
-    }
-    return names;
-}
-
-// Whether the character set writes the letters, digits and signs of ASCII as ASCII does: ReadStat
-// reads the records of long names and very long strings as ASCII text. An empty name (none
-// given) agrees.
-bool AgreesWithAscii(const std::string& charset)
-{
-    if (charset.empty()) return true;
-    iconv_t cd = iconv_open(charset.c_str(), "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return true;
-    std::string text = "AZaz09=\t ";
-    char out[64] = {};
-    char* in = text.data();
-    std::size_t inLeft = text.size();
-    char* put = out;
-    std::size_t outLeft = sizeof out;
-    const bool converted = iconv(cd, &in, &inLeft, &put, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
-    iconv_close(cd);
-    return converted && std::string_view(out, sizeof out - outLeft) == text;
-}
-
-std::string UnreadableCharset(const TFileCharset& charset)
-{
-    const std::string& record = charset.RecordName;
-    return "The file names a character set for its texts that cannot be read (character code " +
-           std::to_string(charset.Code) + (record.empty() ? std::string() : ", \"" + record + "\"") + ").";
-}
-
 struct TParserFree {
     void operator()(readstat_parser_t* p) const { readstat_parser_free(p); }
 };
 
 // The parser with our handlers, reading through the patches when there are any; without a value
-// handler where the file holds no case bytes, so that ReadStat does not try to read them. The
-// file's texts are read in the character set named, or, without one, in the one ReadStat takes
-// from the file's character code.
-bool SetUpParser(readstat_parser_t* parser, TPatchedIo& io, bool readCases, const std::string& charset)
+// handler where the file holds no case bytes, so that ReadStat does not try to read them. ReadStat
+// converts no text: it hands each over as the file holds it. It is given a name for the file's
+// set all the same, or it would refuse a character code it has no name for; not "UTF-8", for
+// which it drops the zero bytes of a string instead of ending the string at the first, as PSPP
+// reads it (and it wrote before its buffer when a long string began with zero bytes).
+bool SetUpParser(readstat_parser_t* parser, TPatchedIo& io, bool readCases)
 {
     if (!io.Patches.empty() && !UsePatchedIo(parser, io)) return false;
-    if (!charset.empty() && readstat_set_file_character_encoding(parser, charset.c_str()) != READSTAT_OK) return false;
+    if (readstat_set_file_character_encoding(parser, "raw bytes") != READSTAT_OK ||
+        readstat_set_handler_character_encoding(parser, nullptr) != READSTAT_OK)
+        return false;
     // A variable handler must always be installed: ReadStat trips over a value handler alone.
     // Without a row limit ReadStat reads no case of an uncompressed file whose header gives no
     // case count; with one it reads them all and still checks a count the header gives.
@@ -1197,36 +1809,36 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
         reason = header.Reason;
         return header.Result;
     }
-    // The texts are read in the set the encoding record names, else in the one ReadStat takes
-    // from the character code, else in the code page of that code: where ReadStat gives up on a
-    // set before the first variable, the file is read again in the next. ReadStat keeps the name,
-    // not a copy: the names outlive the parse.
-    const std::vector<std::string> charsets = CharsetAttempts(header.Charset);
-    TParseState st;
-    readstat_error_t e = READSTAT_OK;
-    for (const std::string& charset : charsets) {
-        std::unique_ptr<readstat_parser_t, TParserFree> parser(readstat_parser_init());
-        TPatchedIo io;
-        io.Patches = header.Patches;
-        if (!parser || !SetUpParser(parser.get(), io, !header.NoCaseBytes, charset)) {
-            reason = TooMuchMemory;
-            return SPSS_NO_MEMORY;
-        }
-        f = TSavContent{};
-        st = TParseState{};
-        st.File = &f;
-        st.Sink = sink;
-        st.MaxCases = std::max<std::int64_t>(maxCases, 0);
-        st.DictionaryOnly = maxCases == DictionaryOnly;
-        st.DeclaredWidths = header.DeclaredWidths;
-        e = readstat_parse_sav(parser.get(), path.c_str(), &st);
-        if (e != READSTAT_ERROR_UNSUPPORTED_CHARSET || st.DictionaryDone) break;
+    TTextDecoder texts(header.TextCharset, header.Charset.Stated);
+    std::unique_ptr<readstat_parser_t, TParserFree> parser(readstat_parser_init());
+    TPatchedIo io;
+    io.Use(header.Patches);
+    if (!parser || !SetUpParser(parser.get(), io, !header.NoCaseBytes)) {
+        reason = TooMuchMemory;
+        return SPSS_NO_MEMORY;
     }
-    if (e == READSTAT_ERROR_UNSUPPORTED_CHARSET && !st.DictionaryDone) {
+    TParseState st;
+    st.File = &f;
+    st.Sink = sink;
+    st.Texts = &texts;
+    st.MaxCases = std::max<std::int64_t>(maxCases, 0);
+    st.DictionaryOnly = maxCases == DictionaryOnly;
+    st.DeclaredWidths = header.DeclaredWidths;
+    st.WalkNames = header.WalkNames;
+    const readstat_error_t e = readstat_parse_sav(parser.get(), path.c_str(), &st);
+    constexpr const char* TooManyCases = "The file holds more cases than can be counted (more than 2147483647).";
+    // What ReadStat read of a dictionary our walk could not follow is not to be trusted (a
+    // continuation record with missing values, say, which ReadStat passes over): PSPP refuses such
+    // files. Nor is a text in a file that names no set, unless it is ASCII.
+    const bool readWell = (e == READSTAT_OK || st.StoppedAtCases) && !st.Broken;
+    if (readWell && header.Walked && header.Dictionary != TDictionaryEnd::Complete) {
+        reason = DamagedDictionary;
+        return SPSS_FILE_DAMAGED;
+    }
+    if (readWell && (texts.MetUnknownBytes() || header.WalkMetUnknownBytes)) {
         reason = UnreadableCharset(header.Charset);
         return SPSS_FILE_DAMAGED;
     }
-    constexpr const char* TooManyCases = "The file holds more cases than can be counted (more than 2147483647).";
     if (st.StoppedAtCases && !st.Broken) {
         f.CaseCount = st.HeaderRows;
         if (f.CaseCount <= std::numeric_limits<std::int32_t>::max()) return SPSS_OK;
@@ -1242,9 +1854,12 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
             reason = "The file ends early, within its dictionary (the description of its variables): it was cut short.";
         else if (header.Dictionary == TDictionaryEnd::Unknown && (e == READSTAT_ERROR_READ || e == READSTAT_ERROR_SEEK))
             reason = DamagedDictionary;
-        else if (e == READSTAT_ERROR_PARSE && !st.Broken && !AgreesWithAscii(header.Charset.RecordName))
-            reason = "The file is in the character set " + header.Charset.RecordName +
-                     ", in which its dictionary cannot be read: only character sets that agree with ASCII can be.";
+        // ReadStat fails on damage in the zlib data, in their index or their blocks, once it has
+        // handed over every variable.
+        else if (f.Compression == READSTAT_COMPRESS_BINARY && !st.Broken && r == SPSS_FILE_DAMAGED &&
+                 e != READSTAT_ERROR_MALLOC && !st.DeclaredWidths.empty() &&
+                 st.VariablesSeen == st.DeclaredWidths.size())
+            reason = ZlibDamaged;
         return r;
     }
     if (f.Vars.empty()) {

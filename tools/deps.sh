@@ -2,7 +2,7 @@
 # Sourced by run.sh and test.sh.
 kv_install_deps() {
     local wanted=(build-essential cmake ninja-build lld libgtest-dev libgmock-dev libbenchmark-dev
-                  qt6-base-dev libreadstat-dev pspp locales xvfb xauth "$@")
+                  qt6-base-dev libreadstat-dev zlib1g-dev pspp locales xvfb xauth "$@")
     local missing=()
     local p
     for p in "${wanted[@]}"; do

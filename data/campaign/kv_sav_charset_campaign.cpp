@@ -7,6 +7,10 @@
 //      from 0 to 65001 that iconv has a name for (CP, IBM or WINDOWS- and the code), once without
 //      its encoding record (the code decides) and once beside a record naming ISO-8859-1 (PSPP
 //      takes the record).
+//   3. Every common character of Big5 (A440 to C67E) and every kanji of the first level of
+//      Shift_JIS (889F to 9872) is the name of a variable, a thousand variables a file: PSPP writes
+//      the short names as the first bytes of these, and the second byte of a character may be one
+//      that a parser of names takes for ASCII punctuation.
 // Not part of the suite: build it with
 //   cmake --build build/plain --target kv_sav_charset_campaign
 // and run build/plain/data/kv_sav_charset_campaign. Every file ends up in one of the tallies
@@ -55,6 +59,28 @@ bool Encodable(const std::string& charset, const std::string& text)
     iconv_close(back);
     again.resize(again.size() - outLeft);
     return backOk && again == text;
+}
+
+// The characters of a two-byte set from the code first to the code last (lead byte high), each in
+// UTF-8; codes that are no character are passed by.
+std::vector<std::string> CharactersOf(const std::string& charset, unsigned first, unsigned last)
+{
+    std::vector<std::string> chars;
+    iconv_t cd = iconv_open("UTF-8", charset.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return chars;
+    for (unsigned code = first; code <= last; ++code) {
+        char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        char out[8];
+        char* in = bytes;
+        std::size_t inLeft = sizeof bytes;
+        char* put = out;
+        std::size_t outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &in, &inLeft, &put, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0)
+            chars.emplace_back(out, sizeof out - outLeft);
+    }
+    iconv_close(cd);
+    return chars;
 }
 
 bool IconvKnows(const std::string& charset)
@@ -182,8 +208,8 @@ std::string ReasonKind(std::string reason)
 }
 
 // Reads each file through the component and with pspp-convert, and tallies the outcome. Where
-// PSPP says that the file names no character set it knows, it reads the texts as UTF-8: that is
-// tallied apart.
+// PSPP says that the file names no character set it knows, or takes a set for the file that iconv
+// does not know (ibm-813, windows-737, ...), it reads the texts as UTF-8: that is tallied apart.
 void Compare(const std::vector<TFile>& files, const TempDir& dir, TTally& tally, int& differences)
 {
     std::string list;
@@ -199,6 +225,8 @@ void Compare(const std::vector<TFile>& files, const TempDir& dir, TTally& tally,
         const std::string psppGuesses =
             warnings.find("does not indicate its own character encoding") != std::string::npos
                 ? "PSPP knows no set for the file (reads UTF-8): "
+            : warnings.find("cannot create a converter for") != std::string::npos
+                ? "PSPP takes a set iconv does not know (reads the bytes as UTF-8): "
                 : "";
         if (ours.Refused && !psppRead) {
             tally.Add("both refuse: " + reason, f.What);
@@ -303,5 +331,36 @@ int main()
     TTally byCode;
     Compare(coded, dir, byCode, differences);
     Print("A file written in ISO-8859-1 with every character code iconv names:", byCode);
+
+    // 3. Every character of a range of a two-byte set as a name.
+    struct TRange {
+        const char* Charset;
+        unsigned First, Last;
+    };
+    const TRange ranges[] = {{"BIG5", 0xA440, 0xC67E}, {"SHIFT_JIS", 0x889F, 0x9872}};
+    std::vector<TFile> named;
+    std::string syntax;
+    for (const TRange& r : ranges) {
+        const std::vector<std::string> names = CharactersOf(r.Charset, r.First, r.Last);
+        syntax += "SET LOCALE='" + std::string(r.Charset) + "'.\n";
+        for (std::size_t from = 0; from < names.size(); from += 1000) {
+            std::string list, values;
+            for (std::size_t k = from; k < names.size() && k < from + 1000; ++k) {
+                list += " " + names[k];
+                values += " 1";
+            }
+            TFile f{std::string(r.Charset) + " characters " + std::to_string(from + 1) + " on",
+                    dir.File("n" + std::to_string(named.size()) + ".sav"), {}, false};
+            syntax += "DATA LIST LIST /" + list + " (F1.0).\nBEGIN DATA\n" + values + "\nEND DATA.\nSAVE OUTFILE='" +
+                      f.Path + "'.\n";
+            named.push_back(f);
+        }
+        std::printf("%s: %zu characters\n", r.Charset, names.size());
+    }
+    WriteBytes(dir.File("names.sps"), syntax);
+    Run(dir, "pspp '" + dir.File("names.sps") + "'");
+    TTally byName;
+    Compare(named, dir, byName, differences);
+    Print("Every character of a range of Big5 and Shift_JIS as a name:", byName);
     return differences == 0 ? 0 : 1;
 }

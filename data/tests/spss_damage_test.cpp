@@ -870,6 +870,244 @@ TEST(SpssCornerFiles, AZlibFileWithoutCasesReadsAsAnUncompressedOne)
     EXPECT_EQ(spssOpenFileCount(), 0);
 }
 
+// ---- Files read as PSPP reads them ----------------------------------------------------------
+
+// The bytes with the first appearance of a text replaced by another of the same length.
+std::string WithBytesReplaced(std::string bytes, const std::string& from, const std::string& to)
+{
+    const std::size_t at = bytes.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    EXPECT_EQ(from.size(), to.size());
+    if (at != std::string::npos) bytes.replace(at, from.size(), to);
+    return bytes;
+}
+
+// The bytes with an extension record of the subtype and the data (units of one byte) put before
+// the dictionary's end; only for files whose cases are not zlib-compressed.
+std::string WithRecordBeforeTheEnd(std::string bytes, std::int32_t subtype, const std::string& data)
+{
+    const spsstest::TSavLayout layout = spsstest::LayoutOf(bytes);
+    EXPECT_TRUE(layout.Ok);
+    const std::int32_t head[4] = {7, subtype, 1, static_cast<std::int32_t>(data.size())};
+    const std::string record = std::string(reinterpret_cast<const char*>(head), sizeof head) + data;
+    if (layout.Ok) bytes.insert(layout.Records.back().first, record);
+    return bytes;
+}
+
+// The bytes without the first extension record of the subtype; only for files whose cases are
+// not zlib-compressed.
+std::string WithoutRecord(std::string bytes, std::int32_t subtype, std::int32_t unitSize)
+{
+    const std::size_t at = spsstest::ExtensionRecordAt(bytes, subtype, unitSize);
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos) return bytes;
+    std::int32_t count = 0;
+    std::memcpy(&count, bytes.data() + at + 12, sizeof count);
+    bytes.erase(at, 16 + static_cast<std::size_t>(unitSize) * static_cast<std::size_t>(count));
+    return bytes;
+}
+
+// Where the variable record of the short name begins.
+std::size_t VariableRecordOf(const std::string& bytes, std::string name)
+{
+    name.resize(8, ' ');
+    const std::size_t at = bytes.find(name, 176);
+    EXPECT_NE(at, std::string::npos) << name;
+    return at == std::string::npos ? 0 : at - 24;
+}
+
+std::int64_t Int64At(const std::string& bytes, std::size_t at)
+{
+    std::int64_t v = 0;
+    if (at + 8 <= bytes.size()) std::memcpy(&v, bytes.data() + at, sizeof v);
+    return v;
+}
+
+// A row of the reading of files as PSPP reads them: a valid file PSPP reads, which must be read
+// with PSPP's names and values, or a damaged one, which must be refused with its reason.
+struct TPsppReadingRow {
+    std::string Row;
+    std::string Bytes;
+    std::string Reason;          // empty: read as PSPP reads it
+    std::string Label;           // where given, the first variable's label
+    std::vector<std::string> Names;  // where given, the names
+};
+
+TPsppReadingRow ReadAsPspp(std::string row, std::string bytes, std::string label = {},
+                           std::vector<std::string> names = {})
+{
+    return {std::move(row), std::move(bytes), "", std::move(label), std::move(names)};
+}
+
+TPsppReadingRow Refused(std::string row, std::string bytes, std::string reason)
+{
+    return {std::move(row), std::move(bytes), std::move(reason), "", {}};
+}
+
+// Names, texts and character sets (the valid files that were refused or read wrong).
+void AddReadingOfTexts(const spsstest::TPsppCornerFiles& files, std::vector<TPsppReadingRow>& rows)
+{
+    for (const spsstest::TNamesFile& n : files.Names) {
+        std::string names;
+        for (const std::string& name : n.Names) names += " " + name;
+        rows.push_back(ReadAsPspp("names in " + n.Encoding + ":" + names, spsstest::ReadBytes(n.Path), "", n.Names));
+    }
+    const std::string marked = spsstest::ReadBytes(files.Marked);
+    const std::pair<std::string, std::string> texts[] = {
+        {"a string cell", "cell"}, {"a label", "label"}, {"a document", "note"}, {"the file label", "file"}};
+    for (const auto& [where, text] : texts)
+        rows.push_back(ReadAsPspp("a byte no character of the set in " + where,
+                                  WithBytesReplaced(marked, text + "#", text + "\xFF"),
+                                  text == "label" ? "label?" : "label#"));
+    rows.push_back(ReadAsPspp("long strings' value labels that PSPP writes in UTF-8",
+                              spsstest::ReadBytes(files.LongStringLabels), "", {"x", "s"}));
+    const std::string ascii = spsstest::ReadBytes(files.Ascii);
+    for (const std::int32_t code : {0, 4, 10000})
+        rows.push_back(ReadAsPspp("ASCII texts, character code " + std::to_string(code) + " without an encoding record",
+                                  spsstest::WithCharset(ascii, code, ""), "Item label"));
+    // The sets of the codes 4 and 10000, as PSPP takes them: Shift_JIS and Mac Roman.
+    const spsstest::TNamesFile& sjis = files.Names.at(2);
+    rows.push_back(ReadAsPspp("Shift_JIS names, character code 4 without an encoding record",
+                              spsstest::WithCharset(spsstest::ReadBytes(sjis.Path), 4, ""), "", sjis.Names));
+    // Names that ReadStat is handed stand-ins for are still names outside ASCII where no set is named.
+    rows.push_back(Refused("CP932 names, character code 0 without an encoding record",
+                           spsstest::WithCharset(spsstest::ReadBytes(files.Names.at(3).Path), 0, ""),
+                           "The file names a character set for its texts that cannot be read (character code 0)."));
+    rows.push_back(ReadAsPspp("Mac Roman texts, character code 10000 without an encoding record",
+                              spsstest::WithCharset(spsstest::ReadBytes(files.MacRoman.Path), 10000, ""),
+                              files.MacRoman.ItemLabel, {files.MacRoman.Item, "txt"}));
+    for (const std::int32_t subtype : {5, 7, 10, 21, 24})
+        rows.push_back(ReadAsPspp("an empty extension record of subtype " + std::to_string(subtype),
+                                  WithRecordBeforeTheEnd(ascii, subtype, ""), "Item label"));
+    for (const spsstest::TCharsetFile& c : files.HeldBack)
+        rows.push_back(ReadAsPspp("texts in " + c.Encoding, spsstest::ReadBytes(c.Path), c.ItemLabel, {c.Item, "txt"}));
+    const spsstest::TCharsetFile& latin1 = files.Charsets.at(2);
+    rows.push_back(ReadAsPspp("a second encoding record naming UTF-8",
+                              WithRecordBeforeTheEnd(spsstest::ReadBytes(latin1.Path), 20, "UTF-8"), latin1.ItemLabel));
+    const spsstest::TCharsetFile& gbk = files.Charsets.at(0);
+    rows.push_back(ReadAsPspp("an encoding record without an integer record",
+                              WithoutRecord(spsstest::ReadBytes(gbk.Path), 3, 4), gbk.ItemLabel));
+    for (const char* set : {"IBM037", "UTF-16LE"})
+        rows.push_back(Refused(std::string("ASCII texts in a file whose encoding record names ") + set,
+                               spsstest::WithCharset(ascii, 65001, set),
+                               std::string("The file is in the character set ") + set +
+                                   ", in which its dictionary cannot be read: only character sets that agree with ASCII "
+                                   "can be."));
+    std::string umlauts = spsstest::ReadBytes(files.Umlauts);
+    const spsstest::TSavLayout layout = spsstest::LayoutOf(umlauts);
+    ASSERT_TRUE(layout.Ok);
+    umlauts[layout.DataStart + 12] = 'Z';  // in the padding of s (A10) of the first case
+    rows.push_back(ReadAsPspp("a multibyte string with a byte in its padding", umlauts, "", {"s", "n"}));
+    // Old writers name no set at all: such a file is read as UTF-8, as PSPP reads it here.
+    rows.push_back(ReadAsPspp("UTF-8 texts in a file without an integer record or an encoding record",
+                              WithoutRecord(WithoutRecord(spsstest::ReadBytes(files.Umlauts), 3, 4), 20, 1), "",
+                              {"s", "n"}));
+    rows.push_back(ReadAsPspp("a string with a zero byte inside, in UTF-8",
+                              WithBytesReplaced(ascii, "first text", std::string("fir\0t text", 10)), "Item label"));
+}
+
+// Damaged files, and reasons.
+void AddReadingOfDamage(const spsstest::TPsppCornerFiles& files, std::vector<TPsppReadingRow>& rows)
+{
+    // SPSS 13 without a very long string, one variable record lost (with the record of display
+    // widths that counts it).
+    std::string lost = WithoutRecord(spsstest::ReadBytes(files.FiveNumbers), 11, 4);
+    lost.erase(VariableRecordOf(lost, "C"), 32);
+    rows.push_back(Refused("SPSS 13 without a very long string, a variable record lost",
+                           spsstest::WithVersionAndCaseSize(lost, 13, 5),
+                           "The file is damaged: its header gives each case 5 value positions, but its variables take 4, "
+                           "so its values would be read out of place."));
+    const std::string zlib = spsstest::ReadBytes(files.AsciiZlib);
+    const spsstest::TSavLayout z = spsstest::LayoutOf(zlib);
+    ASSERT_TRUE(z.Ok);
+    const auto index = static_cast<std::size_t>(Int64At(zlib, z.DataStart + 8));
+    const std::size_t firstBlock = index + 24;
+    for (const std::int32_t count : {-1, 0}) {
+        std::string nothing = zlib;
+        spsstest::PutInt32(nothing, firstBlock + 16, 0);
+        spsstest::PutInt32(nothing, 80, count);
+        std::int32_t packed = 0;
+        std::memcpy(&packed, zlib.data() + firstBlock + 20, sizeof packed);
+        rows.push_back(Refused("a zlib index whose block unpacks to nothing, case count " + std::to_string(count),
+                               nothing,
+                               "The file is damaged: the index of its compressed cases says that block 1 unpacks to "
+                               "nothing, but that block holds " + std::to_string(packed) + " bytes."));
+    }
+    const char* const zlibDamaged = "The file is damaged: its compressed cases cannot be unpacked (their zlib blocks or "
+                                    "the index of these are damaged).";
+    std::string stream = zlib;
+    stream[index - 1] = static_cast<char>(stream[index - 1] ^ 0x5A);  // the block's checksum
+    rows.push_back(Refused("a zlib block damaged", stream, zlibDamaged));
+    std::string blocks = zlib;
+    spsstest::PutInt32(blocks, index + 20, 2);
+    rows.push_back(Refused("a zlib index with another count of blocks", blocks, zlibDamaged));
+    // A continuation record with a missing-value count of -8, which the walk cannot follow, and a
+    // system-missing value other than the usual one, which it would have patched. ReadStat passes
+    // over the 64 bytes of missing values in one of its passes, the next two continuation records of
+    // txt (A32), and over none in the other.
+    std::string continued = spsstest::ReadBytes(files.Ascii);
+    spsstest::PutInt32(continued, VariableRecordOf(continued, "TXT") + 32 + 12, -8);
+    const double otherSysmis = -1.55e231;
+    std::memcpy(continued.data() + spsstest::ExtensionRecordAt(continued, 4, 8) + 16, &otherSysmis, 8);
+    rows.push_back(Refused("a continuation record with a missing-value count of -8", continued,
+                           "The file is damaged: its dictionary (the description of its variables) cannot be read."));
+    rows.push_back(ReadAsPspp("a very long string whose name has bytes after its zero byte",
+                              WithBytesReplaced(spsstest::ReadBytes(files.LongString), "LONG    ",
+                                                std::string("LONG \0XY", 8)),
+                              "", {"i1", "i2", "i3", "i4", "long", "i5"}));
+    for (const std::int32_t width : {1, 2}) {
+        std::string narrow = spsstest::ReadBytes(files.Ascii);
+        spsstest::PutInt32(narrow, VariableRecordOf(narrow, "CODE") + 4, width);
+        rows.push_back(ReadAsPspp("a string of width " + std::to_string(width) + ", its format A3 and a missing value",
+                                  narrow));
+    }
+}
+
+// Valid files that were refused or read wrong, and damaged ones that were read with values moved,
+// lost or made up or refused with an untrue reason: each valid file is read with the names, values
+// and texts PSPP reads (the label as written), each damaged one refused with its true reason, also
+// by the dictionary-only open of a listing.
+TEST(SpssCornerFiles, ValidFilesReadAsPsppReadsThemAndDamagedOnesAreRefusedWithTheTrueReason)
+{
+    KV_REQUIRE_PSPP();
+    const spsstest::TPsppCornerFiles& files = CornerFiles();
+    std::vector<TPsppReadingRow> rows;
+    ASSERT_NO_FATAL_FAILURE(AddReadingOfTexts(files, rows));
+    ASSERT_NO_FATAL_FAILURE(AddReadingOfDamage(files, rows));
+    TempDir dir;
+    std::vector<std::string> paths, asked;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        paths.push_back(dir.File("row" + std::to_string(i) + ".sav"));
+        spsstest::WriteBytes(paths.back(), rows[i].Bytes);
+        if (rows[i].Reason.empty()) asked.push_back(paths.back());
+    }
+    const std::vector<spsstest::TPsppCases> pspp = spsstest::PsppCasesOfEach(dir, asked);
+    std::size_t nextAsked = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TPsppReadingRow& row = rows[i];
+        SCOPED_TRACE(row.Row);
+        TSPSSDataFile component;
+        const TComponentRead ours = spsstest::ReadThroughComponent(paths[i], &component);
+        if (row.Reason.empty()) {
+            ExpectAsPsppReads(ours, pspp.at(nextAsked++));
+            EXPECT_TRUE(QuickOpenReads(paths[i]));
+            if (ours.Refused) continue;
+            if (!row.Names.empty()) {
+                EXPECT_EQ(ours.Names, row.Names);
+            }
+            if (!row.Label.empty()) {
+                EXPECT_EQ(component.Variables[0].VarLabel, row.Label);
+            }
+            continue;
+        }
+        EXPECT_TRUE(ours.Refused);
+        EXPECT_EQ(ours.Message, DamagedText);
+        EXPECT_EQ(component.OpenFailure(), row.Reason);
+        EXPECT_FALSE(QuickOpenReads(paths[i]));
+    }
+    EXPECT_EQ(spssOpenFileCount(), 0);
+}
+
 // ---- Messages --------------------------------------------------------------------------------
 
 TEST(SpssMessages, EveryResultHasAText)

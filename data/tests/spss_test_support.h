@@ -349,18 +349,50 @@ struct TCharsetFile {
     std::string Texts[2];   // txt of the two cases
 };
 
-// Valid files that ReadStat alone does not read, written in one run of PSPP: texts in GBK, CP949
-// and ISO-8859-1, whose character codes ReadStat has no name for, and in Big5, to which PSPP gives
-// the code 2 (bytecode-compressed, so that records can be changed in place); a very long string
-// between numbers (SPSS 13 wrote a wrong case size into the header of such a file); the same
-// cases without a case, zlib-compressed and uncompressed; and a file in EBCDIC (IBM037), which
-// ReadStat cannot read.
+// A file PSPP writes with names in a character set other than UTF-8, and the names.
+struct TNamesFile {
+    std::string Encoding;  // as PSPP's SET LOCALE names it
+    std::string Path;
+    std::vector<std::string> Names;
+};
+
+// Valid files that ReadStat alone does not read, written in one run of PSPP:
+// - texts in GBK, CP949 and ISO-8859-1, whose character codes ReadStat has no name for, and in
+//   Big5, to which PSPP gives the code 2 (bytecode-compressed, so that records can be changed in
+//   place);
+// - a very long string between numbers (SPSS 13 wrote a wrong case size into the header of such a
+//   file); the same cases without a case, zlib-compressed and uncompressed; a file in EBCDIC
+//   (IBM037), which ReadStat cannot read;
+// - names of two-byte characters whose second bytes ReadStat's parser of long names does not take:
+//   Big5 (年齡 is A6 7E C4 D6), Shift_JIS (本 is 96 7B, 能 94 5C) and CP932 (ー is 81 5B); and
+//   names in Big5 whose short names (their first 8 bytes) differ only where a byte is a letter of
+//   ASCII in the other case (乙 is A4 41, 兀 A4 61);
+// - texts in the sets whose converters hold a character back until they are flushed:
+//   windows-1255, windows-1258 and TCVN (each as the files of other sets above, but txt is A24);
+// - windows-1253 with value labels of a long string, whose values PSPP writes in UTF-8 (Έ is CE 88,
+//   and 0x88 is no character of windows-1253);
+// - ASCII texts (item (F1.0) labelled, txt (A32), code (A3) with the missing value 'abc', other
+//   (F1.0) with a system-missing value), bytecode- and zlib-compressed;
+// - GBK with a byte of each of its texts marked by '#': a string cell ("cell#"), the label of
+//   item ("label#"), a document ("note#") and the file label ("file#");
+// - texts in Mac Roman (character code 10000);
+// - s (A10) holding "ääää" (8 bytes of UTF-8) and n (F1.0), uncompressed;
+// - a b c d e (F2.0), two cases, uncompressed.
 struct TPsppCornerFiles {
     std::vector<TCharsetFile> Charsets;
     std::string LongString;  // i1..i4, long (A300), i5: two cases
     std::string ZlibEmpty;
     std::string UncompressedEmpty;
     std::string Ebcdic;
+    std::vector<TNamesFile> Names;
+    std::vector<TCharsetFile> HeldBack;
+    std::string LongStringLabels;
+    std::string Ascii;
+    std::string AsciiZlib;
+    std::string Marked;
+    TCharsetFile MacRoman;
+    std::string Umlauts;
+    std::string FiveNumbers;
 };
 
 inline TPsppCornerFiles WritePsppCornerFiles(const TempDir& dir)
@@ -390,6 +422,51 @@ inline TPsppCornerFiles WritePsppCornerFiles(const TempDir& dir)
               std::string(200, 'L') + "' 0\n0 1 1 0 short 1\nEND DATA.\nSAVE OUTFILE='" + f.LongString +
               "' /COMPRESSED.\nSELECT IF i1 = 7.\nSAVE OUTFILE='" + f.ZlibEmpty + "' /ZCOMPRESSED.\nSAVE OUTFILE='" +
               f.UncompressedEmpty + "' /UNCOMPRESSED.\n";
+    f.Names = {
+        {"BIG5", dir.File("big5_names.sav"), {"年齡", "性別"}},
+        {"BIG5", dir.File("big5_alike.sav"), {"乙乙乙乙甲", "兀乙乙乙丙"}},
+        {"SHIFT_JIS", dir.File("sjis_names.sav"), {"日本", "能", "表示"}},
+        {"CP932", dir.File("cp932_names.sav"), {"ー", "タ", "マ", "ミ", "ソ"}},
+    };
+    for (const TNamesFile& n : f.Names) {
+        std::string names, first, second;
+        for (std::size_t i = 0; i < n.Names.size(); ++i) {
+            names += " " + n.Names[i];
+            first += std::to_string(i + 1) + " ";
+            second += std::to_string(i + 11) + " ";
+        }
+        syntax += "SET LOCALE='" + n.Encoding + "'.\nDATA LIST LIST /" + names + " (F2.0).\nBEGIN DATA\n" + first +
+                  "\n" + second + "\nEND DATA.\nSAVE OUTFILE='" + n.Path + "'.\n";
+    }
+    f.HeldBack = {
+        {"WINDOWS-1255", dir.File("hebrew.sav"), "שלום", "שלום עולם נתונים, x", {"נתונים, נת", "עולם"}},
+        {"WINDOWS-1258", dir.File("vietnamese.sav"), "Việt", "Tiếng Việt ngữ", {"Đông ngữ", "Tiếng Việt"}},
+        {"TCVN", dir.File("tcvn.sav"), "Việt", "Tiếng Việt ngữ", {"Đông ngữ", "Tiếng Việt"}},
+    };
+    f.MacRoman = {"MACINTOSH", dir.File("mac_roman.sav"), "Größe", "Étiquette d'été", {"Ärger", "ça va"}};
+    std::vector<TCharsetFile> texts = f.HeldBack;
+    texts.push_back(f.MacRoman);
+    for (const TCharsetFile& c : texts)
+        syntax += "SET LOCALE='" + c.Encoding + "'.\nDATA LIST LIST /" + c.Item + " (F1.0) txt (A24).\nBEGIN DATA\n1 '" +
+                  c.Texts[0] + "'\n0 '" + c.Texts[1] + "'\nEND DATA.\nVARIABLE LABELS " + c.Item + " \"" + c.ItemLabel +
+                  "\".\nSAVE OUTFILE='" + c.Path + "'.\n";
+    f.LongStringLabels = dir.File("long_labels.sav");
+    syntax += "SET LOCALE='WINDOWS-1253'.\nDATA LIST LIST /x (F1.0) s (A10).\nBEGIN DATA\n1 'Έλα'\n2 'Γειά'\nEND DATA.\n"
+              "VALUE LABELS s 'Έλα' 'Έλα!' 'Γειά' 'γεια'.\nSAVE OUTFILE='" + f.LongStringLabels + "'.\n";
+    f.Ascii = dir.File("ascii.sav");
+    f.AsciiZlib = dir.File("ascii_zlib.sav");
+    syntax += "SET LOCALE='UTF-8'.\nDATA LIST LIST /item (F1.0) txt (A32) code (A3) other (F1.0).\nBEGIN DATA\n"
+              "1 'first text' abc .\n0 second xy 1\nEND DATA.\nVARIABLE LABELS item 'Item label'.\n"
+              "MISSING VALUES code ('abc').\nSAVE OUTFILE='" + f.Ascii + "' /COMPRESSED.\nSAVE OUTFILE='" + f.AsciiZlib +
+              "' /ZCOMPRESSED.\n";
+    f.Marked = dir.File("marked.sav");
+    syntax += "SET LOCALE='GBK'.\nDATA LIST LIST /item (F1.0) txt (A12).\nBEGIN DATA\n1 'cell#'\n0 other\nEND DATA.\n"
+              "VARIABLE LABELS item 'label#'.\nDOCUMENT note#.\nFILE LABEL file#.\nSAVE OUTFILE='" + f.Marked + "'.\n";
+    f.Umlauts = dir.File("umlauts.sav");
+    f.FiveNumbers = dir.File("five.sav");
+    syntax += "SET LOCALE='UTF-8'.\nDATA LIST LIST /s (A10) n (F1.0).\nBEGIN DATA\n'ääää' 1\nb 2\nEND DATA.\nSAVE OUTFILE='" +
+              f.Umlauts + "' /UNCOMPRESSED.\nDATA LIST LIST /a b c d e (F2.0).\nBEGIN DATA\n1 2 3 4 5\n11 12 13 14 15\n"
+              "END DATA.\nSAVE OUTFILE='" + f.FiveNumbers + "' /UNCOMPRESSED.\n";
     RunPsppSyntax(dir, syntax);
     return f;
 }
