@@ -179,6 +179,8 @@ private:
     // to the lists.
     int WeightKeptOutOfItems() const;
     void ApplyWeight();
+    // Why entry w of wghtvarbox cannot be the weight; empty when it can.
+    std::string WeightRefusal(int w) const;
     THistForm* histForm_ = nullptr;
     TTextFileLimits textFileLimits_;
     // The checks of usevarlist (one per entry) when usevarlistExit last ran; none after the lists

@@ -228,13 +228,19 @@ void TMainForm::ApplyWeight()
 
 // A variable is an item or the weight, never both: a run would weigh each case by one of its
 // own answers. The choice of a checked item is refused, and the weight before it stays.
+std::string TMainForm::WeightRefusal(int w) const
+{
+    const auto* items = C<QListWidget>("usevarlist");
+    if (w > 0 && w - 1 < items->count() && EntryChecked(items, w - 1))
+        return Ss(items->item(w - 1)->text()) + " already defined as item.";
+    return {};
+}
+
 void TMainForm::wghtvarboxChange()
 {
     auto* box = C<QComboBox>("wghtvarbox");
-    const auto* items = C<QListWidget>("usevarlist");
-    const int w = box->currentIndex();
-    if (w > 0 && w - 1 < items->count() && EntryChecked(items, w - 1)) {
-        services_.Prompts->ShowMessage(Ss(items->item(w - 1)->text()) + " already defined as item.");
+    if (const std::string refusal = WeightRefusal(box->currentIndex()); !refusal.empty()) {
+        services_.Prompts->ShowMessage(refusal);
         SelectItem(box, WeightKeptOutOfItems());
     }
     ApplyWeight();
@@ -243,10 +249,8 @@ void TMainForm::wghtvarboxChange()
 std::string TMainForm::ChooseWeight(int index)
 {
     auto* box = C<QComboBox>("wghtvarbox");
-    const auto* items = C<QListWidget>("usevarlist");
     if (index < 0 || index >= box->count()) RaiseRangeError();
-    if (index > 0 && index - 1 < items->count() && EntryChecked(items, index - 1))
-        return Ss(items->item(index - 1)->text()) + " already defined as item.";
+    if (std::string refusal = WeightRefusal(index); !refusal.empty()) return refusal;
     SelectItem(box, index);
     ApplyWeight();
     return {};
