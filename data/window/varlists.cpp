@@ -33,6 +33,15 @@ std::vector<bool> CheckStates(const QListWidget* list)
     return checks;
 }
 
+// The texts of the checked entries, in list order: what the Martin-Löf lists offer.
+std::vector<QString> CheckedTexts(const QListWidget* list)
+{
+    std::vector<QString> texts;
+    for (int i = 0; i < list->count(); ++i)
+        if (EntryAt(list, i)->checkState() == Qt::Checked) texts.push_back(list->item(i)->text());
+    return texts;
+}
+
 }  // namespace
 
 std::string DisplayName(const std::string& name, const std::string& label)
@@ -108,9 +117,7 @@ void TMainForm::usevarlistExit()
     auto* items = C<QListWidget>("usevarlist");
     FillMartinLofLists();
     EnableOtherRoles();
-    std::int32_t k = 0;
-    for (int i = 0; i < items->count(); ++i)
-        if (EntryChecked(items, i)) ++k;
+    const auto k = static_cast<std::int32_t>(CheckedTexts(items).size());
     C<QLineEdit>("opt_cutoffvalue")->setText(Qs(FormatExt(k / 2, 5, 2)));
     TGridQt start = Grid("startvalgrid");
     start.SetColCount(k + 1);
@@ -124,25 +131,19 @@ void TMainForm::usevarlistExit()
 
 void TMainForm::FillMartinLofLists()
 {
-    const auto* items = C<QListWidget>("usevarlist");
     auto* group1 = C<QListWidget>("MLCritList1");
     auto* group2 = C<QListWidget>("MLCritList2");
     group1->clear();
     group2->clear();
-    for (int i = 0; i < items->count(); ++i) {
-        if (!EntryChecked(items, i)) continue;
-        const std::string text = Ss(items->item(i)->text());
-        AddCheckEntry(group1, text);
-        AddCheckEntry(group2, text);
+    for (const QString& text : CheckedTexts(C<QListWidget>("usevarlist"))) {
+        AddCheckEntry(group1, Ss(text));
+        AddCheckEntry(group2, Ss(text));
     }
 }
 
 bool TMainForm::MartinLofListsFitItems() const
 {
-    const auto* items = C<QListWidget>("usevarlist");
-    std::vector<QString> offered;
-    for (int i = 0; i < items->count(); ++i)
-        if (EntryChecked(items, i)) offered.push_back(items->item(i)->text());
+    const std::vector<QString> offered = CheckedTexts(C<QListWidget>("usevarlist"));
     for (const char* name : {"MLCritList1", "MLCritList2"}) {
         const auto* list = C<QListWidget>(name);
         if (list->count() != static_cast<int>(offered.size())) return false;
