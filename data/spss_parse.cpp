@@ -979,11 +979,10 @@ std::string NameKey(TTextDecoder& texts, const std::string& raw)
 struct TLongString {
     std::string Name;
     std::int64_t Width = 0;
-    std::size_t At = 0;  // where its name stands in the record's text
 };
 
 // The entries of a very-long-string record: NAME=WIDTH, separated by tabs and zero bytes, parted
-// where its skeleton (TTextDecoder::Skeleton) has them; where each stands in the text. An entry
+// where its skeleton (TTextDecoder::Skeleton) has them. An entry
 // ReadStat could not take ends the list (ReadStat refuses the record).
 std::vector<TLongString> LongStringEntries(const std::string& text, const std::string& skeleton)
 {
@@ -998,7 +997,6 @@ std::vector<TLongString> LongStringEntries(const std::string& text, const std::s
         const std::size_t nul = std::min(skeleton.find('\0', i), end);
         const std::size_t eq = std::min(skeleton.find('=', i), nul);
         TLongString e;
-        e.At = i;
         e.Name = text.substr(i, eq - i);
         const std::string digits = eq == nul ? std::string() : text.substr(eq + 1, nul - eq - 1);
         i = end;
