@@ -89,6 +89,50 @@ public:
     }
     std::string Name(const char* raw) { return Name(std::string_view(raw != nullptr ? raw : "")); }
 
+    // The text with every byte that does not stand for the ASCII character of its value on its
+    // own made 0x80, so that the "=" and tabs that part a record's entries are found: in a set
+    // that shifts between ASCII and other characters (ISO-2022-JP writes 女 as "=O" after an
+    // escape), or that takes ASCII bytes as later bytes of its characters, those bytes also
+    // stand inside other characters.
+    std::string Skeleton(std::string_view raw)
+    {
+        std::string skeleton(raw.size(), '\x80');
+        if (!Knows()) {
+            for (std::size_t i = 0; i < raw.size(); ++i)
+                if (static_cast<unsigned char>(raw[i]) < 0x80) skeleton[i] = raw[i];
+            return skeleton;
+        }
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::size_t i = 0;
+        while (i < raw.size()) {
+            // The fewest bytes the converter takes from here: one character, or a shift.
+            std::size_t took = 0;
+            std::size_t made = 0;
+            char out[64];
+            for (std::size_t n = 1; n <= std::min<std::size_t>(8, raw.size() - i) && took == 0; ++n) {
+                char* in = const_cast<char*>(raw.data() + i);
+                std::size_t inLeft = n;
+                char* put = out;
+                std::size_t outLeft = sizeof out;
+                const bool whole = iconv(cd_, &in, &inLeft, &put, &outLeft) != static_cast<std::size_t>(-1);
+                took = n - inLeft;
+                made = sizeof out - outLeft;
+                if (!whole && took == 0 && errno != EINVAL) break;
+            }
+            if (took == 0) {
+                // A byte that begins no character: the converter starts afresh after it.
+                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+                ++i;
+                continue;
+            }
+            // A converter that holds a character back until the next (windows-1255) gives it
+            // out before the byte taken.
+            if (took == 1 && made >= 1 && out[made - 1] == raw[i]) skeleton[i] = raw[i];
+            i += took;
+        }
+        return skeleton;
+    }
+
 private:
     std::string Convert(std::string_view raw)
     {
@@ -136,6 +180,15 @@ private:
     bool substituted_ = false;  // the last text had a byte read as "?"
 };
 
+// An entry of the records of long strings' value labels (subtype 21) and missing values (22): the variable's name as the file holds it, and its values (with their
+// labels; for missing values the labels are empty). Labels give the width of the values.
+struct TLongStringValues {
+    bool Labels = false;
+    std::string Name;
+    std::int32_t Width = 0;
+    std::vector<std::pair<std::string, std::string>> Values;
+};
+
 struct TParseState {
     TSavContent* File = nullptr;
     ISavCaseSink* Sink = nullptr;  // null: the kept cases go into File
@@ -152,6 +205,8 @@ struct TParseState {
     // The names the dictionary walk gives the variables, by index, where ReadStat's name is not
     // the file's (none: ReadStat's name is).
     std::vector<std::optional<std::string>> WalkNames;
+    // The entries of the records of long strings' value labels and missing values.
+    std::vector<TLongStringValues> LongStringValues;
     // How many variables ReadStat has handed over: all of them once it reads the cases.
     std::size_t VariablesSeen = 0;
     // The case being delivered, counted from 0 (-1 before the first), its cells and which of
@@ -319,12 +374,51 @@ void MakeNamesUnique(TSavContent& f)
     }
 }
 
+// The entries given to the variables they name, as PSPP gives them: by name, the case of letters
+// aside, to a string variable, labels only where their width is the variable's. Before the names
+// are made unique, as PSPP looks names up before it renames.
+void GiveLongStringValues(TParseState& st)
+{
+    TSavContent& f = *st.File;
+    TTextDecoder& texts = *st.Texts;
+    std::map<std::string, std::size_t> byName;
+    for (std::size_t i = 0; i < f.Vars.size(); ++i) byName.emplace(FoldName(f.Vars[i].Name), i);
+    for (const TLongStringValues& e : st.LongStringValues) {
+        const std::string name = texts.Name(e.Name);
+        const auto found = byName.find(FoldName(name));
+        if (name.empty() || found == byName.end()) continue;
+        TVarDef& v = f.Vars[found->second];
+        if (v.Type == 0 || (e.Labels && e.Width != v.Type)) continue;
+        if (!e.Labels) {
+            v.Missing.clear();
+            for (const auto& [value, label] : e.Values) {
+                TCell cell;
+                cell.Text = ValueText(texts, value.c_str(), v.Type);
+                v.Missing.push_back(TMissingRange{cell, cell});
+            }
+            continue;
+        }
+        if (v.LabelSet.empty()) {
+            for (std::size_t k = f.ValueLabels.size(); v.LabelSet.empty(); ++k)
+                if (f.ValueLabels.count("long labels" + std::to_string(k)) == 0) v.LabelSet = "long labels" + std::to_string(k);
+        }
+        std::vector<TValueLabel>& set = f.ValueLabels[v.LabelSet];
+        for (const auto& [value, label] : e.Values) {
+            TValueLabel l;
+            l.Value.Text = ValueText(texts, value.c_str(), 0);
+            l.Label = texts(label);
+            set.push_back(std::move(l));
+        }
+    }
+}
+
 // The variables are all known (the first value has come, or the file has none): their names are
 // made unique and the dictionary goes to the sink.
 bool FinishDictionary(TParseState& st)
 {
     if (st.DictionaryDone) return true;
     st.DictionaryDone = true;
+    GiveLongStringValues(st);
     MakeNamesUnique(*st.File);
     st.Cells.assign(st.File->Vars.size(), TCell{});
     st.Delivered.assign(st.File->Vars.size(), 0);
@@ -428,6 +522,36 @@ ssize_t ReadAt(int fd, void* into, std::size_t n, std::uint64_t at)
     return static_cast<ssize_t>(got);
 }
 
+// Reads by position through a window of the file's bytes. A dictionary is read a few bytes at a
+// time, by the walk and by ReadStat, and a call of the system for each cost more than the parse
+// itself: a dictionary of a million records took 14 seconds so.
+class TReadWindow {
+public:
+    // Up to n bytes at the offset, fewer only where the file ends: the count read, or -1.
+    ssize_t Read(int fd, void* into, std::size_t n, std::uint64_t at)
+    {
+        if (n >= Capacity) return ReadAt(fd, into, n, at);
+        if (at < start_ || at - start_ > filled_ || filled_ - (at - start_) < n) {
+            const ssize_t got = ReadAt(fd, bytes_.data(), Capacity, at);
+            if (got < 0) {
+                filled_ = 0;
+                return -1;
+            }
+            start_ = at;
+            filled_ = static_cast<std::size_t>(got);
+        }
+        const std::size_t have = std::min(n, static_cast<std::size_t>(start_ + filled_ - at));
+        std::memcpy(into, bytes_.data() + (at - start_), have);
+        return static_cast<ssize_t>(have);
+    }
+
+private:
+    static constexpr std::size_t Capacity = std::size_t{1} << 16;
+    std::vector<unsigned char> bytes_ = std::vector<unsigned char>(Capacity);
+    std::uint64_t start_ = 0;
+    std::size_t filled_ = 0;
+};
+
 // A file read by position, never past its end.
 class TRawFile {
 public:
@@ -448,10 +572,11 @@ public:
     std::uint64_t Size() const { return size_; }
     bool Read(std::uint64_t at, void* into, std::size_t n) const
     {
-        return at <= size_ && size_ - at >= n && ReadAt(fd_, into, n, at) == static_cast<ssize_t>(n);
+        return at <= size_ && size_ - at >= n && window_.Read(fd_, into, n, at) == static_cast<ssize_t>(n);
     }
 
 private:
+    mutable TReadWindow window_;
     int fd_ = -1;
     int error_ = 0;
     std::uint64_t size_ = 0;
@@ -520,10 +645,11 @@ struct TVarRecord {
     std::string NameField;
 };
 
-// The text of an extension record and where it stands in the file.
+// The text of an extension record, where it stands in the file and the size of its units.
 struct TRecordText {
     std::uint64_t At = 0;
     std::string Text;
+    std::int32_t Unit = 1;
 };
 
 // What the file says of the character set of its texts: the character code of its integer
@@ -668,7 +794,9 @@ void PatchStringFormats(const TFileNumbers& n, std::uint64_t at, const unsigned 
 }
 
 // The records are walked as ReadStat walks them; where the walk meets something it cannot follow
-// it stops, and ReadStat will say what is wrong.
+// it stops, and ReadStat will say what is wrong. Every record takes at least 8 bytes, so the size
+// of the file bounds the walk: a dictionary of millions of records (241 strings of 32767 bytes
+// take a million) is a valid one.
 TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
 {
     TDictionaryWalk walk;
@@ -693,7 +821,7 @@ TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
         walk.End = cut ? TDictionaryEnd::CutShort : TDictionaryEnd::Unknown;
         return walk;
     };
-    for (int records = 0; records < 1000000; ++records) {
+    for (;;) {
         std::int32_t type = 0;
         if (!int32(pos, type)) return stop();
         if (type == 2) {
@@ -772,7 +900,7 @@ TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
             if (texts != nullptr && bytes <= size - std::min(pos, size)) {
                 std::string text(bytes, '\0');
                 if (!got(file.Read(pos, text.data(), text.size()))) return stop();
-                texts->push_back(TRecordText{pos, std::move(text)});
+                texts->push_back(TRecordText{pos, std::move(text), width});
             }
             // ReadStat refuses an extension record without data (PSPP reads past it): it reads
             // its 16 bytes as two empty document records.
@@ -785,7 +913,6 @@ TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
             return walk;
         }
     }
-    return stop();
 }
 
 // ---- What the variable records must agree on -----------------------------------------------------
@@ -854,25 +981,25 @@ struct TLongString {
     std::int64_t Width = 0;
 };
 
-// The entries of a very-long-string record: NAME=WIDTH, separated by tabs and zero bytes. An entry
+// The entries of a very-long-string record: NAME=WIDTH, separated by tabs and zero bytes, parted
+// where its skeleton (TTextDecoder::Skeleton) has them. An entry
 // ReadStat could not take ends the list (ReadStat refuses the record).
-std::vector<TLongString> LongStringEntries(const std::string& text)
+std::vector<TLongString> LongStringEntries(const std::string& text, const std::string& skeleton)
 {
     std::vector<TLongString> entries;
     std::size_t i = 0;
     while (i < text.size()) {
-        if (text[i] == '\t' || text[i] == '\0') {
+        if (skeleton[i] == '\t' || skeleton[i] == '\0') {
             ++i;
             continue;
         }
-        const std::size_t end = std::min(text.find('\t', i), text.size());
-        std::string entry = text.substr(i, end - i);
-        entry.erase(std::find(entry.begin(), entry.end(), '\0'), entry.end());
-        i = end;
-        const std::size_t eq = entry.find('=');
+        const std::size_t end = std::min(skeleton.find('\t', i), text.size());
+        const std::size_t nul = std::min(skeleton.find('\0', i), end);
+        const std::size_t eq = std::min(skeleton.find('=', i), nul);
         TLongString e;
-        e.Name = entry.substr(0, eq);
-        const std::string digits = eq == std::string::npos ? std::string() : entry.substr(eq + 1);
+        e.Name = text.substr(i, eq - i);
+        const std::string digits = eq == nul ? std::string() : text.substr(eq + 1, nul - eq - 1);
+        i = end;
         const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), e.Width);
         if (e.Name.empty() || digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size())
             break;
@@ -895,7 +1022,7 @@ bool HoldsLongString(const std::vector<TVarRecord>& vars, std::size_t first, std
     for (std::int64_t k = 0; k < segments; ++k) {
         const std::int64_t part = k < segments - 1 ? 255 : width - 252 * k;
         const std::int32_t w = vars[first + static_cast<std::size_t>(k)].Width;
-        if (w <= 0 || (w + 7) / 8 != (part + 7) / 8) return false;
+        if (w <= 0 || (std::int64_t{w} + 7) / 8 != (part + 7) / 8) return false;
     }
     return true;
 }
@@ -923,7 +1050,7 @@ TLongStrings ReadLongStrings(TTextDecoder& texts, const std::vector<TVarRecord>&
     std::multimap<std::string, std::size_t> byName;
     for (std::size_t i = 0; i < l.Vars.size(); ++i) byName.emplace(NameKey(texts, l.Vars[i].Name), i);
     for (const TRecordText& record : longStringRecords) {
-        for (const TLongString& e : LongStringEntries(record.Text)) {
+        for (const TLongString& e : LongStringEntries(record.Text, texts.Skeleton(record.Text))) {
             const auto [first, last] = byName.equal_range(NameKey(texts, e.Name));
             for (auto it = first; it != last; ++it) l.Named.emplace_back(it->second, e);
         }
@@ -1051,10 +1178,15 @@ public:
             std::string candidate = Candidate(next, name.size());
             if (taken_.insert(UpperAscii(candidate)).second) standIn = std::move(candidate);
         }
-        if (standIn.empty()) return name;
+        if (standIn.empty()) {
+            ranOut_ = name.size();
+            return name;
+        }
         given_[key] = standIn;
         return standIn;
     }
+    // The length of names that needed a stand-in where none was left, if any.
+    std::optional<std::size_t> RanOut() const { return ranOut_; }
 
 private:
     // ReadStat takes 0x80-0xFE anywhere in a name, which gives room for many names of one character.
@@ -1083,6 +1215,7 @@ private:
     std::set<std::string> taken_;  // the case of ASCII letters aside, as ReadStat compares
     std::map<std::string, std::string> given_;
     std::map<std::size_t, std::uint64_t> next_;
+    std::optional<std::size_t> ranOut_;
 };
 
 // The short names of the variables as ReadStat is handed them: the name itself, or a stand-in where
@@ -1117,6 +1250,9 @@ public:
         return standIn ? standIns_.For(raw, key) : raw;
     }
     bool StandsIn(const std::string& raw) { return Handed(raw) != raw; }
+    // Whether the name is a variable's short name, as PSPP tells names apart.
+    bool Names(const std::string& raw) const { return names_.count(NameKey(texts_, raw)) != 0; }
+    const TStandIns& StandIns() const { return standIns_; }
 
 private:
     TTextDecoder& texts_;
@@ -1135,13 +1271,15 @@ struct TLongName {
     std::string Value;
 };
 
-std::vector<TLongName> LongNameEntries(const std::string& text)
+// The entries of the text, parted where its skeleton (TTextDecoder::Skeleton) has its tabs and
+// "=" signs.
+std::vector<TLongName> LongNameEntries(const std::string& text, const std::string& skeleton)
 {
     std::vector<TLongName> entries;
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t end = std::min(text.find('\t', i), text.size());
-        const std::size_t eq = text.find('=', i);
+        const std::size_t end = std::min(skeleton.find('\t', i), text.size());
+        const std::size_t eq = skeleton.find('=', i);
         if (eq < end)
             entries.push_back(TLongName{i, text.substr(i, eq - i), eq + 1, text.substr(eq + 1, end - eq - 1)});
         i = end + 1;
@@ -1149,47 +1287,28 @@ std::vector<TLongName> LongNameEntries(const std::string& text)
     return entries;
 }
 
-// Where the names of variables stand in the text of a record of long strings' value labels
-// (subtype 21) or missing values (22): each entry begins with the name's length and the name.
-// The list ends where the record does not follow that layout; ReadStat refuses what follows.
-std::vector<std::pair<std::size_t, std::string>> LongStringRecordNames(const TFileNumbers& n, const std::string& text,
-                                                                      bool valueLabels)
+std::vector<TLongName> LongNameEntries(const std::string& utf8) { return LongNameEntries(utf8, utf8); }
+
+// Entries of the long-name record, KEY=VALUE apart by tabs, that name no variable and take the
+// given number of bytes (at least 3): each key a stand-in of up to 8 bytes, each value up to 64
+// bytes, as ReadStat reads them.
+std::string EntriesNamingNothing(std::size_t bytes, TStandIns& keys)
 {
-    std::vector<std::pair<std::size_t, std::string>> names;
-    std::size_t i = 0;
-    const auto int32 = [&](std::int32_t& v) {
-        if (text.size() - i < 4) return false;
-        v = n.Int32Of(reinterpret_cast<const unsigned char*>(text.data() + i));
-        i += 4;
-        return true;
-    };
-    const auto skip = [&](std::int64_t bytes) {
-        if (bytes < 0 || static_cast<std::uint64_t>(bytes) > text.size() - i) return false;
-        i += static_cast<std::size_t>(bytes);
-        return true;
-    };
-    while (i < text.size()) {
-        std::int32_t length = 0;
-        if (!int32(length) || length < 0 || static_cast<std::size_t>(length) > text.size() - i) break;
-        names.emplace_back(i, text.substr(i, static_cast<std::size_t>(length)));
-        i += static_cast<std::size_t>(length);
-        if (valueLabels) {
-            std::int32_t width = 0, labels = 0;
-            if (!int32(width) || !int32(labels) || labels < 0) break;
-            bool whole = true;
-            for (std::int32_t k = 0; k < labels && whole; ++k) {
-                std::int32_t bytes = 0;
-                whole = int32(bytes) && skip(bytes) && int32(bytes) && skip(bytes);
-            }
-            if (!whole) break;
-        } else {
-            std::int32_t bytes = 0;
-            if (!skip(1)) break;
-            const auto count = static_cast<unsigned char>(text[i - 1]);
-            if (!int32(bytes) || !skip(static_cast<std::int64_t>(bytes) * count)) break;
+    constexpr std::size_t longest = 8 + 1 + 64;
+    std::string entries;
+    while (bytes > 0) {
+        // What is left after this entry and its tab is no entry shorter than 3 bytes.
+        const std::size_t entry = bytes <= longest ? bytes : std::min(longest, bytes - 4);
+        const std::size_t keyBytes = std::min<std::size_t>(8, entry - 2);
+        const std::string key = keys.For(std::string(keyBytes, 'K'), "\n" + std::to_string(entries.size()));
+        entries += key + "=" + std::string(entry - keyBytes - 1, 'X');
+        bytes -= entry;
+        if (bytes > 0) {
+            entries += '\t';
+            --bytes;
         }
     }
-    return names;
+    return entries;
 }
 
 // The long names of a long-name record, each in UTF-8 (none where it is no name of the set). PSPP
@@ -1216,17 +1335,19 @@ std::vector<std::optional<std::string>> LongNameTexts(TTextDecoder& texts, const
 struct TNamePatches {
     std::vector<TPatch> Patches;
     std::vector<std::optional<std::string>> WalkNames;
+    // The names of some length that needed a stand-in were more than the stand-ins of that length.
+    std::optional<std::size_t> StandInsRanOut;
 };
 
-TNamePatches HandOverNames(const TFileNumbers& n, TTextDecoder& texts, const TDictionaryWalk& walk,
-                           const TLongStrings& longStrings, const std::vector<std::size_t>& heads)
+TNamePatches HandOverNames(TTextDecoder& texts, const TDictionaryWalk& walk, const TLongStrings& longStrings,
+                           const std::vector<std::size_t>& heads)
 {
     TNamePatches out;
     std::vector<std::vector<TLongName>> longNames;
     std::set<std::string> taken;
     for (const TVarRecord& r : walk.Variables) taken.insert(UpperAscii(r.Name));
     for (const TRecordText& record : walk.LongNames) {
-        longNames.push_back(LongNameEntries(record.Text));
+        longNames.push_back(LongNameEntries(record.Text, texts.Skeleton(record.Text)));
         for (const TLongName& e : longNames.back()) {
             taken.insert(UpperAscii(e.Key));
             taken.insert(UpperAscii(e.Value));
@@ -1234,6 +1355,7 @@ TNamePatches HandOverNames(const TFileNumbers& n, TTextDecoder& texts, const TDi
     }
     TShortNames shortNames(texts, walk.Variables, taken);
     TStandIns longNameStandIns(taken);
+    TStandIns nothingNamed(taken);
     const auto field = [](const std::string& name) {
         return name + std::string(8 - std::min<std::size_t>(name.size(), 8), ' ');
     };
@@ -1256,41 +1378,46 @@ TNamePatches HandOverNames(const TFileNumbers& n, TTextDecoder& texts, const TDi
             LongNameTexts(texts, walk.LongNames[k].Text, longNames[k]);
         for (std::size_t i = 0; i < longNames[k].size(); ++i) {
             const TLongName& e = longNames[k][i];
+            const std::uint64_t at = walk.LongNames[k].At;
+            // An entry whose key names no variable is passed by, by PSPP as by ReadStat, where
+            // ReadStat can read it: PSPP writes the key STRASSENN for the short name STRASSEN of
+            // straßenname in Latin-1, and reads the variable as STRASSEN. One ReadStat cannot
+            // read is handed over as entries that name nothing.
+            if (!shortNames.Names(e.Key) && (e.Key.size() > 8 || !ReadStatTakesLongName(e.Value))) {
+                const std::size_t bytes = e.ValueAt + e.Value.size() - e.KeyAt;
+                if (bytes >= 3) out.Patches.push_back(TPatch{at + e.KeyAt, EntriesNamingNothing(bytes, nothingNamed)});
+                continue;
+            }
             longNameOf[NameKey(texts, e.Key)] = TLongNameOf{e.Value, names[i]};
             if (const std::string handed = shortNames.Handed(e.Key); handed != e.Key)
-                out.Patches.push_back(TPatch{walk.LongNames[k].At + e.KeyAt, handed});
+                out.Patches.push_back(TPatch{at + e.KeyAt, handed});
             if (!ReadStatTakesLongName(e.Value)) {
                 const std::string standIn = longNameStandIns.For(e.Value, e.Value);
                 longStandIns[e.Value] = standIn;
-                out.Patches.push_back(TPatch{walk.LongNames[k].At + e.ValueAt, standIn});
+                out.Patches.push_back(TPatch{at + e.ValueAt, standIn});
             }
         }
     }
     for (const TRecordText& record : walk.LongStrings) {
+        const std::string skeleton = texts.Skeleton(record.Text);
         for (std::size_t i = 0; i < record.Text.size();) {
-            const std::size_t end =
-                std::min(record.Text.find_first_of(std::string_view("\t\0", 2), i), record.Text.size());
-            const std::size_t eq = std::min(record.Text.find('=', i), end);
+            const std::size_t end = std::min(skeleton.find_first_of(std::string_view("\t\0", 2), i), skeleton.size());
+            const std::size_t eq = std::min(skeleton.find('=', i), end);
             const std::string key = record.Text.substr(i, eq - i);
-            if (const std::string handed = shortNames.Handed(key); handed != key)
+            // Likewise an entry whose key names no variable and is longer than ReadStat takes
+            // (STRASSENN=00256): as one that names nothing and gives the width 0.
+            if (!shortNames.Names(key) && key.size() > 8 && eq < end) {
+                const std::string nothing = nothingNamed.For(std::string(8, 'K'), "\n");
+                out.Patches.push_back(TPatch{record.At + i, nothing + "=" + std::string(end - i - 9, '0')});
+            } else if (const std::string handed = shortNames.Handed(key); handed != key) {
                 out.Patches.push_back(TPatch{record.At + i, handed});
+            }
             i = end + 1;
         }
     }
-    // ReadStat matches the records of long strings with the long name, or the short one where
-    // there is none.
-    const auto matchName = [&](const std::string& name) {
-        if (const auto standIn = longStandIns.find(name); standIn != longStandIns.end()) return standIn->second;
-        return longNameOf.count(NameKey(texts, name)) == 0 ? shortNames.Handed(name) : name;
-    };
-    for (const bool valueLabels : {true, false}) {
-        for (const TRecordText& record : valueLabels ? walk.LongValueLabels : walk.LongMissingValues) {
-            for (const auto& [at, name] : LongStringRecordNames(n, record.Text, valueLabels)) {
-                const std::string handed = matchName(name);
-                if (handed != name) out.Patches.push_back(TPatch{record.At + at, handed});
-            }
-        }
-    }
+    const TStandIns* const used[] = {&shortNames.StandIns(), &longNameStandIns, &nothingNamed};
+    for (const TStandIns* standIns : used)
+        if (!out.StandInsRanOut) out.StandInsRanOut = standIns->RanOut();
     for (const std::size_t head : heads) {
         const std::string& shortName = longStrings.Vars[head].Name;
         const auto longName = longNameOf.find(NameKey(texts, shortName));
@@ -1310,14 +1437,16 @@ TNamePatches HandOverNames(const TFileNumbers& n, TTextDecoder& texts, const TDi
 // Why the variable records of a complete dictionary cannot be read as the cases' layout; empty
 // when they can. caseSize is the header's count of value positions a case; as PSPP takes it, one
 // of 0 or less, or too large to be one, gives none (-1 is the usual "unknown"). SPSS 13 wrote a
-// wrong count into the header of a file with a very long string: we read such a file by its
-// variable records, as PSPP does. PSPP excuses every file that claims SPSS 13 so, also one that
-// lost a variable record and would be read with its values moved: we excuse the miscount only
-// where there is a very long string to have caused it.
+// wrong count into the header of a file with a very long string: it counted the string by its
+// first 255 bytes, so fewer positions than the variables take (316 for 320). We read such a file
+// by its variable records, as PSPP does. PSPP excuses every file that claims SPSS 13 so, also one
+// that lost a variable record and would be read with its values moved (its header then counts
+// more positions than the variables take): we excuse only the miscount SPSS 13 made.
 std::string VariableRecordFault(TTextDecoder& texts, const TDictionaryWalk& walk, const TLongStrings& longStrings,
                                 std::int32_t caseSize)
 {
-    const bool spss13Miscount = walk.MajorVersion == 13 && !longStrings.Heads.empty();
+    const bool spss13Miscount = walk.MajorVersion == 13 && !longStrings.Heads.empty() && caseSize > 0 &&
+                                static_cast<std::size_t>(caseSize) < walk.Variables.size();
     const bool sized = caseSize > 0 && caseSize <= std::numeric_limits<std::int32_t>::max() / 16 && !spss13Miscount;
     std::string fault = WidthFault(texts, walk.Variables);
     if (fault.empty() && sized && static_cast<std::size_t>(caseSize) != walk.Variables.size())
@@ -1328,6 +1457,85 @@ std::string VariableRecordFault(TTextDecoder& texts, const TDictionaryWalk& walk
     return fault;
 }
 
+// ---- The value labels and missing values of long strings ------------------------------------
+//
+// The records of the value labels (subtype 21) and missing values (22) of strings longer than 8
+// bytes name each variable by its name: its long name where it has one. ReadStat compares that
+// name byte for byte with the one it knows the variable by, and refuses the whole file where it
+// finds none, where PSPP looks the name up the case of letters aside and passes an entry for an
+// unknown variable by with a warning (PSPP names straßenname STRASSEN in a Latin-1 file, and its
+// records then name no variable). The parse reads these records itself and hands them to
+// ReadStat as records of a subtype it passes over.
+
+constexpr std::int32_t PassedOverSubtype = 0x4B56;
+
+// The entries of a record of the text; false where the text does not follow the layout of its
+// subtype (ReadStat refused such a record, and with it the file).
+bool ReadLongStringValues(const TFileNumbers& n, const std::string& text, bool labels,
+                          std::vector<TLongStringValues>& entries)
+{
+    std::size_t i = 0;
+    const auto int32 = [&](std::int32_t& v) {
+        if (text.size() - i < 4) return false;
+        v = n.Int32Of(reinterpret_cast<const unsigned char*>(text.data() + i));
+        i += 4;
+        return true;
+    };
+    const auto bytes = [&](std::string& into) {
+        std::int32_t length = 0;
+        if (!int32(length) || length < 0 || static_cast<std::size_t>(length) > text.size() - i) return false;
+        into = text.substr(i, static_cast<std::size_t>(length));
+        i += static_cast<std::size_t>(length);
+        return true;
+    };
+    while (i < text.size()) {
+        TLongStringValues e;
+        e.Labels = labels;
+        if (!bytes(e.Name)) return false;
+        if (labels) {
+            std::int32_t count = 0;
+            if (!int32(e.Width) || !int32(count) || count < 0) return false;
+            // Each label takes 8 bytes at the least: the text bounds the loop.
+            for (std::int32_t k = 0; k < count; ++k) {
+                std::string value, label;
+                if (!bytes(value) || !bytes(label)) return false;
+                e.Values.emplace_back(std::move(value), std::move(label));
+            }
+        } else {
+            if (i == text.size()) return false;
+            const auto count = static_cast<unsigned char>(text[i++]);
+            std::int32_t length = 0;
+            if (count < 1 || count > 3 || !int32(length) || length < 0 ||
+                static_cast<std::uint64_t>(length) * count > text.size() - i)
+                return false;
+            for (unsigned k = 0; k < count; ++k) {
+                e.Values.emplace_back(text.substr(i, static_cast<std::size_t>(length)), std::string());
+                i += static_cast<std::size_t>(length);
+            }
+        }
+        entries.push_back(std::move(e));
+    }
+    return true;
+}
+
+// Why the records cannot be read (empty when they can), their entries, and the patches that hand
+// them to ReadStat as records it passes over.
+std::string ReadLongStringRecords(const TFileNumbers& n, const TDictionaryWalk& walk,
+                                  std::vector<TLongStringValues>& entries, std::vector<TPatch>& patches)
+{
+    for (const bool labels : {true, false}) {
+        for (const TRecordText& record : labels ? walk.LongValueLabels : walk.LongMissingValues) {
+            // An empty record is read as two document records already.
+            if (record.Text.empty()) continue;
+            if (record.Unit != 1 || !ReadLongStringValues(n, record.Text, labels, entries))
+                return DamagedIntro() + "its record of the " + (labels ? "value labels" : "missing values") +
+                       " of long strings cannot be read.";
+            patches.push_back(TPatch{record.At - 12, n.Bytes32({PassedOverSubtype})});
+        }
+    }
+    return {};
+}
+
 std::string NumberText(double x)
 {
     if (std::isnan(x)) return "not a number";
@@ -1335,6 +1543,14 @@ std::string NumberText(double x)
     const auto end = std::to_chars(buf, buf + sizeof buf, x).ptr;
     return std::string(buf, end);
 }
+
+// A block of zlib-compressed cases as the index gives it: where it stands, its bytes, and the
+// bytes it unpacks to.
+struct TZlibBlock {
+    std::uint64_t At = 0;
+    std::int32_t Packed = 0;
+    std::int32_t Unpacked = 0;
+};
 
 struct THeaderCheck {
     std::int32_t Result = SPSS_OK;
@@ -1349,6 +1565,7 @@ struct THeaderCheck {
     // whether one of the names it read held a byte outside ASCII where the file names no set.
     std::vector<std::optional<std::string>> WalkNames;
     bool WalkMetUnknownBytes = false;
+    std::vector<TLongStringValues> LongStringValues;
     TFileCharset Charset;
     // The set the texts are read in; empty where the file names none that can be read.
     std::string TextCharset;
@@ -1357,6 +1574,11 @@ struct THeaderCheck {
     bool Walked = false;
     // zlib-compressed cases whose blocks hold no bytes: the file has no case.
     bool NoCaseBytes = false;
+    // Compressed cases (complete dictionaries only): whether each value position is a string's,
+    // and the zlib blocks.
+    std::int32_t Compression = 0;
+    std::vector<char> StringSlots;
+    std::vector<TZlibBlock> Blocks;
 };
 
 // Whether the bytes are one zlib stream that unpacks to nothing.
@@ -1378,11 +1600,13 @@ bool UnpacksToNothing(std::string& block)
 // nothing (a header that points at itself, an index at the end of the file whose blocks run from
 // the header to the index, one after the other, each an empty stream: PSPP writes a file without
 // cases so, which ReadStat cannot unpack), or why a block cannot be read as it says (ReadStat
-// takes a block said to unpack to nothing for one it has no memory for). An index that says
+// takes a block said to unpack to nothing for one it has no memory for, so blocks that all
+// unpack to nothing must also lie where PSPP looks for them), and the blocks. An index that says
 // anything else is left to ReadStat.
 struct TZlibIndex {
     bool Empty = false;
     std::string Fault;
+    std::vector<TZlibBlock> Blocks;
 };
 
 TZlibIndex ReadZlibIndex(const TRawFile& file, const TFileNumbers& n, std::uint64_t dataStart)
@@ -1406,25 +1630,124 @@ TZlibIndex ReadZlibIndex(const TRawFile& file, const TFileNumbers& n, std::uint6
     if (!file.Read(index + entryBytes, entries.data(), entries.size())) return z;
     std::uint64_t next = dataStart + 24;
     bool empty = true;
+    std::string gap;  // where the blocks do not follow one another up to the index
     for (std::uint64_t k = 0; k < blocks; ++k) {
         const auto* entry = reinterpret_cast<const unsigned char*>(entries.data() + k * entryBytes);
-        const std::int32_t unpacked = n.Int32Of(entry + 16), packed = n.Int32Of(entry + 20);
-        std::uint64_t at = 0;
-        std::memcpy(&at, entry + 8, sizeof at);
-        at = n.Swapped64(at);
-        empty = empty && unpacked == 0 && at == next;
-        next = at + static_cast<std::uint64_t>(std::max(packed, 0));
-        if (unpacked != 0) continue;
-        std::string block(static_cast<std::size_t>(std::clamp(packed, 0, emptyBlockBytes)), '\0');
-        if (packed >= 0 && packed <= emptyBlockBytes && file.Read(at, block.data(), block.size()) &&
-            UnpacksToNothing(block))
+        TZlibBlock block;
+        block.Unpacked = n.Int32Of(entry + 16);
+        block.Packed = n.Int32Of(entry + 20);
+        std::memcpy(&block.At, entry + 8, sizeof block.At);
+        block.At = n.Swapped64(block.At);
+        z.Blocks.push_back(block);
+        empty = empty && block.Unpacked == 0;
+        if (gap.empty() && block.At != next)
+            gap = "block " + std::to_string(k + 1) + " begins at byte " + std::to_string(block.At) +
+                  ", where the one before it ends at byte " + std::to_string(next) + ".";
+        next = block.At + static_cast<std::uint64_t>(std::max(block.Packed, 0));
+        if (block.Unpacked != 0) continue;
+        std::string bytes(static_cast<std::size_t>(std::clamp(block.Packed, 0, emptyBlockBytes)), '\0');
+        if (block.Packed >= 0 && block.Packed <= emptyBlockBytes && file.Read(block.At, bytes.data(), bytes.size()) &&
+            UnpacksToNothing(bytes))
             continue;
         z.Fault = DamagedIntro() + "the index of its compressed cases says that block " + std::to_string(k + 1) +
-                  " unpacks to nothing, but that block holds " + std::to_string(packed) + " bytes.";
+                  " unpacks to nothing, but that block holds " + std::to_string(block.Packed) + " bytes.";
         return z;
     }
-    z.Empty = empty && next == index;
+    if (gap.empty() && next != index)
+        gap = "the index begins at byte " + std::to_string(index) + ", where its blocks end at byte " +
+              std::to_string(next) + ".";
+    z.Empty = empty && gap.empty();
+    if (empty && !gap.empty()) z.Fault = DamagedIntro() + "its compressed cases are not where their index says: " + gap;
     return z;
+}
+
+// ---- System-missing in the strings of compressed cases ----------------------------------------
+//
+// Compressed cases give each value position a code: a number (1 to 251 for the number plus 100,
+// 255 for system-missing), 253 for 8 bytes that follow the block of codes, 254 for 8 blanks. A
+// number's code in a string's position is damage, and PSPP ends the string there (and warns).
+// ReadStat writes the number's 8 bytes into the string: those of a number from 1 to 251 begin
+// with a zero byte and end the string as PSPP does, but those of system-missing read as
+// "????????". The codes are watched as ReadStat reads them: in a bytecode-compressed file
+// system-missing in a string's position is read as the number 0 (8 zero bytes), so that the string
+// ends there as PSPP ends it; the codes of a zlib-compressed file only ReadStat unpacks, and such
+// a file is refused.
+class TStringSlotCodes {
+public:
+    // Whether each value position of a case is a string's.
+    explicit TStringSlotCodes(std::vector<char> stringSlots) : strings_(std::move(stringSlots)) {}
+
+    // The next bytes of the codes and the bytes they announce; with fix, each system-missing in a
+    // string's position becomes the number 0.
+    void Feed(unsigned char* bytes, std::size_t n, bool fix)
+    {
+        for (std::size_t i = 0; i < n && !ended_;) {
+            if (raw_ > 0) {
+                const std::size_t skip = static_cast<std::size_t>(std::min<std::uint64_t>(raw_, n - i));
+                raw_ -= skip;
+                i += skip;
+                continue;
+            }
+            unsigned char& code = bytes[i++];
+            if (code == 252) {
+                ended_ = true;
+                break;
+            }
+            if (code != 0) {
+                if (code == 253) {
+                    pending_ += 8;
+                } else if (code == 255 && strings_[slot_] != 0) {
+                    if (found_++ == 0) firstCase_ = case_;
+                    if (fix) code = 100;
+                }
+                if (++slot_ == strings_.size()) {
+                    slot_ = 0;
+                    ++case_;
+                }
+            }
+            if (++inBlock_ == 8) {
+                inBlock_ = 0;
+                raw_ = pending_;
+                pending_ = 0;
+            }
+        }
+    }
+    std::uint64_t Found() const { return found_; }
+    // The case of the first, counted from 1.
+    std::uint64_t FirstCase() const { return firstCase_ + 1; }
+
+private:
+    std::vector<char> strings_;
+    std::size_t slot_ = 0;
+    int inBlock_ = 0;
+    std::uint64_t raw_ = 0;
+    std::uint64_t pending_ = 0;
+    std::uint64_t case_ = 0;
+    bool ended_ = false;
+    std::uint64_t found_ = 0;
+    std::uint64_t firstCase_ = 0;
+};
+
+// The bytes a zlib block unpacks to, up to those its index gives, through the watch of the codes.
+void WatchZlibBlock(const unsigned char* packed, std::size_t bytes, std::int32_t unpacked, TStringSlotCodes& codes)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return;
+    z.next_in = const_cast<Bytef*>(packed);
+    z.avail_in = static_cast<uInt>(bytes);
+    std::uint64_t left = static_cast<std::uint64_t>(std::max(unpacked, 0));
+    unsigned char out[1 << 16];
+    while (left > 0) {
+        z.next_out = out;
+        z.avail_out = static_cast<uInt>(std::min<std::uint64_t>(sizeof out, left));
+        const uInt asked = z.avail_out;
+        const int r = inflate(&z, Z_NO_FLUSH);
+        const uInt made = asked - z.avail_out;
+        codes.Feed(out, made, false);
+        left -= made;
+        if (r != Z_OK || made == 0) break;
+    }
+    inflateEnd(&z);
 }
 
 // The compression codes a file may have: 0 or 1 (bytecode) after "$FL2", 2 (zlib) after "$FL3".
@@ -1512,10 +1835,15 @@ THeaderCheck CheckHeader(const std::string& path)
         c.Reason = VariableRecordFault(texts, walk, longStrings, caseSize);
         const std::vector<std::size_t> heads = HeadRecords(longStrings);
         c.DeclaredWidths = DeclaredWidths(longStrings, heads);
-        TNamePatches names = HandOverNames(n, texts, walk, longStrings, heads);
+        TNamePatches names = HandOverNames(texts, walk, longStrings, heads);
         c.WalkNames = std::move(names.WalkNames);
-        c.WalkMetUnknownBytes = texts.MetUnknownBytes();
         walk.Patches.insert(walk.Patches.end(), names.Patches.begin(), names.Patches.end());
+        if (c.Reason.empty() && names.StandInsRanOut)
+            c.Reason = "The file cannot be read: more of its variable names of " + std::to_string(*names.StandInsRanOut) +
+                       (*names.StandInsRanOut == 1 ? " byte" : " bytes") +
+                       " must be read under other names of that length than there are such names.";
+        if (c.Reason.empty()) c.Reason = ReadLongStringRecords(n, walk, c.LongStringValues, walk.Patches);
+        c.WalkMetUnknownBytes = texts.MetUnknownBytes();
     }
     if (!c.Reason.empty()) {
         c.Result = SPSS_FILE_DAMAGED;
@@ -1529,9 +1857,13 @@ THeaderCheck CheckHeader(const std::string& path)
     c.DataStart = walk.DataStart;
     c.CaseSlots = walk.Variables.size();
     c.Charset = std::move(walk.Charset);
+    c.Compression = compression;
+    if (walk.End == TDictionaryEnd::Complete)
+        for (const TVarRecord& v : walk.Variables) c.StringSlots.push_back(v.Width != 0 ? 1 : 0);
     if (m == "$FL3" && walk.End == TDictionaryEnd::Complete) {
-        const TZlibIndex z = ReadZlibIndex(file, n, walk.DataStart);
+        TZlibIndex z = ReadZlibIndex(file, n, walk.DataStart);
         c.NoCaseBytes = z.Empty;
+        c.Blocks = std::move(z.Blocks);
         if (!z.Fault.empty()) {
             c.Result = SPSS_FILE_DAMAGED;
             c.Reason = z.Fault;
@@ -1549,6 +1881,14 @@ struct TPatchedIo {
     std::int64_t Pos = 0;
     std::vector<TPatch> Patches;  // in the order of their offsets
     std::size_t LongestPatch = 0;
+    // The watch of the codes of compressed cases: the byte of the file it takes next (bytecode),
+    // or the zlib blocks and the one it takes next. A read that does not come where the watch
+    // expects it ends the watch.
+    std::optional<TStringSlotCodes> Codes;
+    std::uint64_t CodesAt = 0;
+    std::vector<TZlibBlock> Blocks;
+    std::size_t NextBlock = 0;
+    TReadWindow Window;
     ~TPatchedIo()
     {
         if (Fd >= 0) ::close(Fd);
@@ -1568,6 +1908,7 @@ int PatchedOpen(const char* path, void* ctx)
     if (io->Fd >= 0) ::close(io->Fd);
     io->Fd = ::open(path, O_RDONLY | O_CLOEXEC);
     io->Pos = 0;
+    io->Window = TReadWindow();
     return io->Fd;
 }
 
@@ -1595,12 +1936,39 @@ readstat_off_t PatchedSeek(readstat_off_t offset, readstat_io_flags_t whence, vo
     return io->Pos;
 }
 
+// The bytes from..to of the file, as ReadStat is about to read them, through the watch of the codes.
+void WatchCodes(TPatchedIo& io, unsigned char* bytes, std::uint64_t from, std::uint64_t to)
+{
+    if (!io.Codes) return;
+    if (io.Blocks.empty()) {
+        if (to <= io.CodesAt) return;
+        if (from > io.CodesAt) {
+            io.Codes.reset();
+            return;
+        }
+        io.Codes->Feed(bytes + (io.CodesAt - from), static_cast<std::size_t>(to - io.CodesAt), true);
+        io.CodesAt = to;
+        return;
+    }
+    // ReadStat reads each block whole, in their order, and passes those said to unpack to nothing by.
+    while (io.NextBlock < io.Blocks.size() && io.Blocks[io.NextBlock].Unpacked == 0) ++io.NextBlock;
+    if (io.NextBlock == io.Blocks.size()) return;
+    const TZlibBlock& block = io.Blocks[io.NextBlock];
+    if (from != block.At) return;
+    if (to - from != static_cast<std::uint64_t>(std::max(block.Packed, 0))) {
+        io.Codes.reset();
+        return;
+    }
+    WatchZlibBlock(bytes, static_cast<std::size_t>(to - from), block.Unpacked, *io.Codes);
+    ++io.NextBlock;
+}
+
 ssize_t PatchedRead(void* buf, size_t nbyte, void* ctx)
 {
     auto* io = static_cast<TPatchedIo*>(ctx);
     auto* out = static_cast<unsigned char*>(buf);
     const auto from = static_cast<std::uint64_t>(io->Pos);
-    const ssize_t got = ReadAt(io->Fd, out, nbyte, from);
+    const ssize_t got = io->Window.Read(io->Fd, out, nbyte, from);
     if (got < 0) return -1;
     const auto to = from + static_cast<std::uint64_t>(got);
     const std::uint64_t earliest = from - std::min<std::uint64_t>(from, io->LongestPatch);
@@ -1613,6 +1981,7 @@ ssize_t PatchedRead(void* buf, size_t nbyte, void* ctx)
         }
     }
     io->Pos += got;
+    WatchCodes(*io, out, from, to);
     return got;
 }
 
@@ -1772,7 +2141,8 @@ struct TParserFree {
     void operator()(readstat_parser_t* p) const { readstat_parser_free(p); }
 };
 
-// The parser with our handlers, reading through the patches when there are any; without a value
+// The parser with our handlers, reading through our hands (the patches, the watch of the codes of
+// compressed cases, a window of the file's bytes); without a value
 // handler where the file holds no case bytes, so that ReadStat does not try to read them. ReadStat
 // converts no text: it hands each over as the file holds it. It is given a name for the file's
 // set all the same, or it would refuse a character code it has no name for; not "UTF-8", for
@@ -1780,7 +2150,7 @@ struct TParserFree {
 // reads it (and it wrote before its buffer when a long string began with zero bytes).
 bool SetUpParser(readstat_parser_t* parser, TPatchedIo& io, bool readCases)
 {
-    if (!io.Patches.empty() && !UsePatchedIo(parser, io)) return false;
+    if (!UsePatchedIo(parser, io)) return false;
     if (readstat_set_file_character_encoding(parser, "raw bytes") != READSTAT_OK ||
         readstat_set_handler_character_encoding(parser, nullptr) != READSTAT_OK)
         return false;
@@ -1813,6 +2183,11 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
     std::unique_ptr<readstat_parser_t, TParserFree> parser(readstat_parser_init());
     TPatchedIo io;
     io.Use(header.Patches);
+    if (header.Compression != 0 && !header.StringSlots.empty()) {
+        io.Codes.emplace(header.StringSlots);
+        io.CodesAt = header.DataStart;
+        io.Blocks = header.Blocks;
+    }
     if (!parser || !SetUpParser(parser.get(), io, !header.NoCaseBytes)) {
         reason = TooMuchMemory;
         return SPSS_NO_MEMORY;
@@ -1825,6 +2200,7 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
     st.DictionaryOnly = maxCases == DictionaryOnly;
     st.DeclaredWidths = header.DeclaredWidths;
     st.WalkNames = header.WalkNames;
+    st.LongStringValues = header.LongStringValues;
     const readstat_error_t e = readstat_parse_sav(parser.get(), path.c_str(), &st);
     constexpr const char* TooManyCases = "The file holds more cases than can be counted (more than 2147483647).";
     // What ReadStat read of a dictionary our walk could not follow is not to be trusted (a
@@ -1837,6 +2213,11 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
     }
     if (readWell && (texts.MetUnknownBytes() || header.WalkMetUnknownBytes)) {
         reason = UnreadableCharset(header.Charset);
+        return SPSS_FILE_DAMAGED;
+    }
+    if (readWell && !io.Blocks.empty() && io.Codes && io.Codes->Found() > 0) {
+        reason = DamagedIntro() + "in its compressed cases, case " + std::to_string(io.Codes->FirstCase()) +
+                 " holds system-missing where a string's value stands.";
         return SPSS_FILE_DAMAGED;
     }
     if (st.StoppedAtCases && !st.Broken) {

@@ -4,7 +4,8 @@
 // and run, for instance in the sanitizer build,
 //   build/sanitize/data/kv_sav_campaign [first seed] [number of seeds] [mutants per source]
 // (defaults 1, 20, 2000). PSPP must be on the PATH: it writes the sources. Every fault found is
-// printed with its seed, source and mutant; the exit code is 1 when there was any.
+// printed with its seed, source and mutant (a sanitizer report of the reader counts as one); the
+// exit code is 1 when there was any.
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +15,9 @@
 int main(int argc, char** argv)
 {
     using namespace kv::spsstest;
+    // A sanitizer report of a reader (of the sanitizer build) is a fault, also where the reader
+    // goes on after it.
+    SendReaderReportsToFolder();
     kv::spssSetReaderPath(KV_SAV_READER_PATH);
     const std::uint64_t firstSeed = CommandNumber(argc, argv, 1, 1);
     const std::uint64_t seeds = CommandNumber(argc, argv, 2, 20);

@@ -301,6 +301,7 @@ std::string Difference(const TComponentRead& ours, const TPsppCases& pspp, int& 
 
 int main(int argc, char** argv)
 {
+    SendReaderReportsToFolder();
     kv::spssSetReaderPath(KV_SAV_READER_PATH);
     const std::uint64_t seed = CommandNumber(argc, argv, 1, 1);
     const auto count = static_cast<int>(CommandNumber(argc, argv, 2, 3000));
@@ -376,6 +377,7 @@ int main(int argc, char** argv)
                     ++tally["read with differences"];
                 }
             }
+            if (!ours.ReaderReports.empty()) fault += " a sanitizer report of the reader: " + ours.ReaderReports;
             if (fault.empty()) continue;
             ++differences;
             std::printf("%s (%s): %s\n", m.Source.c_str(), m.What.c_str(), fault.c_str());

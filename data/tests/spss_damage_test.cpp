@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "SPSSData.h"
@@ -22,6 +24,7 @@
 #include "spss_calendar.h"
 #include "spss_mutation.h"
 #include "spss_reader.h"
+#include "spss_shapes.h"
 #include "spss_test_support.h"
 #include "spss_text.h"
 #include "spssio.h"
@@ -683,13 +686,28 @@ TEST(SpssCaseLayouts, EachIsRefusedWithItsReasonOrReadAsPsppReadsIt)
 
 // ---- Valid files that ReadStat alone does not read ------------------------------------------
 
-// The files PSPP writes once for every test of this section (per process).
-const spsstest::TPsppCornerFiles& CornerFiles()
+// The files PSPP writes once for every test of this section (per process), in one run: the corner
+// files and the files of the dictionary shapes.
+struct TCornerRun {
+    std::vector<spsstest::TShapeFile> Shapes;
+    spsstest::TPsppCornerFiles Files;
+};
+
+const TCornerRun& CornerRun()
 {
     static const TempDir dir;
-    static const spsstest::TPsppCornerFiles files = spsstest::WritePsppCornerFiles(dir);
-    return files;
+    static const TCornerRun run = [] {
+        TCornerRun r;
+        r.Shapes = spsstest::ShapeTestFiles(dir);
+        std::string shapes;
+        for (const spsstest::TShapeFile& f : r.Shapes) shapes += spsstest::ShapeSyntax(f);
+        r.Files = spsstest::WritePsppCornerFiles(dir, shapes);
+        return r;
+    }();
+    return run;
 }
+
+const spsstest::TPsppCornerFiles& CornerFiles() { return CornerRun().Files; }
 
 // Whether the quick open of a listing takes the file as the whole read does.
 bool QuickOpenReads(const std::string& path)
@@ -792,9 +810,10 @@ TEST(SpssCornerFiles, ACreationStampOfAnyFormIsNoReasonToRefuse)
     }
 }
 
-// SPSS 13 counted a very long string by its first 255 bytes in the header's case size; PSPP
-// takes the variable records of such a file, and so do we. A file of another version whose header
-// disagrees with its variables is still refused: its dictionary may have ended early.
+// SPSS 13 counted a very long string by its first 255 bytes in the header's case size, so fewer
+// positions than its variables take; PSPP takes the variable records of such a file, and so do
+// we. A header that counts more (a variable record lost), or one of another version that disagrees
+// with its variables, is still refused: the values would be read out of place.
 TEST(SpssCornerFiles, SpssThirteensCaseSizeIsNoReasonToRefuse)
 {
     KV_REQUIRE_PSPP();
@@ -806,8 +825,8 @@ TEST(SpssCornerFiles, SpssThirteensCaseSizeIsNoReasonToRefuse)
         bool Read;
     };
     // The variables take 43 value positions: 4 numbers, 32 + 6 for the string of 300, 1 number.
-    const TCase cases[] = {{13, 37, true}, {13, 44, true}, {13, 43, true}, {12, 37, false},
-                           {14, 37, false}, {1, 44, false}};
+    const TCase cases[] = {{13, 37, true}, {13, 42, true},  {13, 43, true}, {13, 44, false},
+                           {12, 37, false}, {14, 37, false}, {1, 44, false}};
     std::vector<std::string> paths;
     for (const TCase& c : cases) {
         paths.push_back(dir.File("v" + std::to_string(c.Major) + "_" + std::to_string(c.CaseSize) + ".sav"));
@@ -1004,19 +1023,85 @@ void AddReadingOfTexts(const spsstest::TPsppCornerFiles& files, std::vector<TPsp
                               {"s", "n"}));
     rows.push_back(ReadAsPspp("a string with a zero byte inside, in UTF-8",
                               WithBytesReplaced(ascii, "first text", std::string("fir\0t text", 10)), "Item label"));
+    // PSPP writes the short name STRASSEN and the key STRASSENN, which names no variable: PSPP
+    // passes the key by and reads the variable as STRASSEN.
+    rows.push_back(ReadAsPspp("straßenname in Latin-1, its key in the long-name record naming no variable",
+                              spsstest::ReadBytes(files.Eszett), "", {"STRASSEN", "x"}));
+    // A number's code in a string's value position: PSPP ends the string there.
+    const std::string blank = spsstest::ReadBytes(files.BlankInside);
+    const std::size_t codes = spsstest::LayoutOf(blank).DataStart;
+    ASSERT_EQ(blank.substr(codes, 4), "\x65\xFD\xFE\xFD");  // n = 1; s: "a", blanks, "b"
+    for (const int code : {101, 1, 255}) {
+        std::string numbered = blank;
+        numbered[codes + 2] = static_cast<char>(code);
+        rows.push_back(ReadAsPspp("the number's code " + std::to_string(code) + " in a string's blank value position",
+                                  numbered, "", {"n", "s"}));
+    }
+}
+
+// The bytes of a zlib-compressed file whose cases, unpacked, the function changes: packed anew
+// into one block, with the index written anew.
+std::string WithZlibCasesChanged(const std::string& bytes, void (*change)(std::string& unpacked))
+{
+    const std::size_t data = spsstest::LayoutOf(bytes).DataStart;
+    const auto index = static_cast<std::size_t>(Int64At(bytes, data + 8));
+    const auto blocks = static_cast<std::size_t>((Int64At(bytes, data + 16) - 24) / 24);
+    std::string unpacked;
+    for (std::size_t k = 0; k < blocks; ++k) {
+        const std::size_t entry = index + 24 + 24 * k;
+        const auto at = static_cast<std::size_t>(Int64At(bytes, entry + 8));
+        std::int32_t size = 0, packed = 0;
+        std::memcpy(&size, bytes.data() + entry + 16, 4);
+        std::memcpy(&packed, bytes.data() + entry + 20, 4);
+        std::string block(static_cast<std::size_t>(size), '\0');
+        uLongf got = block.size();
+        EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(block.data()), &got,
+                             reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uLong>(packed)),
+                  Z_OK);
+        unpacked += block;
+    }
+    change(unpacked);
+    std::string packed(compressBound(unpacked.size()), '\0');
+    uLongf packedSize = packed.size();
+    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                       reinterpret_cast<const Bytef*>(unpacked.data()), unpacked.size()),
+              Z_OK);
+    packed.resize(packedSize);
+    const auto put64 = [](std::string& b, std::int64_t v) { b.append(reinterpret_cast<const char*>(&v), 8); };
+    const auto put32 = [](std::string& b, std::int32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+    std::string out = bytes.substr(0, data);
+    const auto newIndex = static_cast<std::int64_t>(data + 24 + packed.size());
+    put64(out, static_cast<std::int64_t>(data));
+    put64(out, newIndex);
+    put64(out, 48);
+    out += packed;
+    out += bytes.substr(index, 24);  // bias, zero, block size
+    out.replace(out.size() - 4, 4, std::string("\x01\x00\x00\x00", 4));
+    put64(out, Int64At(bytes, index + 24));
+    put64(out, static_cast<std::int64_t>(data + 24));
+    put32(out, static_cast<std::int32_t>(unpacked.size()));
+    put32(out, static_cast<std::int32_t>(packed.size()));
+    return out;
 }
 
 // Damaged files, and reasons.
 void AddReadingOfDamage(const spsstest::TPsppCornerFiles& files, std::vector<TPsppReadingRow>& rows)
 {
-    // SPSS 13 without a very long string, one variable record lost (with the record of display
-    // widths that counts it).
-    std::string lost = WithoutRecord(spsstest::ReadBytes(files.FiveNumbers), 11, 4);
-    lost.erase(VariableRecordOf(lost, "C"), 32);
-    rows.push_back(Refused("SPSS 13 without a very long string, a variable record lost",
-                           spsstest::WithVersionAndCaseSize(lost, 13, 5),
-                           "The file is damaged: its header gives each case 5 value positions, but its variables take 4, "
-                           "so its values would be read out of place."));
+    // SPSS 13, one variable record lost (with the record of display widths that counts it): the
+    // header counts more positions than the variables take, which is no miscount of SPSS 13, with a
+    // very long string or without.
+    const std::tuple<std::string, const char*, int> lostRecords[] = {{files.FiveNumbers, "C", 5},
+                                                                     {files.LongString, "I3", 43}};
+    for (const auto& [file, name, caseSize] : lostRecords) {
+        std::string lost = WithoutRecord(spsstest::ReadBytes(file), 11, 4);
+        lost.erase(VariableRecordOf(lost, name), 32);
+        rows.push_back(Refused(std::string("SPSS 13 ") + (caseSize == 5 ? "without" : "with") +
+                                   " a very long string, a variable record lost",
+                               spsstest::WithVersionAndCaseSize(lost, 13, caseSize),
+                               "The file is damaged: its header gives each case " + std::to_string(caseSize) +
+                                   " value positions, but its variables take " + std::to_string(caseSize - 1) +
+                                   ", so its values would be read out of place."));
+    }
     const std::string zlib = spsstest::ReadBytes(files.AsciiZlib);
     const spsstest::TSavLayout z = spsstest::LayoutOf(zlib);
     ASSERT_TRUE(z.Ok);
@@ -1055,12 +1140,72 @@ void AddReadingOfDamage(const spsstest::TPsppCornerFiles& files, std::vector<TPs
                               WithBytesReplaced(spsstest::ReadBytes(files.LongString), "LONG    ",
                                                 std::string("LONG \0XY", 8)),
                               "", {"i1", "i2", "i3", "i4", "long", "i5"}));
+    // An empty stream, then a gap before the index: PSPP names where the index stands.
+    std::string gap = spsstest::ReadBytes(files.ZlibEmpty);
+    const std::size_t zlibData = spsstest::LayoutOf(gap).DataStart;
+    const std::int64_t gapIndex = Int64At(gap, zlibData + 8);
+    gap.insert(static_cast<std::size_t>(gapIndex), 8, '\0');
+    const std::int64_t movedIndex = gapIndex + 8;
+    std::memcpy(gap.data() + zlibData + 8, &movedIndex, 8);
+    rows.push_back(Refused("a zlib file whose empty block is followed by a gap before the index", gap,
+                           "The file is damaged: its compressed cases are not where their index says: the index "
+                           "begins at byte " + std::to_string(movedIndex) + ", where its blocks end at byte " +
+                               std::to_string(gapIndex) + "."));
+    // The same in zlib-compressed cases: a number from 1 to 251 reads as PSPP reads it,
+    // system-missing is refused.
+    const std::string blankZlib = spsstest::ReadBytes(files.BlankInsideZlib);
+    rows.push_back(ReadAsPspp("the number's code 101 in a string of zlib-compressed cases",
+                              WithZlibCasesChanged(blankZlib, [](std::string& unpacked) { unpacked[2] = 101; }), "",
+                              {"n", "s"}));
+    rows.push_back(Refused("system-missing in a string of zlib-compressed cases",
+                           WithZlibCasesChanged(blankZlib, [](std::string& unpacked) { unpacked[2] = '\xFF'; }),
+                           "The file is damaged: in its compressed cases, case 1 holds system-missing where a "
+                           "string's value stands."));
+    // 155 names of one byte, without a long-name record: the 154 that ReadStat takes (@, A to Z,
+    // 0x80 to 0xFE) and 0xFF, which it does not; every stand-in of one byte is a name of the file.
+    std::string oneByte = WithoutRecord(spsstest::ReadBytes(files.ManyNames), 13, 1);
+    std::string names = "@ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int b = 0x80; b <= 0xFF; ++b) names += static_cast<char>(b);
+    std::vector<std::size_t> records;
+    for (std::size_t i = 0; i < names.size(); ++i) records.push_back(VariableRecordOf(oneByte, "V" + std::to_string(i + 1)));
+    for (std::size_t i = 0; i < names.size(); ++i) oneByte.replace(records[i] + 24, 8, names[i] + std::string(7, ' '));
+    rows.push_back(Refused("more names of one byte that need a stand-in than there are stand-ins", oneByte,
+                           "The file cannot be read: more of its variable names of 1 byte must be read under other "
+                           "names of that length than there are such names."));
+    // A width near 2^31 in the first record of a very long string.
+    std::string huge = spsstest::ReadBytes(files.LongString);
+    spsstest::PutInt32(huge, VariableRecordOf(huge, "LONG") + 4, 2147483646);
+    rows.push_back(Refused("a very long string whose first record gives the width 2147483646", huge,
+                           "The file is damaged: its variable record no. 5 gives the width 2147483646, which no "
+                           "variable has."));
+    // The record of long strings' value labels with more labels than it holds.
+    std::string labels = spsstest::ReadBytes(files.LongStringLabels);
+    const std::size_t labelRecord = spsstest::ExtensionRecordAt(labels, 21, 1);
+    ASSERT_NE(labelRecord, std::string::npos);
+    spsstest::PutInt32(labels, labelRecord + 16 + 4 + 1 + 4, 1000);
+    rows.push_back(Refused("a record of long strings' value labels that counts more labels than it holds", labels,
+                           "The file is damaged: its record of the value labels of long strings cannot be read."));
     for (const std::int32_t width : {1, 2}) {
         std::string narrow = spsstest::ReadBytes(files.Ascii);
         spsstest::PutInt32(narrow, VariableRecordOf(narrow, "CODE") + 4, width);
         rows.push_back(ReadAsPspp("a string of width " + std::to_string(width) + ", its format A3 and a missing value",
                                   narrow));
     }
+}
+
+// A dictionary of more than a million records, as PSPP writes it: an id and 241 strings of 32767
+// bytes. It takes 34 MB, and so a run of PSPP of its own, once per process, for the one test that
+// reads it.
+const std::string& ManyRecordsFile()
+{
+    static const TempDir dir;
+    static const std::string path = [] {
+        const std::string sav = dir.File("many_records.sav");
+        spsstest::RunPsppSyntax(dir, "SET LOCALE='UTF-8'.\nDATA LIST LIST /id (F2.0).\nBEGIN DATA\n1\n2\nEND DATA.\n"
+                                     "STRING t1 TO t241 (A32767).\nSAVE OUTFILE='" + sav + "' /COMPRESSED.\n");
+        return sav;
+    }();
+    return path;
 }
 
 // Valid files that were refused or read wrong, and damaged ones that were read with values moved,
@@ -1074,6 +1219,7 @@ TEST(SpssCornerFiles, ValidFilesReadAsPsppReadsThemAndDamagedOnesAreRefusedWithT
     std::vector<TPsppReadingRow> rows;
     ASSERT_NO_FATAL_FAILURE(AddReadingOfTexts(files, rows));
     ASSERT_NO_FATAL_FAILURE(AddReadingOfDamage(files, rows));
+    rows.push_back(ReadAsPspp("a dictionary of more than a million records", spsstest::ReadBytes(ManyRecordsFile())));
     TempDir dir;
     std::vector<std::string> paths, asked;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -1106,6 +1252,36 @@ TEST(SpssCornerFiles, ValidFilesReadAsPsppReadsThemAndDamagedOnesAreRefusedWithT
         EXPECT_FALSE(QuickOpenReads(paths[i]));
     }
     EXPECT_EQ(spssOpenFileCount(), 0);
+}
+
+// ---- The shapes of a dictionary ---------------------------------------------------------------
+
+// Every shape a survey's dictionary takes is read as PSPP reads it, by names, variable labels,
+// values, value labels and missing values: names of up to 8 bytes, of 9 to 64 and of several bytes
+// a character (ISO-2022-JP writes "=" inside 女, and PSPP writes the key STRASSENN for straßenname
+// in windows-1252), numbers and strings of 1 to 8, 9 to 255 and more bytes, without and with value
+// labels and missing values (whose records name a long string by its long name), each as the
+// whole read and the quick open of a listing take it.
+TEST(SpssDictionaryShapes, EveryShapeReadsAsPsppReadsIt)
+{
+    KV_REQUIRE_PSPP();
+    const std::vector<spsstest::TShapeFile>& shapes = CornerRun().Shapes;
+    ASSERT_EQ(shapes.size(), 28u);
+    std::vector<std::string> paths;
+    for (const spsstest::TShapeFile& f : shapes) paths.push_back(f.Path);
+    TempDir dir;
+    const std::vector<spsstest::TShapeReading> pspp = spsstest::PsppShapeReadings(dir, paths);
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE(shapes[i].Row);
+        ASSERT_TRUE(pspp[i].Read);
+        ASSERT_EQ(pspp[i].Cases.size(), 3u);
+        EXPECT_EQ(spsstest::ShapeDifference(spsstest::OurShapeReading(paths[i]), pspp[i]), "");
+        EXPECT_TRUE(QuickOpenReads(paths[i]));
+        // The labels and missing values written are there to be compared: PSPP reads those of the
+        // number at the least (it passes by those whose records name a variable it renamed).
+        EXPECT_EQ(!pspp[i].ValueLabels.empty(), shapes[i].Labels);
+        EXPECT_EQ(pspp[i].Missing.at(0) != "", shapes[i].Missing);
+    }
 }
 
 // ---- Messages --------------------------------------------------------------------------------

@@ -548,6 +548,7 @@ TCampaignResult RunMutationCampaign(const std::vector<TMutationSource>& sources,
             std::vector<std::string> faults = CheckMutantRead(source, m, read);
             if (seconds > hangSeconds) faults.push_back("a hang of " + std::to_string(seconds) + " s");
             if (spssOpenFileCount() != 0) faults.push_back("a file left open");
+            if (!read.ReaderReports.empty()) faults.push_back("a sanitizer report of the reader: " + read.ReaderReports);
             for (const std::string& f : faults)
                 result.Faults.push_back("seed " + std::to_string(seed) + ", " + source.Name + ", mutant " +
                                         std::to_string(k) + " (" + m.What + "): " + f);

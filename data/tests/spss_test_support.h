@@ -68,6 +68,55 @@ inline constexpr const char* NotASavText = "SPSS File Mode Error: File is not a 
 inline constexpr const char* ReadErrorText = "SPSS File Mode Error: Error reading file";
 inline constexpr const char* DamagedText = "SPSS File Mode Error: The file is damaged or unreadable";
 
+// A fresh folder that is removed with everything in it at the end of the test, and whole-file
+// reading: the helpers of the file tests serve here too.
+using TempDir = filetest::TempFolder;
+using filetest::ReadBytes;
+
+// ---- Sanitizer reports of the reader program ----
+//
+// The sanitizer build gives the reader program UndefinedBehaviorSanitizer, which goes on after a
+// report: its reports go into files of a folder of this process (one per reader process), so that
+// a read after which one appeared is a fault, whatever the reader answered.
+
+inline const TempDir& ReaderReportFolder()
+{
+    static const TempDir folder;
+    return folder;
+}
+
+// Sends the reports of the readers started from now on into the folder; before the layer starts
+// its reader service.
+inline void SendReaderReportsToFolder()
+{
+    const char* const given = std::getenv("UBSAN_OPTIONS");
+    std::string options = given != nullptr ? given : "";
+    options += (options.empty() ? "" : ":") + std::string("log_path=") + ReaderReportFolder().File("reader");
+    ::setenv("UBSAN_OPTIONS", options.c_str(), 1);
+}
+
+// The reports that came since the last call, taken out of the folder.
+inline std::string TakeReaderReports()
+{
+    std::string reports;
+    for (const std::string& name : ReaderReportFolder().Entries()) {
+        const std::string path = ReaderReportFolder().File(name);
+        reports += ReadBytes(path);
+        std::error_code ec;
+        fs::remove(path, ec);
+    }
+    return reports;
+}
+
+// A report that came with the read of a file fails the test that read it.
+inline std::string CheckReaderReports(const std::string& path)
+{
+    std::string reports = TakeReaderReports();
+    if (!reports.empty() && ::testing::UnitTest::GetInstance()->current_test_info() != nullptr)
+        ADD_FAILURE() << "the reader reported, reading " << path << ":\n" << reports;
+    return reports;
+}
+
 // What the component made of a file read the way the loader reads it (the dictionary, then the
 // cases one after the other up to those the layer keeps), or its refusal.
 struct TComponentRead {
@@ -82,6 +131,7 @@ struct TComponentRead {
     std::vector<std::vector<std::string>> Texts;  // ValueString
     std::vector<std::vector<double>> Dates;       // DateValue
     std::string RenameNote;
+    std::string ReaderReports;  // the sanitizer's, where the reader reported
     friend bool operator==(const TComponentRead&, const TComponentRead&) = default;
 };
 
@@ -129,6 +179,7 @@ inline TComponentRead ReadThroughComponent(const std::string& path, TSPSSDataFil
     } catch (const EspssFileExistError& e) {
         refused(e);
     }
+    r.ReaderReports = CheckReaderReports(path);
     return r;
 }
 
@@ -182,10 +233,6 @@ inline void AwaitLaterChangeTime(const std::string& path)
     ASSERT_TRUE(later(stamped)) << path;
 }
 
-// A fresh folder that is removed with everything in it at the end of the test, and whole-file
-// reading: the helpers of the file tests serve here too.
-using TempDir = filetest::TempFolder;
-using filetest::ReadBytes;
 
 // Writes a 32-bit value into the bytes at the offset, where they hold it.
 inline void PutInt32(std::string& b, std::size_t at, std::int32_t v)
@@ -377,7 +424,14 @@ struct TNamesFile {
 //   item ("label#"), a document ("note#") and the file label ("file#");
 // - texts in Mac Roman (character code 10000);
 // - s (A10) holding "ääää" (8 bytes of UTF-8) and n (F1.0), uncompressed;
-// - a b c d e (F2.0), two cases, uncompressed.
+// - a b c d e (F2.0), two cases, uncompressed;
+// - names whose characters ISO-2022-JP writes with "=" (女性 場所 書名 年齢), and straßenname in
+//   Latin-1, whose short name PSPP writes as STRASSEN and its key in the long-name record as
+//   STRASSENN;
+// - n (F1.0) and s (A24) holding "a", 15 blanks and "b" (its second value position blank),
+//   bytecode- and zlib-compressed;
+// - V1 to V155 (F1.0), uncompressed, whose names can be made one byte each;
+// and whatever further syntax is given, in the same run.
 struct TPsppCornerFiles {
     std::vector<TCharsetFile> Charsets;
     std::string LongString;  // i1..i4, long (A300), i5: two cases
@@ -393,9 +447,13 @@ struct TPsppCornerFiles {
     TCharsetFile MacRoman;
     std::string Umlauts;
     std::string FiveNumbers;
+    std::string Eszett;
+    std::string BlankInside;
+    std::string BlankInsideZlib;
+    std::string ManyNames;
 };
 
-inline TPsppCornerFiles WritePsppCornerFiles(const TempDir& dir)
+inline TPsppCornerFiles WritePsppCornerFiles(const TempDir& dir, const std::string& more = {})
 {
     TPsppCornerFiles f;
     f.Charsets = {
@@ -427,6 +485,7 @@ inline TPsppCornerFiles WritePsppCornerFiles(const TempDir& dir)
         {"BIG5", dir.File("big5_alike.sav"), {"乙乙乙乙甲", "兀乙乙乙丙"}},
         {"SHIFT_JIS", dir.File("sjis_names.sav"), {"日本", "能", "表示"}},
         {"CP932", dir.File("cp932_names.sav"), {"ー", "タ", "マ", "ミ", "ソ"}},
+        {"ISO-2022-JP", dir.File("iso2022jp_names.sav"), {"女性", "場所", "書名", "年齢"}},
     };
     for (const TNamesFile& n : f.Names) {
         std::string names, first, second;
@@ -467,7 +526,20 @@ inline TPsppCornerFiles WritePsppCornerFiles(const TempDir& dir)
     syntax += "SET LOCALE='UTF-8'.\nDATA LIST LIST /s (A10) n (F1.0).\nBEGIN DATA\n'ääää' 1\nb 2\nEND DATA.\nSAVE OUTFILE='" +
               f.Umlauts + "' /UNCOMPRESSED.\nDATA LIST LIST /a b c d e (F2.0).\nBEGIN DATA\n1 2 3 4 5\n11 12 13 14 15\n"
               "END DATA.\nSAVE OUTFILE='" + f.FiveNumbers + "' /UNCOMPRESSED.\n";
-    RunPsppSyntax(dir, syntax);
+    f.Eszett = dir.File("eszett.sav");
+    syntax += "SET LOCALE='ISO-8859-1'.\nDATA LIST LIST /straßenname (F2.0) x (F1.0).\nBEGIN DATA\n1 2\n3 4\nEND DATA.\n"
+              "SAVE OUTFILE='" + f.Eszett + "'.\n";
+    f.BlankInside = dir.File("blank_inside.sav");
+    f.BlankInsideZlib = dir.File("blank_inside_zlib.sav");
+    syntax += "SET LOCALE='UTF-8'.\nDATA LIST LIST /n (F1.0) s (A24).\nBEGIN DATA\n1 'a               b'\n2 c\n"
+              "END DATA.\nSAVE OUTFILE='" + f.BlankInside + "' /COMPRESSED.\nSAVE OUTFILE='" + f.BlankInsideZlib +
+              "' /ZCOMPRESSED.\n";
+    f.ManyNames = dir.File("many_names.sav");
+    std::string values;
+    for (int i = 0; i < 155; ++i) values += i % 2 == 0 ? "1 " : "0 ";
+    syntax += "DATA LIST LIST /V1 TO V155 (F1.0).\nBEGIN DATA\n" + values + "\nEND DATA.\nSAVE OUTFILE='" + f.ManyNames +
+              "' /UNCOMPRESSED.\n";
+    RunPsppSyntax(dir, syntax + more);
     return f;
 }
 
