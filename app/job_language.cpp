@@ -274,7 +274,8 @@ TLineEnd TJob::DoLine(TJobLine& line)
     if (TLineEnd e = ClassEstimation(line); e != TLineEnd::Go) return e;
 
     if (const std::size_t p = line.Find(" boot="); p != std::string::npos) {
-        // The box takes the six characters unconverted: a longer number would run with its first six.
+        // The box takes the six characters unconverted: a longer number would run with its first six,
+        // and the run would refuse a decimal part only with a message box of its own.
         const std::string samples = line.Value(p, " boot=", 0, 6);
         if (!FitsField(samples, 6))
             return LineError(line, line.Text + " Invalid value for number of bootstrap samples: " + samples);
