@@ -51,11 +51,35 @@ bool Valid(std::int32_t n) { return n != MissingInt; }
 constexpr std::string_view Digits = "0123456789";
 constexpr std::string_view CellChars = "0123456789.-";
 
-// A field's value as a number: the missing marker when it does not fit the field's width, so that
-// a longer number is refused as an invalid one instead of being read cut.
+// A point with digits on both sides continues the number it stands in: 10.5 is one number, whose
+// decimal part no whole-number field may drop.
+bool DecimalPoint(const std::string& text, std::size_t i)
+{
+    return text[i] == '.' && i > 0 && i + 1 < text.size() && IsDigit(text[i - 1]) && IsDigit(text[i + 1]);
+}
+
+// Whether the character at i belongs to the number around it: one of numberChars, or a decimal
+// point.
+bool OfNumber(const std::string& text, std::size_t i, std::string_view numberChars)
+{
+    return numberChars.find(text[i]) != std::string_view::npos || DecimalPoint(text, i);
+}
+
+// Whether a value read from a whole-number field is one: no longer than the field's width (a
+// longer number was cut by it) and without a decimal part.
+bool FitsField(const std::string& value, std::size_t width)
+{
+    if (value.size() > width) return false;
+    for (std::size_t i = 0; i < value.size(); ++i)
+        if (DecimalPoint(value, i)) return false;
+    return true;
+}
+
+// A field's value as a number: the missing marker when it does not fit the field, so that a longer
+// number or one with a decimal part is refused as an invalid one instead of being read cut.
 std::int32_t FieldNumber(const std::string& value, std::size_t width)
 {
-    return value.size() > width ? MissingInt : ParseInt(value);
+    return FitsField(value, width) ? ParseInt(value) : MissingInt;
 }
 
 // The name of a list entry: its text before the first blank, lower-cased; a text variable's
@@ -111,17 +135,17 @@ public:
     bool Has(const std::string& keyword) const { return Find(keyword) != std::string::npos; }
     // The width characters that begin skip characters after the keyword found at pos (fewer at
     // the line's end), and the characters of their number that run on past them: a field that
-    // ends in one of numberChars is followed by those that come right after it. A value longer
-    // than its width is therefore one that does not fit its field.
+    // ends in one of numberChars or a decimal point is followed by those and the decimal points
+    // that come right after it. A value longer than its width is therefore one that does not fit
+    // its field.
     std::string Value(std::size_t pos, const std::string& keyword, std::size_t skip, std::size_t width,
                       std::string_view numberChars = Digits) const
     {
         const std::size_t at = pos + TrimBlanks(keyword).size() + skip;
         if (at >= Text.size()) return std::string();
         std::size_t end = std::min(at + width, Text.size());
-        const auto ofNumber = [&](std::size_t i) { return numberChars.find(Text[i]) != std::string_view::npos; };
-        if (end - at == width && width > 0 && ofNumber(end - 1))
-            while (end < Text.size() && ofNumber(end)) ++end;
+        if (end - at == width && width > 0 && OfNumber(Text, end - 1, numberChars))
+            while (end < Text.size() && OfNumber(Text, end, numberChars)) ++end;
         return Text.substr(at, end - at);
     }
     std::int32_t Number32(std::size_t pos, const std::string& keyword, std::size_t skip, std::size_t width) const
@@ -250,9 +274,10 @@ TLineEnd TJob::DoLine(TJobLine& line)
     if (TLineEnd e = ClassEstimation(line); e != TLineEnd::Go) return e;
 
     if (const std::size_t p = line.Find(" boot="); p != std::string::npos) {
-        // The box takes the six characters unconverted: a longer number would run with its first six.
+        // The box takes the six characters unconverted: a longer number would run with its first six,
+        // and the run would refuse a decimal part only with a message box of its own.
         const std::string samples = line.Value(p, " boot=", 0, 6);
-        if (samples.size() > 6)
+        if (!FitsField(samples, 6))
             return LineError(line, line.Text + " Invalid value for number of bootstrap samples: " + samples);
         host_.SetChecked("opt_do_boot", true);
         host_.SetText("opt_boot_m", samples);
@@ -520,9 +545,9 @@ void TJob::AbilityShape(const TJobLine& line, std::size_t at)
             SyntaxError(line, "reading distribution parameter 1.", false);
     }
     if (const std::size_t close = line.Text.find(')', at); close != std::string::npos) {
-        // The field ends at ")": a number that does not fit it runs on to the left, over its digits
-        // and its sign.
-        const auto digit = [&line](std::size_t i) { return Digits.find(line.Text[i]) != std::string_view::npos; };
+        // The field ends at ")": a number that does not fit it runs on to the left, over its digits,
+        // its decimal point and its sign.
+        const auto digit = [&line](std::size_t i) { return OfNumber(line.Text, i, Digits); };
         const std::size_t field = close >= 2 ? close - 2 : 0;
         std::size_t from = field;
         if (close - field == 2 && digit(field)) {

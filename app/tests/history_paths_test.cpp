@@ -1,12 +1,16 @@
-// The file history holds every file opened or saved through the window as one full path, whatever
-// form its name came in: a file dialog opened on "." answers "./name", a job names a file relative
-// to the current folder, and the current folder changes during a session. The messages name the
-// file by that path, and a save dialog proposes it again without piling up "./".
+// Files are named by their full paths, whatever form their names came in: a file dialog opened on
+// "." answers "./name", a job names a file relative to the current folder, an earlier session's
+// history may hold such names, and the current folder changes during a session. The file history
+// holds every file opened or saved through the window as one full path; the messages name the
+// file by that path, and a save dialog proposes it again without piling up "./". A run reads its
+// SPSS data set again from the file that data set was loaded from.
 #include <QCheckBox>
 #include <QDir>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QTest>
 #include <filesystem>
 #include <functional>
 
@@ -14,6 +18,7 @@
 #include "appglobals.h"
 #include "histform.h"
 #include "kv_file.h"
+#include "option_test_support.h"
 #include "output_test_support.h"
 
 namespace kv::test {
@@ -125,6 +130,120 @@ TEST(HistoryPaths, EveryFileOpenedOrSavedIsRecordedByItsFullPath)
     for (const char* file : {"a.sav", "t.dat", "x.dat", "sub/y.dat", "a.job", "b.job", "run.lst", "run.log", "data/u.dat"})
         lines += here + "/" + file + "\r\n";
     EXPECT_EQ(FileBytes(t.Path("kv.hst")), lines);
+}
+
+// ---- the file a run reads again -----------------------------------------------------------------
+
+// Six 0/1 items of 60 cases, from easy to hard; reversed, each answer is the other one, which
+// turns every difficulty into its negative.
+void WriteSixItems(const std::string& path, bool reversed)
+{
+    TSPSSDataFile sav;
+    spsstest::OpenToWrite(sav, path);
+    for (int i = 1; i <= 6; ++i) sav.CreateVariable("i" + std::to_string(i), "", false, 8);
+    sav.CommitHeader();
+    std::uint32_t draw = 12345;
+    for (int r = 0; r < 60; ++r) {
+        for (int i = 0; i < 6; ++i) {
+            draw = draw * 134775813u + 1u;
+            const bool solved = (draw >> 24) < static_cast<std::uint32_t>(200 - 25 * i);
+            sav.Variables[i].ValueNumeric = solved != reversed ? 1 : 0;
+        }
+        sav.Post();
+    }
+    sav.Close();
+}
+
+// The job text run by a click on GO!.
+void Go(TOutputRig& t, const char* job)
+{
+    t.Controls().As<QPlainTextEdit>("job")->setPlainText(QString::fromUtf8(job));
+    QTest::mouseClick(t.Controls().Widget("Go_But"), Qt::LeftButton);
+}
+
+// The project path set to folder through its panel: SET, the folder chosen in the tree, OK.
+void SetProjectFolder(TOutputRig& t, const std::string& folder)
+{
+    t.Click("setprojbut");
+    ChooseInFolderTree(t, Qs(folder));
+    t.Click("path_ok");
+    EXPECT_EQ(QDir::currentPath(), Qs(folder));
+}
+
+std::vector<long double> CmlDifficulties()
+{
+    EXPECT_TRUE(AnalysisData.CmlOk[0]);
+    EXPECT_EQ(AnalysisData.ItemCount, 6);
+    std::vector<long double> sigma;
+    for (int i = 1; i <= 6; ++i) sigma.push_back(AnalysisData.CmlSigma[i][0]);
+    return sigma;
+}
+
+struct TSpssSource {
+    const char* Route;
+    std::function<void(TOutputRig&)> Load;  // loads items.sav by its name in the current folder
+};
+
+// Two project folders hold a file items.sav of the same items, the second with every answer
+// reversed. A data set loaded from the first is analysed again from the first after the second
+// became the project folder, by GO! as at its load: with the same difficulties, not their
+// negatives. Loaded again by name, the second folder's file gives the negatives.
+TEST(SpssSourcePaths, ARunReadsTheFileItsDataSetCameFromWhicheverFolderIsCurrent)
+{
+    const TSpssSource sources[] = {
+        {"a job's open", [](TOutputRig& t) { Go(t, "open spss=items.sav;"); }},
+        // An earlier session recorded the name relative to the folder current then.
+        {"an entry of the file history",
+         [](TOutputRig& t) {
+             ASSERT_TRUE(WriteFileWhole(t.Path("kv.hst"), "./items.sav\r\n"));
+             t.Prompts().ModalScripts.push_back([](QDialog& dialog) {
+                 auto* entries = static_cast<THistForm&>(dialog).Controls().As<QListWidget>("HistFileBox");
+                 const QList<QListWidgetItem*> found = entries->findItems(QStringLiteral("./items.sav"), Qt::MatchExactly);
+                 ASSERT_EQ(found.size(), 1);
+                 entries->setCurrentItem(found.front());
+                 emit entries->itemClicked(found.front());
+                 emit entries->itemDoubleClicked(found.front());
+             });
+             t.Click("HistoryBut");
+         }},
+    };
+    const char* analyse = "rasch variables=i1, i2, i3, i4, i5, i6;\nx est=rm run";
+    for (const TSpssSource& source : sources) {
+        SCOPED_TRACE(source.Route);
+        TOutputRig t;
+        const QScopedValueRollback<std::string> historyFile(HistoryFileName, t.Path("kv.hst"));
+        ShowWithPage(*t.Rig.Form, {"RM_SYN_View"});
+        const std::string one = t.Path("one"), two = t.Path("two");
+        std::filesystem::create_directories(one);
+        std::filesystem::create_directories(two);
+        WriteSixItems(one + "/items.sav", false);
+        WriteSixItems(two + "/items.sav", true);
+
+        SetProjectFolder(t, one);
+        source.Load(t);
+        ASSERT_EQ(AnalysisData.DataSource, 1);
+        Go(t, analyse);
+        const std::vector<long double> loaded = CmlDifficulties();
+        ASSERT_EQ(loaded.size(), 6u);
+        EXPECT_LT(loaded.front(), 0.0L);  // the first item is the easiest in the first folder's file
+        EXPECT_GT(loaded.back(), 0.0L);
+
+        SetProjectFolder(t, two);
+        Go(t, "x est=rm run");
+        EXPECT_EQ(CmlDifficulties(), loaded);
+        EXPECT_EQ(AnalysisData.ErrorCount, 0);
+
+        Go(t, (std::string("open spss=items.sav;\n") + analyse).c_str());
+        const std::vector<long double> reversed = CmlDifficulties();
+        for (std::size_t i = 0; i < std::min(reversed.size(), loaded.size()); ++i)
+            EXPECT_NEAR(static_cast<double>(reversed[i]), -static_cast<double>(loaded[i]), 1e-4) << i;
+        EXPECT_EQ(t.Prompts().Messages, std::vector<std::string>{});
+        EXPECT_TRUE(t.Prompts().ModalScripts.empty());
+        // Leaving the editor before the window goes.
+        t.Controls().Widget("job")->setFocus();
+        ClearAnalysisResults(AnalysisData);
+        AnalysisData.ErrorCount = 0;
+    }
 }
 
 }  // namespace

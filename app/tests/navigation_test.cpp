@@ -208,14 +208,6 @@ TEST(Shortcuts, OtherKeysReachTheControls)
 
 // ---- project folder -----------------------------------------------------------------------------
 
-void Choose(TOutputRig& t, const QString& folder)
-{
-    auto* tree = t.Controls().As<QTreeView>("DirectoryListBox1");
-    auto* model = qobject_cast<QFileSystemModel*>(tree->model());
-    ASSERT_NE(model, nullptr);
-    tree->setCurrentIndex(model->index(folder));
-}
-
 TEST(ProjectFolder, OkMakesTheChosenFolderCurrentAndAutosaveWritesThere)
 {
     TOutputRig t;
@@ -224,7 +216,7 @@ TEST(ProjectFolder, OkMakesTheChosenFolderCurrentAndAutosaveWritesThere)
     EXPECT_TRUE(IsShown(t.Controls().Widget("setprojectpathpanel")));
     EXPECT_GT(t.Controls().As<QComboBox>("DriveComboBox1")->count(), 0);
     EXPECT_EQ(t.Controls().As<QLabel>("SelPathLabel")->text(), QDir::currentPath());
-    Choose(t, project.path());
+    ChooseInFolderTree(t, project.path());
     EXPECT_EQ(t.Controls().As<QLabel>("SelPathLabel")->text(), project.path());
     EXPECT_TRUE(t.Controls().Widget("path_ok")->font().bold());
     t.Click("path_ok");
@@ -244,7 +236,7 @@ TEST(ProjectFolder, AFolderRemovedMeanwhileChangesNothing)
     const QString path = gone->path();
     const QString label = t.Controls().As<QLabel>("projpathlabel")->text();
     t.Click("setprojbut");
-    Choose(t, path);
+    ChooseInFolderTree(t, path);
     delete gone;
     t.Click("path_ok");
     EXPECT_EQ(t.Prompts().Messages, std::vector<std::string>{"Error changing to directory " + Ss(path)});
@@ -260,7 +252,7 @@ TEST(ProjectFolder, NewCreatesTheFolderInTheShownFolderAndShowsIt)
     TOutputRig t;
     QTemporaryDir shown;
     t.Click("setprojbut");
-    Choose(t, shown.path());
+    ChooseInFolderTree(t, shown.path());
     t.Click("newprojdir");
     EXPECT_FALSE(t.Controls().Widget("path_ok")->isEnabled());
     EXPECT_FALSE(t.Controls().Widget("path_cancel")->isEnabled());
@@ -276,7 +268,7 @@ TEST(ProjectFolder, NewCreatesTheFolderInTheShownFolderAndShowsIt)
     EXPECT_TRUE(t.Prompts().Messages.empty());
 
     // A name that exists already fails; an empty name creates nothing and says nothing.
-    Choose(t, shown.path());
+    ChooseInFolderTree(t, shown.path());
     t.Click("newprojdir");
     t.Click("Button14");
     EXPECT_EQ(t.Prompts().Messages, std::vector<std::string>{"Error creating directory study"});

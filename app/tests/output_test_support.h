@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFileSystemModel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <algorithm>
 #include <initializer_list>
 
@@ -60,6 +62,16 @@ public:
         }
     }
 };
+
+// A folder chosen in the folder tree of the project path panel (shown by SET), as a click on it
+// chooses it.
+inline void ChooseInFolderTree(TOutputRig& t, const QString& folder)
+{
+    auto* tree = t.Controls().As<QTreeView>("DirectoryListBox1");
+    auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+    ASSERT_NE(model, nullptr);
+    tree->setCurrentIndex(model->index(folder));
+}
 
 // The lines of a text file written with CR LF line ends; the last line must end in one too.
 inline std::vector<std::string> SplitCrLf(const std::string& bytes)

@@ -149,7 +149,10 @@ TMainForm::TLoadOutcome TMainForm::LoadSpssFile()
         return outcome;
     };
     try {
-        SPSSData.FileName = d.DataFileName;
+        // Every run reads the data set again from this file: by its full path, so that a folder made
+        // current since (the project path, the open dialog) cannot put another file of that name in
+        // its place. The name as given stays the data set's name in the listing and the status bar.
+        SPSSData.FileName = FullPath(d.DataFileName);
         SPSSData.Mode = fmOpenRead;
         SPSSData.Open();
         const std::int32_t k = SPSSData.Variables.Count();
