@@ -342,23 +342,15 @@ const TRouteCase RouteCases[] = {
      {EightItems, {"grp"}, "", {"i1", "i2", "i3", "i4"}}},
     // ALL, NONE and INV reach the entries a run can take as items, never the string variable's or
     // the weight's.
-    {"ALL leaves a string variable out",
-     [](ItemRoutes& t) {
-         t.ClickItemButton("AllBut");
-         t.CheckItems({"w"});
-         t.ChooseGroups({"i1", "i2", "i3", "i4"});
-         t.ClickRun();
-     },
-     {{"i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8", "grp"}, {}, "", {"i1", "i2", "i3", "i4"}},
-     TDataSet::SavWithString},
-    {"ALL leaves the weight out",
+    {"ALL leaves a string variable and the weight out",
      [](ItemRoutes& t) {
          t.ChooseWeight("w");
          t.ClickItemButton("AllBut");
          t.ChooseGroups({"i1", "i2", "i3", "i4"});
          t.ClickRun();
      },
-     {{"i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8", "grp"}, {}, "w", {"i1", "i2", "i3", "i4"}}},
+     {{"i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8", "grp"}, {}, "w", {"i1", "i2", "i3", "i4"}},
+     TDataSet::SavWithString},
     {"the weight freed after ALL is no item",
      [](ItemRoutes& t) {
          t.ChooseWeight("w");
