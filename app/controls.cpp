@@ -39,19 +39,54 @@ TControlEntry* AddNamed(TControlRegistry& registry, QWidget* w, const char* name
     return &registry.Add(w, kind);
 }
 
-// A drop-down list that takes the wheel only while it has the focus. A pointer that merely passes
-// over a list while the user scrolls the page must not change its option: the wheel then goes on
-// to the page, and it gives the list no focus either (a click or the Tab key does).
+// A drop-down list that takes the wheel only while it has a focus the user gave it: a click on
+// it, or the keys that move into it. A pointer that merely passes over a list while the user
+// scrolls the page must not change its option, and neither may a focus that came without the
+// user's doing: a page shown again gives the focus back to the list that had it there, and a sheet
+// shown hands its first list the focus that was on the sheet before, both without any sign. The
+// wheel then goes on to the page, and it gives the list no focus either.
 class TFocusWheelComboBox : public QComboBox {
 public:
     TFocusWheelComboBox() { setFocusPolicy(Qt::StrongFocus); }
+    // The edit field of an editable list takes the clicks into it: they are clicks on the list.
+    void WatchEditField()
+    {
+        if (lineEdit() != nullptr) lineEdit()->installEventFilter(this);
+    }
 
 protected:
     void wheelEvent(QWheelEvent* event) override
     {
-        if (hasFocus()) QComboBox::wheelEvent(event);
+        if (hasFocus() && reachedByUser_) QComboBox::wheelEvent(event);
         else event->ignore();
     }
+    // Tab and Shift+Tab move into the list. (A click gives the focus too, but the press itself
+    // counts: a click on a list that has the focus already brings no new focus.)
+    void focusInEvent(QFocusEvent* event) override
+    {
+        if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) reachedByUser_ = true;
+        QComboBox::focusInEvent(event);
+    }
+    // The focus the list loses is the user's no more, unless it only went into the list's own
+    // drop-down, which gives it back when it closes.
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        if (!view()->isVisible()) reachedByUser_ = false;
+        QComboBox::focusOutEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        reachedByUser_ = true;
+        QComboBox::mousePressEvent(event);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress) reachedByUser_ = true;
+        return QComboBox::eventFilter(watched, event);
+    }
+
+private:
+    bool reachedByUser_ = false;
 };
 
 }  // namespace
@@ -578,9 +613,10 @@ TDecl TFormBuilder::Edit(const char* name, const char* caption, const char* text
 
 TDecl TFormBuilder::Combo(const char* name, const char* caption, bool editable)
 {
-    QComboBox* box = new TFocusWheelComboBox;
+    auto* box = new TFocusWheelComboBox;
     box->setObjectName(QString::fromLatin1(name));
     box->setEditable(editable);
+    box->WatchEditField();
     if (editable) {
         box->setInsertPolicy(QComboBox::NoInsert);
         // The typed text is the value: an inline completion would turn a typed 20 into the item

@@ -194,8 +194,9 @@ public:
     TDecl Check(const char* name, const char* caption, bool checked);
     TDecl Radio(const char* name, const char* caption, bool selected);
     TDecl Edit(const char* name, const char* caption, const char* text);
-    // A drop-down list takes the wheel only while it has the focus; otherwise the wheel goes on to
-    // the page, which a scroll area then scrolls.
+    // A drop-down list takes the wheel only while it has a focus the user gave it (a click, or the
+    // keys that move into it), not one that a page shown again gave back; otherwise the wheel goes
+    // on to the page, which a scroll area then scrolls.
     TDecl Combo(const char* name, const char* caption, bool editable);
     TDecl CheckList(const char* name, const char* caption);
     TDecl List(const char* name, const char* caption);

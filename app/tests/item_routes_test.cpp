@@ -1,6 +1,6 @@
 // The settings a run reads beside its items (the Martin-Löf lists, the cut-off, the split criteria
 // and the weight) follow the items by every way the items change: a click into the data grid, a
-// job's item list, a weight chosen and freed, a job's weight. Each way is taken on a shown window
+// job's item list, a weight chosen and freed, a job's weight, ALL, NONE and INV. Each way is taken on a shown window
 // as a user takes it, and its run is compared with what the window shows and with the run of the
 // same choices made in the item list.
 #include <QAbstractButton>
@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "option_test_support.h"
 #include "rm_format.h"
 #include "run_test_support.h"
+#include "varlists.h"
 
 namespace kv::test {
 namespace {
@@ -30,12 +32,9 @@ using Names = std::vector<std::string>;
 const Names Variables = {"i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8", "grp", "w"};
 const Names EightItems = {"i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8"};
 
-int EntryOf(const std::string& name)
-{
-    const auto it = std::find(Variables.begin(), Variables.end(), name);
-    EXPECT_NE(it, Variables.end()) << name;
-    return static_cast<int>(it - Variables.begin());
-}
+// Where the data set comes from: the text file, or an SPSS file of the same variables behind a
+// string variable id, which the run cannot take as an item.
+enum class TDataSet { Text, SavWithString };
 
 // The choices the window shows before a run, made in the item list as a user makes them.
 struct TChoices {
@@ -79,23 +78,34 @@ struct TShown {
 
 class ItemRoutes : public TRunTest {
 public:
-    // The data set read from a text file with its header, as the user opens and reads it: eight
-    // items, a dichotomous criterion grp and a weight w.
-    void Load()
+    // The data set as the user opens it: eight items, a dichotomous criterion grp and a weight w,
+    // read from a text file with its header, or from an SPSS file (opened with OPEN...) with the
+    // string variable id in front.
+    void Load(TDataSet data = TDataSet::Text)
     {
-        TRunData items = ReadRunData(TestDataPath("run_items.dat"));
-        std::ofstream out(DataFile(), std::ios::binary);
-        for (std::size_t v = 0; v < Variables.size(); ++v) out << Variables[v] << (v + 1 < Variables.size() ? " " : "\r\n");
-        for (std::size_t c = 0; c < 150; ++c) {
-            for (long double value : items.Cases[c]) out << (value == 1 ? "1 " : "0 ");
-            out << (c % 3 == 0 ? 1 : 0) << " " << (c % 2 == 0 ? 2 : 1) << "\r\n";
-        }
-        out.close();
         TWindowRig& rig = Rig();
-        SetChecked(rig, "opt_ascii_hdr", true);
-        ASSERT_TRUE(rig.Form->LoadDataFile(DataFile(), 2, true));
-        rig.Form->ASCIIReadButClick();
-        ASSERT_EQ(AnalysisData.VariableCount, 10);
+        if (data == TDataSet::Text) {
+            TRunData items = ReadRunData(TestDataPath("run_items.dat"));
+            std::ofstream out(DataFile(), std::ios::binary);
+            for (std::size_t v = 0; v < Variables.size(); ++v) out << Variables[v] << (v + 1 < Variables.size() ? " " : "\r\n");
+            for (std::size_t c = 0; c < 150; ++c) {
+                for (long double value : items.Cases[c]) out << (value == 1 ? "1 " : "0 ");
+                out << (c % 3 == 0 ? 1 : 0) << " " << (c % 2 == 0 ? 2 : 1) << "\r\n";
+            }
+            out.close();
+            SetChecked(rig, "opt_ascii_hdr", true);
+            ASSERT_TRUE(rig.Form->LoadDataFile(DataFile(), 2, true));
+            rig.Form->ASCIIReadButClick();
+            ASSERT_EQ(AnalysisData.VariableCount, 10);
+        } else {
+            const std::string sav = "item_routes.sav";
+            if (!std::filesystem::exists(sav)) RunCommittedSyntax(Ss(QDir::currentPath()), "item_routes.sps");
+            rig.Prompts.FileAnswers.push_back(sav);
+            ShowWithPage(*rig.Form, {"RM_DAT_View", "DAT_SPSS_Page"});
+            QTest::mouseClick(rig.Controls().Widget("OpenSPSSBut"), Qt::LeftButton);
+            ASSERT_EQ(AnalysisData.VariableCount, 11);
+            ASSERT_TRUE(IsStringEntry(List("usevarlist"), EntryOf("id")));
+        }
         ASSERT_TRUE(rig.Prompts.Messages.empty()) << rig.Prompts.Messages.front();
         // The split tests of every run: median, cut-off, the criteria; the Martin-Löf test.
         SetChecked(rig, "opt_split_cutoff", true);
@@ -106,6 +116,13 @@ public:
     static std::string DataFile() { return "routes.dat"; }
 
     QListWidget* List(const char* name) { return Rig().Controls().As<QListWidget>(name); }
+    // The entry of a variable in the item list, the data set's variable counted from 0.
+    int EntryOf(const std::string& name)
+    {
+        const QList<QListWidgetItem*> found = List("usevarlist")->findItems(Qs(name), Qt::MatchExactly);
+        EXPECT_EQ(found.size(), 1) << name;
+        return found.empty() ? -1 : List("usevarlist")->row(found[0]);
+    }
 
     // A click on the check box of each entry, on the page that holds the list.
     void ClickEntries(const char* list, const Names& names, std::initializer_list<const char*> pages)
@@ -159,6 +176,13 @@ public:
         grid->scrollTo(grid->model()->index(1, column));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, column)).center());
     }
+    // ALL, NONE or INV beside the item list.
+    void ClickItemButton(const char* button)
+    {
+        ShowPage(Rig().Controls().Widget("RM_DAT_View"));
+        ShowPage(Rig().Controls().Widget("DAT_GRID_Page"));
+        QTest::mouseClick(Rig().Controls().Widget(button), Qt::LeftButton);
+    }
     void ClickRun()
     {
         QTest::mouseClick(Rig().Controls().Widget("RunBut"), Qt::LeftButton);
@@ -172,10 +196,10 @@ public:
     }
 
     // The choices made in the item list in a fresh window, then RUN.
-    TRunDone ByTheItemList(const TChoices& c)
+    TRunDone ByTheItemList(const TChoices& c, TDataSet data)
     {
         Restart();
-        Load();
+        Load(data);
         CheckItems(c.Items);
         CheckCriteria(c.Criteria);
         ChooseWeight(c.Weight);
@@ -241,6 +265,7 @@ struct TRouteCase {
     const char* Name;
     std::function<void(ItemRoutes&)> Route;  // from the loaded data set to the end of its run
     TChoices Choices;                        // the same choices, made in the item list
+    TDataSet Data = TDataSet::Text;
 };
 
 const TRouteCase RouteCases[] = {
@@ -315,6 +340,48 @@ const TRouteCase RouteCases[] = {
          t.ClickRun();
      },
      {EightItems, {"grp"}, "", {"i1", "i2", "i3", "i4"}}},
+    // ALL, NONE and INV reach the entries a run can take as items, never the string variable's or
+    // the weight's.
+    {"ALL leaves a string variable and the weight out",
+     [](ItemRoutes& t) {
+         t.ChooseWeight("w");
+         t.ClickItemButton("AllBut");
+         t.ChooseGroups({"i1", "i2", "i3", "i4"});
+         t.ClickRun();
+     },
+     {{"i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8", "grp"}, {}, "w", {"i1", "i2", "i3", "i4"}},
+     TDataSet::SavWithString},
+    {"the weight freed after ALL is no item",
+     [](ItemRoutes& t) {
+         t.ChooseWeight("w");
+         t.ClickItemButton("AllBut");
+         t.ChooseWeight("");
+         t.ChooseGroups({});
+         t.ClickRun();
+     },
+     {{"i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8", "grp"}, {}, "", {}},
+     TDataSet::SavWithString},
+    {"INV inverts the items only, beside a string variable and a weight",
+     [](ItemRoutes& t) {
+         t.ChooseWeight("w");
+         t.CheckItems({"i1", "i2"});
+         t.ClickItemButton("InvBut");
+         t.ChooseGroups({"i3", "i4", "i5"});
+         t.ClickRun();
+     },
+     {{"i3", "i4", "i5", "i6", "i7", "i8", "grp"}, {}, "w", {"i3", "i4", "i5"}},
+     TDataSet::SavWithString},
+    {"INV after NONE brings back the items only, beside a string variable and a weight",
+     [](ItemRoutes& t) {
+         t.ChooseWeight("w");
+         t.CheckItems({"i1", "i2"});
+         t.ClickItemButton("NonBut");
+         t.ClickItemButton("InvBut");
+         t.ChooseGroups({});
+         t.ClickRun();
+     },
+     {{"i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8", "grp"}, {}, "w", {}},
+     TDataSet::SavWithString},
 };
 
 TEST_P(ItemRoutes, EveryWayToTheItemsRunsWhatTheWindowShowsAndWhatTheItemListRuns)
@@ -322,7 +389,7 @@ TEST_P(ItemRoutes, EveryWayToTheItemsRunsWhatTheWindowShowsAndWhatTheItemListRun
     for (const TRouteCase& c : RouteCases) {
         SCOPED_TRACE(c.Name);
         Restart();
-        Load();
+        Load(c.Data);
         c.Route(*this);
         const TRunDone done = LastRun();
         const TShown shown = Shown();
@@ -339,7 +406,7 @@ TEST_P(ItemRoutes, EveryWayToTheItemsRunsWhatTheWindowShowsAndWhatTheItemListRun
         EXPECT_EQ(criteria, shown.Criteria);
         EXPECT_EQ(done.Items, c.Choices.Items);
 
-        const TRunDone byList = ByTheItemList(c.Choices);
+        const TRunDone byList = ByTheItemList(c.Choices, c.Data);
         EXPECT_EQ(done, byList) << "by the way:\n" << done << "by the item list:\n" << byList;
     }
 }

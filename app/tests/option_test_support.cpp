@@ -34,7 +34,8 @@ void ClickItem(QListWidget* list, int index, bool onCheckBox)
 
 void UserClickPageTab(TWindowRig& rig, const char* page)
 {
-    auto* pages = rig.Controls().As<QTabWidget>("RMPages");
+    QTabWidget* pages = PageControlOf(rig.Controls().Widget(page));
+    ASSERT_NE(pages, nullptr) << page;
     const int index = pages->indexOf(rig.Controls().Widget(page));
     ASSERT_GE(index, 0) << page;
     QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(index).center());

@@ -85,7 +85,7 @@ inline std::vector<int> CheckedItems(const QListWidget* list)
 // Shows the window with the page of a control in front, so that mouse and focus work on it.
 void ShowWithPage(TMainForm& form, std::initializer_list<const char*> pages);
 
-// A click on the tab of a main page, as the user makes it.
+// A click on the tab of a page (a main page or a sheet inside one), as the user makes it.
 void UserClickPageTab(TWindowRig& rig, const char* page);
 
 // The settings that leaving the item list rebuilds: the cut-off and both Martin-Löf lists.

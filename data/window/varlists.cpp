@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <functional>
 
 #include "mainform.h"
 #include "rm_format.h"
@@ -31,6 +32,16 @@ std::vector<bool> CheckStates(const QListWidget* list)
     std::vector<bool> checks;
     for (int i = 0; i < list->count(); ++i) checks.push_back(EntryAt(list, i)->checkState() == Qt::Checked);
     return checks;
+}
+
+// ALL, NONE and INV set the entries a run can take as items, the enabled ones. The disabled entries
+// of the weight and of string variables stay unchecked: checked, they would count for the cut-off
+// and the Martin-Löf lists while the run leaves them out, and the weight, once freed, would become
+// an item the user never chose.
+void CheckTakeableEntries(QListWidget* items, const std::function<bool(bool)>& checkedAfter)
+{
+    for (int i = 0; i < items->count(); ++i)
+        SetEntryChecked(items, i, EntryEnabled(items, i) && checkedAfter(EntryChecked(items, i)));
 }
 
 // The texts of the checked entries, in list order: what the Martin-Löf lists offer.
@@ -187,22 +198,19 @@ void TMainForm::FollowItemChecks()
 
 void TMainForm::AllButClick()
 {
-    auto* items = C<QListWidget>("usevarlist");
-    for (int i = 0; i < items->count(); ++i) SetEntryChecked(items, i, true);
+    CheckTakeableEntries(C<QListWidget>("usevarlist"), [](bool) { return true; });
     usevarlistExit();
 }
 
 void TMainForm::NoneBtClick()
 {
-    auto* items = C<QListWidget>("usevarlist");
-    for (int i = 0; i < items->count(); ++i) SetEntryChecked(items, i, false);
+    CheckTakeableEntries(C<QListWidget>("usevarlist"), [](bool) { return false; });
     usevarlistExit();
 }
 
 void TMainForm::InvButClick()
 {
-    auto* items = C<QListWidget>("usevarlist");
-    for (int i = 0; i < items->count(); ++i) SetEntryChecked(items, i, !EntryChecked(items, i));
+    CheckTakeableEntries(C<QListWidget>("usevarlist"), [](bool checked) { return !checked; });
     usevarlistExit();
 }
 

@@ -71,8 +71,10 @@ TEST_F(VariableLists, HandlersKeepTheListsConsistent)
              t.Leave();
          },
          "xxxxxxx.", "+++++++-", "-------+", {"v1", "v2 (Sex)", "v3", "v4", "v5", "v6", "v7"}, " 3.00", {}, false},
-        {"ALL checks the string variable too", [](VariableLists& t) { t.Click("AllBut"); }, "xxxxxxxx", "+++++++-",
-         "--------", {"v1", "v2 (Sex)", "v3", "v4", "v5", "v6", "v7", "s8"}, " 4.00", {}, false},
+        // ALL, NONE and INV reach only what a run can take as an item: not the string variable,
+        // not the weight.
+        {"ALL leaves the string variable unchecked", [](VariableLists& t) { t.Click("AllBut"); }, "xxxxxxx.", "+++++++-",
+         "-------+", {"v1", "v2 (Sex)", "v3", "v4", "v5", "v6", "v7"}, " 3.00", {}, false},
         {"NONE", [](VariableLists& t) { t.Click("AllBut"); t.Click("NonBut"); }, "........", "+++++++-", "++++++++", {},
          " 0.00", {}, false},
         {"INV",
@@ -80,7 +82,20 @@ TEST_F(VariableLists, HandlersKeepTheListsConsistent)
              t.Check(0, true);
              t.Click("InvBut");
          },
-         ".xxxxxxx", "+++++++-", "+-------", {"v2 (Sex)", "v3", "v4", "v5", "v6", "v7", "s8"}, " 3.00", {}, false},
+         ".xxxxxx.", "+++++++-", "+------+", {"v2 (Sex)", "v3", "v4", "v5", "v6", "v7"}, " 3.00", {}, false},
+        {"ALL leaves the weight unchecked",
+         [](VariableLists& t) {
+             t.Weight(5);
+             t.Click("AllBut");
+         },
+         "xxxx.xx.", "++++-++-", "-------+", {"v1", "v2 (Sex)", "v3", "v4", "v6", "v7"}, " 3.00", {}, true, 5},
+        {"the weight freed after ALL is no item",
+         [](VariableLists& t) {
+             t.Weight(5);
+             t.Click("AllBut");
+             t.Weight(0);
+         },
+         "xxxx.xx.", "+++++++-", "----+--+", {"v1", "v2 (Sex)", "v3", "v4", "v6", "v7"}, " 3.00", {}, false, 0},
         {"unchecking and leaving frees the criterion",
          [](VariableLists& t) {
              t.Check(1, true);
