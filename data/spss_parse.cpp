@@ -231,14 +231,36 @@ int OnMetadata(readstat_metadata_t* metadata, void* ctx)
 
 // A text of a variable of the width (a string's value, a missing value): the bytes past the width
 // are padding, whatever they hold; the blanks that pad the value end it.
-std::string ValueText(TTextDecoder& texts, const char* raw, std::int32_t width)
+std::string ValueText(TTextDecoder& texts, std::string_view bytes, std::int32_t width)
 {
-    std::string_view bytes(raw != nullptr ? raw : "");
     if (width > 0 && bytes.size() > static_cast<std::size_t>(width))
         bytes = bytes.substr(0, static_cast<std::size_t>(width));
     while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
     // A character of the set may stand for more than one of Unicode.
     return width > 0 ? CutChars(texts(bytes), static_cast<std::size_t>(width)) : texts(bytes);
+}
+
+std::string ValueText(TTextDecoder& texts, const char* raw, std::int32_t width)
+{
+    return ValueText(texts, std::string_view(raw != nullptr ? raw : ""), width);
+}
+
+// System-missing in a string's value position of compressed cases is damage: ReadStat writes its
+// 8 bytes into the string, which read as "????????", where PSPP ends the string there (and warns;
+// the code of any other number gives bytes that begin with a zero byte, which ends the string for
+// ReadStat as for PSPP). No text holds these bytes at the start of a value position: they are no
+// characters of a set of several bytes a character, and "ÿÿÿÿÿÿïÿ" of a set of one. The string
+// ends before them, as PSPP reads it. Its value positions begin every 8 bytes of each of its
+// segments of 255.
+std::size_t BeforeSystemMissing(std::string_view value)
+{
+    char sysmis[sizeof Sysmis];
+    std::memcpy(sysmis, &Sysmis, sizeof sysmis);
+    if (value.find(sysmis[6]) == std::string_view::npos) return value.size();
+    for (std::size_t segment = 0; segment < value.size(); segment += 255)
+        for (std::size_t at = segment; at < segment + 255 && value.size() - at >= sizeof sysmis; at += 8)
+            if (std::memcmp(value.data() + at, sysmis, sizeof sysmis) == 0) return at;
+    return value.size();
 }
 
 // A number as the file holds it. ReadStat reports the largest double and the one above the
@@ -476,9 +498,12 @@ int OnValue(int obsIndex, readstat_variable_t* variable, readstat_value_t value,
     ++st->RowCells;
     if (st->Row >= st->MaxCases) return READSTAT_HANDLER_OK;
     TCell& cell = st->Cells[i];
-    if (stringValue)
-        cell.Text = ValueText(*st->Texts, readstat_string_value(value), f.Vars[i].Type);
-    else
+    if (stringValue) {
+        const char* text = readstat_string_value(value);
+        std::string_view raw(text != nullptr ? text : "");
+        if (f.Compression != READSTAT_COMPRESS_NONE) raw = raw.substr(0, BeforeSystemMissing(raw));
+        cell.Text = ValueText(*st->Texts, raw, f.Vars[i].Type);
+    } else
         cell.Number = NumberOf(value);
     return READSTAT_HANDLER_OK;
 }
@@ -1544,14 +1569,6 @@ std::string NumberText(double x)
     return std::string(buf, end);
 }
 
-// A block of zlib-compressed cases as the index gives it: where it stands, its bytes, and the
-// bytes it unpacks to.
-struct TZlibBlock {
-    std::uint64_t At = 0;
-    std::int32_t Packed = 0;
-    std::int32_t Unpacked = 0;
-};
-
 struct THeaderCheck {
     std::int32_t Result = SPSS_OK;
     std::string Reason;
@@ -1574,11 +1591,6 @@ struct THeaderCheck {
     bool Walked = false;
     // zlib-compressed cases whose blocks hold no bytes: the file has no case.
     bool NoCaseBytes = false;
-    // Compressed cases (complete dictionaries only): whether each value position is a string's,
-    // and the zlib blocks.
-    std::int32_t Compression = 0;
-    std::vector<char> StringSlots;
-    std::vector<TZlibBlock> Blocks;
 };
 
 // Whether the bytes are one zlib stream that unpacks to nothing.
@@ -1601,12 +1613,11 @@ bool UnpacksToNothing(std::string& block)
 // the header to the index, one after the other, each an empty stream: PSPP writes a file without
 // cases so, which ReadStat cannot unpack), or why a block cannot be read as it says (ReadStat
 // takes a block said to unpack to nothing for one it has no memory for, so blocks that all
-// unpack to nothing must also lie where PSPP looks for them), and the blocks. An index that says
-// anything else is left to ReadStat.
+// unpack to nothing must also lie where PSPP looks for them). An index that says anything else is
+// left to ReadStat.
 struct TZlibIndex {
     bool Empty = false;
     std::string Fault;
-    std::vector<TZlibBlock> Blocks;
 };
 
 TZlibIndex ReadZlibIndex(const TRawFile& file, const TFileNumbers& n, std::uint64_t dataStart)
@@ -1633,24 +1644,22 @@ TZlibIndex ReadZlibIndex(const TRawFile& file, const TFileNumbers& n, std::uint6
     std::string gap;  // where the blocks do not follow one another up to the index
     for (std::uint64_t k = 0; k < blocks; ++k) {
         const auto* entry = reinterpret_cast<const unsigned char*>(entries.data() + k * entryBytes);
-        TZlibBlock block;
-        block.Unpacked = n.Int32Of(entry + 16);
-        block.Packed = n.Int32Of(entry + 20);
-        std::memcpy(&block.At, entry + 8, sizeof block.At);
-        block.At = n.Swapped64(block.At);
-        z.Blocks.push_back(block);
-        empty = empty && block.Unpacked == 0;
-        if (gap.empty() && block.At != next)
-            gap = "block " + std::to_string(k + 1) + " begins at byte " + std::to_string(block.At) +
+        const std::int32_t unpacked = n.Int32Of(entry + 16), packed = n.Int32Of(entry + 20);
+        std::uint64_t at = 0;
+        std::memcpy(&at, entry + 8, sizeof at);
+        at = n.Swapped64(at);
+        empty = empty && unpacked == 0;
+        if (gap.empty() && at != next)
+            gap = "block " + std::to_string(k + 1) + " begins at byte " + std::to_string(at) +
                   ", where the one before it ends at byte " + std::to_string(next) + ".";
-        next = block.At + static_cast<std::uint64_t>(std::max(block.Packed, 0));
-        if (block.Unpacked != 0) continue;
-        std::string bytes(static_cast<std::size_t>(std::clamp(block.Packed, 0, emptyBlockBytes)), '\0');
-        if (block.Packed >= 0 && block.Packed <= emptyBlockBytes && file.Read(block.At, bytes.data(), bytes.size()) &&
-            UnpacksToNothing(bytes))
+        next = at + static_cast<std::uint64_t>(std::max(packed, 0));
+        if (unpacked != 0) continue;
+        std::string block(static_cast<std::size_t>(std::clamp(packed, 0, emptyBlockBytes)), '\0');
+        if (packed >= 0 && packed <= emptyBlockBytes && file.Read(at, block.data(), block.size()) &&
+            UnpacksToNothing(block))
             continue;
         z.Fault = DamagedIntro() + "the index of its compressed cases says that block " + std::to_string(k + 1) +
-                  " unpacks to nothing, but that block holds " + std::to_string(block.Packed) + " bytes.";
+                  " unpacks to nothing, but that block holds " + std::to_string(packed) + " bytes.";
         return z;
     }
     if (gap.empty() && next != index)
@@ -1659,95 +1668,6 @@ TZlibIndex ReadZlibIndex(const TRawFile& file, const TFileNumbers& n, std::uint6
     z.Empty = empty && gap.empty();
     if (empty && !gap.empty()) z.Fault = DamagedIntro() + "its compressed cases are not where their index says: " + gap;
     return z;
-}
-
-// ---- System-missing in the strings of compressed cases ----------------------------------------
-//
-// Compressed cases give each value position a code: a number (1 to 251 for the number plus 100,
-// 255 for system-missing), 253 for 8 bytes that follow the block of codes, 254 for 8 blanks. A
-// number's code in a string's position is damage, and PSPP ends the string there (and warns).
-// ReadStat writes the number's 8 bytes into the string: those of a number from 1 to 251 begin
-// with a zero byte and end the string as PSPP does, but those of system-missing read as
-// "????????". The codes are watched as ReadStat reads them: in a bytecode-compressed file
-// system-missing in a string's position is read as the number 0 (8 zero bytes), so that the string
-// ends there as PSPP ends it; the codes of a zlib-compressed file only ReadStat unpacks, and such
-// a file is refused.
-class TStringSlotCodes {
-public:
-    // Whether each value position of a case is a string's.
-    explicit TStringSlotCodes(std::vector<char> stringSlots) : strings_(std::move(stringSlots)) {}
-
-    // The next bytes of the codes and the bytes they announce; with fix, each system-missing in a
-    // string's position becomes the number 0.
-    void Feed(unsigned char* bytes, std::size_t n, bool fix)
-    {
-        for (std::size_t i = 0; i < n && !ended_;) {
-            if (raw_ > 0) {
-                const std::size_t skip = static_cast<std::size_t>(std::min<std::uint64_t>(raw_, n - i));
-                raw_ -= skip;
-                i += skip;
-                continue;
-            }
-            unsigned char& code = bytes[i++];
-            if (code == 252) {
-                ended_ = true;
-                break;
-            }
-            if (code != 0) {
-                if (code == 253) {
-                    pending_ += 8;
-                } else if (code == 255 && strings_[slot_] != 0) {
-                    if (found_++ == 0) firstCase_ = case_;
-                    if (fix) code = 100;
-                }
-                if (++slot_ == strings_.size()) {
-                    slot_ = 0;
-                    ++case_;
-                }
-            }
-            if (++inBlock_ == 8) {
-                inBlock_ = 0;
-                raw_ = pending_;
-                pending_ = 0;
-            }
-        }
-    }
-    std::uint64_t Found() const { return found_; }
-    // The case of the first, counted from 1.
-    std::uint64_t FirstCase() const { return firstCase_ + 1; }
-
-private:
-    std::vector<char> strings_;
-    std::size_t slot_ = 0;
-    int inBlock_ = 0;
-    std::uint64_t raw_ = 0;
-    std::uint64_t pending_ = 0;
-    std::uint64_t case_ = 0;
-    bool ended_ = false;
-    std::uint64_t found_ = 0;
-    std::uint64_t firstCase_ = 0;
-};
-
-// The bytes a zlib block unpacks to, up to those its index gives, through the watch of the codes.
-void WatchZlibBlock(const unsigned char* packed, std::size_t bytes, std::int32_t unpacked, TStringSlotCodes& codes)
-{
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return;
-    z.next_in = const_cast<Bytef*>(packed);
-    z.avail_in = static_cast<uInt>(bytes);
-    std::uint64_t left = static_cast<std::uint64_t>(std::max(unpacked, 0));
-    unsigned char out[1 << 16];
-    while (left > 0) {
-        z.next_out = out;
-        z.avail_out = static_cast<uInt>(std::min<std::uint64_t>(sizeof out, left));
-        const uInt asked = z.avail_out;
-        const int r = inflate(&z, Z_NO_FLUSH);
-        const uInt made = asked - z.avail_out;
-        codes.Feed(out, made, false);
-        left -= made;
-        if (r != Z_OK || made == 0) break;
-    }
-    inflateEnd(&z);
 }
 
 // The compression codes a file may have: 0 or 1 (bytecode) after "$FL2", 2 (zlib) after "$FL3".
@@ -1857,13 +1777,9 @@ THeaderCheck CheckHeader(const std::string& path)
     c.DataStart = walk.DataStart;
     c.CaseSlots = walk.Variables.size();
     c.Charset = std::move(walk.Charset);
-    c.Compression = compression;
-    if (walk.End == TDictionaryEnd::Complete)
-        for (const TVarRecord& v : walk.Variables) c.StringSlots.push_back(v.Width != 0 ? 1 : 0);
     if (m == "$FL3" && walk.End == TDictionaryEnd::Complete) {
-        TZlibIndex z = ReadZlibIndex(file, n, walk.DataStart);
+        const TZlibIndex z = ReadZlibIndex(file, n, walk.DataStart);
         c.NoCaseBytes = z.Empty;
-        c.Blocks = std::move(z.Blocks);
         if (!z.Fault.empty()) {
             c.Result = SPSS_FILE_DAMAGED;
             c.Reason = z.Fault;
@@ -1881,13 +1797,6 @@ struct TPatchedIo {
     std::int64_t Pos = 0;
     std::vector<TPatch> Patches;  // in the order of their offsets
     std::size_t LongestPatch = 0;
-    // The watch of the codes of compressed cases: the byte of the file it takes next (bytecode),
-    // or the zlib blocks and the one it takes next. A read that does not come where the watch
-    // expects it ends the watch.
-    std::optional<TStringSlotCodes> Codes;
-    std::uint64_t CodesAt = 0;
-    std::vector<TZlibBlock> Blocks;
-    std::size_t NextBlock = 0;
     TReadWindow Window;
     ~TPatchedIo()
     {
@@ -1936,33 +1845,6 @@ readstat_off_t PatchedSeek(readstat_off_t offset, readstat_io_flags_t whence, vo
     return io->Pos;
 }
 
-// The bytes from..to of the file, as ReadStat is about to read them, through the watch of the codes.
-void WatchCodes(TPatchedIo& io, unsigned char* bytes, std::uint64_t from, std::uint64_t to)
-{
-    if (!io.Codes) return;
-    if (io.Blocks.empty()) {
-        if (to <= io.CodesAt) return;
-        if (from > io.CodesAt) {
-            io.Codes.reset();
-            return;
-        }
-        io.Codes->Feed(bytes + (io.CodesAt - from), static_cast<std::size_t>(to - io.CodesAt), true);
-        io.CodesAt = to;
-        return;
-    }
-    // ReadStat reads each block whole, in their order, and passes those said to unpack to nothing by.
-    while (io.NextBlock < io.Blocks.size() && io.Blocks[io.NextBlock].Unpacked == 0) ++io.NextBlock;
-    if (io.NextBlock == io.Blocks.size()) return;
-    const TZlibBlock& block = io.Blocks[io.NextBlock];
-    if (from != block.At) return;
-    if (to - from != static_cast<std::uint64_t>(std::max(block.Packed, 0))) {
-        io.Codes.reset();
-        return;
-    }
-    WatchZlibBlock(bytes, static_cast<std::size_t>(to - from), block.Unpacked, *io.Codes);
-    ++io.NextBlock;
-}
-
 ssize_t PatchedRead(void* buf, size_t nbyte, void* ctx)
 {
     auto* io = static_cast<TPatchedIo*>(ctx);
@@ -1981,7 +1863,6 @@ ssize_t PatchedRead(void* buf, size_t nbyte, void* ctx)
         }
     }
     io->Pos += got;
-    WatchCodes(*io, out, from, to);
     return got;
 }
 
@@ -2141,8 +2022,8 @@ struct TParserFree {
     void operator()(readstat_parser_t* p) const { readstat_parser_free(p); }
 };
 
-// The parser with our handlers, reading through our hands (the patches, the watch of the codes of
-// compressed cases, a window of the file's bytes); without a value
+// The parser with our handlers, reading through our hands (the patches, a window of the file's
+// bytes); without a value
 // handler where the file holds no case bytes, so that ReadStat does not try to read them. ReadStat
 // converts no text: it hands each over as the file holds it. It is given a name for the file's
 // set all the same, or it would refuse a character code it has no name for; not "UTF-8", for
@@ -2183,11 +2064,6 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
     std::unique_ptr<readstat_parser_t, TParserFree> parser(readstat_parser_init());
     TPatchedIo io;
     io.Use(header.Patches);
-    if (header.Compression != 0 && !header.StringSlots.empty()) {
-        io.Codes.emplace(header.StringSlots);
-        io.CodesAt = header.DataStart;
-        io.Blocks = header.Blocks;
-    }
     if (!parser || !SetUpParser(parser.get(), io, !header.NoCaseBytes)) {
         reason = TooMuchMemory;
         return SPSS_NO_MEMORY;
@@ -2213,11 +2089,6 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
     }
     if (readWell && (texts.MetUnknownBytes() || header.WalkMetUnknownBytes)) {
         reason = UnreadableCharset(header.Charset);
-        return SPSS_FILE_DAMAGED;
-    }
-    if (readWell && !io.Blocks.empty() && io.Codes && io.Codes->Found() > 0) {
-        reason = DamagedIntro() + "in its compressed cases, case " + std::to_string(io.Codes->FirstCase()) +
-                 " holds system-missing where a string's value stands.";
         return SPSS_FILE_DAMAGED;
     }
     if (st.StoppedAtCases && !st.Broken) {

@@ -963,6 +963,51 @@ TPsppReadingRow Refused(std::string row, std::string bytes, std::string reason)
     return {std::move(row), std::move(bytes), std::move(reason), "", {}};
 }
 
+// The bytes of a zlib-compressed file whose cases, unpacked, the function changes: packed anew
+// into one block, with the index written anew.
+std::string WithZlibCasesChanged(const std::string& bytes, void (*change)(std::string& unpacked))
+{
+    const std::size_t data = spsstest::LayoutOf(bytes).DataStart;
+    const auto index = static_cast<std::size_t>(Int64At(bytes, data + 8));
+    const auto blocks = static_cast<std::size_t>((Int64At(bytes, data + 16) - 24) / 24);
+    std::string unpacked;
+    for (std::size_t k = 0; k < blocks; ++k) {
+        const std::size_t entry = index + 24 + 24 * k;
+        const auto at = static_cast<std::size_t>(Int64At(bytes, entry + 8));
+        std::int32_t size = 0, packed = 0;
+        std::memcpy(&size, bytes.data() + entry + 16, 4);
+        std::memcpy(&packed, bytes.data() + entry + 20, 4);
+        std::string block(static_cast<std::size_t>(size), '\0');
+        uLongf got = block.size();
+        EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(block.data()), &got,
+                             reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uLong>(packed)),
+                  Z_OK);
+        unpacked += block;
+    }
+    change(unpacked);
+    std::string packed(compressBound(unpacked.size()), '\0');
+    uLongf packedSize = packed.size();
+    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                       reinterpret_cast<const Bytef*>(unpacked.data()), unpacked.size()),
+              Z_OK);
+    packed.resize(packedSize);
+    const auto put64 = [](std::string& b, std::int64_t v) { b.append(reinterpret_cast<const char*>(&v), 8); };
+    const auto put32 = [](std::string& b, std::int32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+    std::string out = bytes.substr(0, data);
+    const auto newIndex = static_cast<std::int64_t>(data + 24 + packed.size());
+    put64(out, static_cast<std::int64_t>(data));
+    put64(out, newIndex);
+    put64(out, 48);
+    out += packed;
+    out += bytes.substr(index, 24);  // bias, zero, block size
+    out.replace(out.size() - 4, 4, std::string("\x01\x00\x00\x00", 4));
+    put64(out, Int64At(bytes, index + 24));
+    put64(out, static_cast<std::int64_t>(data + 24));
+    put32(out, static_cast<std::int32_t>(unpacked.size()));
+    put32(out, static_cast<std::int32_t>(packed.size()));
+    return out;
+}
+
 // Names, texts and character sets (the valid files that were refused or read wrong).
 void AddReadingOfTexts(const spsstest::TPsppCornerFiles& files, std::vector<TPsppReadingRow>& rows)
 {
@@ -1037,51 +1082,14 @@ void AddReadingOfTexts(const spsstest::TPsppCornerFiles& files, std::vector<TPsp
         rows.push_back(ReadAsPspp("the number's code " + std::to_string(code) + " in a string's blank value position",
                                   numbered, "", {"n", "s"}));
     }
-}
-
-// The bytes of a zlib-compressed file whose cases, unpacked, the function changes: packed anew
-// into one block, with the index written anew.
-std::string WithZlibCasesChanged(const std::string& bytes, void (*change)(std::string& unpacked))
-{
-    const std::size_t data = spsstest::LayoutOf(bytes).DataStart;
-    const auto index = static_cast<std::size_t>(Int64At(bytes, data + 8));
-    const auto blocks = static_cast<std::size_t>((Int64At(bytes, data + 16) - 24) / 24);
-    std::string unpacked;
-    for (std::size_t k = 0; k < blocks; ++k) {
-        const std::size_t entry = index + 24 + 24 * k;
-        const auto at = static_cast<std::size_t>(Int64At(bytes, entry + 8));
-        std::int32_t size = 0, packed = 0;
-        std::memcpy(&size, bytes.data() + entry + 16, 4);
-        std::memcpy(&packed, bytes.data() + entry + 20, 4);
-        std::string block(static_cast<std::size_t>(size), '\0');
-        uLongf got = block.size();
-        EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(block.data()), &got,
-                             reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uLong>(packed)),
-                  Z_OK);
-        unpacked += block;
-    }
-    change(unpacked);
-    std::string packed(compressBound(unpacked.size()), '\0');
-    uLongf packedSize = packed.size();
-    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                       reinterpret_cast<const Bytef*>(unpacked.data()), unpacked.size()),
-              Z_OK);
-    packed.resize(packedSize);
-    const auto put64 = [](std::string& b, std::int64_t v) { b.append(reinterpret_cast<const char*>(&v), 8); };
-    const auto put32 = [](std::string& b, std::int32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
-    std::string out = bytes.substr(0, data);
-    const auto newIndex = static_cast<std::int64_t>(data + 24 + packed.size());
-    put64(out, static_cast<std::int64_t>(data));
-    put64(out, newIndex);
-    put64(out, 48);
-    out += packed;
-    out += bytes.substr(index, 24);  // bias, zero, block size
-    out.replace(out.size() - 4, 4, std::string("\x01\x00\x00\x00", 4));
-    put64(out, Int64At(bytes, index + 24));
-    put64(out, static_cast<std::int64_t>(data + 24));
-    put32(out, static_cast<std::int32_t>(unpacked.size()));
-    put32(out, static_cast<std::int32_t>(packed.size()));
-    return out;
+    // The same in zlib-compressed cases.
+    const std::string blankZlib = spsstest::ReadBytes(files.BlankInsideZlib);
+    rows.push_back(ReadAsPspp("the number's code 101 in a string of zlib-compressed cases",
+                              WithZlibCasesChanged(blankZlib, [](std::string& unpacked) { unpacked[2] = 101; }), "",
+                              {"n", "s"}));
+    rows.push_back(ReadAsPspp("system-missing in a string of zlib-compressed cases",
+                              WithZlibCasesChanged(blankZlib, [](std::string& unpacked) { unpacked[2] = '\xFF'; }), "",
+                              {"n", "s"}));
 }
 
 // Damaged files, and reasons.
@@ -1151,16 +1159,6 @@ void AddReadingOfDamage(const spsstest::TPsppCornerFiles& files, std::vector<TPs
                            "The file is damaged: its compressed cases are not where their index says: the index "
                            "begins at byte " + std::to_string(movedIndex) + ", where its blocks end at byte " +
                                std::to_string(gapIndex) + "."));
-    // The same in zlib-compressed cases: a number from 1 to 251 reads as PSPP reads it,
-    // system-missing is refused.
-    const std::string blankZlib = spsstest::ReadBytes(files.BlankInsideZlib);
-    rows.push_back(ReadAsPspp("the number's code 101 in a string of zlib-compressed cases",
-                              WithZlibCasesChanged(blankZlib, [](std::string& unpacked) { unpacked[2] = 101; }), "",
-                              {"n", "s"}));
-    rows.push_back(Refused("system-missing in a string of zlib-compressed cases",
-                           WithZlibCasesChanged(blankZlib, [](std::string& unpacked) { unpacked[2] = '\xFF'; }),
-                           "The file is damaged: in its compressed cases, case 1 holds system-missing where a "
-                           "string's value stands."));
     // 155 names of one byte, without a long-name record: the 154 that ReadStat takes (@, A to Z,
     // 0x80 to 0xFE) and 0xFF, which it does not; every stand-in of one byte is a name of the file.
     std::string oneByte = WithoutRecord(spsstest::ReadBytes(files.ManyNames), 13, 1);
