@@ -1217,7 +1217,6 @@ TEST(SpssCornerFiles, ValidFilesReadAsPsppReadsThemAndDamagedOnesAreRefusedWithT
     std::vector<TPsppReadingRow> rows;
     ASSERT_NO_FATAL_FAILURE(AddReadingOfTexts(files, rows));
     ASSERT_NO_FATAL_FAILURE(AddReadingOfDamage(files, rows));
-    rows.push_back(ReadAsPspp("a dictionary of more than a million records", spsstest::ReadBytes(ManyRecordsFile())));
     TempDir dir;
     std::vector<std::string> paths, asked;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -1248,6 +1247,24 @@ TEST(SpssCornerFiles, ValidFilesReadAsPsppReadsThemAndDamagedOnesAreRefusedWithT
         EXPECT_EQ(ours.Message, DamagedText);
         EXPECT_EQ(component.OpenFailure(), row.Reason);
         EXPECT_FALSE(QuickOpenReads(paths[i]));
+    }
+    // A dictionary of more than a million records. PSPP reads id and t1 to t241 with 2 cases, ids 1
+    // and 2 and blank texts (pspp-convert of the file, once: a reading of its 34 MB takes PSPP
+    // longer than every other row together).
+    {
+        SCOPED_TRACE("a dictionary of more than a million records");
+        const TComponentRead ours = spsstest::ReadThroughComponent(ManyRecordsFile());
+        ASSERT_FALSE(ours.Refused) << ours.Message;
+        std::vector<std::string> names = {"id"};
+        for (int k = 1; k <= 241; ++k) names.push_back("t" + std::to_string(k));
+        EXPECT_EQ(ours.Names, names);
+        EXPECT_EQ(ours.Widths.back(), 32767);
+        ASSERT_EQ(ours.Count, 2);
+        for (std::size_t c = 0; c < 2; ++c) {
+            EXPECT_EQ(ours.Numbers[c][0], static_cast<double>(c + 1));
+            EXPECT_EQ(std::count(ours.Texts[c].begin() + 1, ours.Texts[c].end(), ""), 241);
+        }
+        EXPECT_TRUE(QuickOpenReads(ManyRecordsFile()));
     }
     EXPECT_EQ(spssOpenFileCount(), 0);
 }
