@@ -180,8 +180,9 @@ private:
     bool substituted_ = false;  // the last text had a byte read as "?"
 };
 
-// An entry of the records of long strings' value labels (subtype 21) and missing values (22): the variable's name as the file holds it, and its values (with their
-// labels; for missing values the labels are empty). Labels give the width of the values.
+// An entry of the records of long strings' value labels (subtype 21) and missing values (22): the
+// variable's name as the file holds it, and its values (with their labels; for missing values the
+// labels are empty). Labels give the width of the values.
 struct TLongStringValues {
     bool Labels = false;
     std::string Name;
@@ -420,9 +421,9 @@ void GiveLongStringValues(TParseState& st)
             }
             continue;
         }
-        if (v.LabelSet.empty()) {
-            for (std::size_t k = f.ValueLabels.size(); v.LabelSet.empty(); ++k)
-                if (f.ValueLabels.count("long labels" + std::to_string(k)) == 0) v.LabelSet = "long labels" + std::to_string(k);
+        for (std::size_t k = f.ValueLabels.size(); v.LabelSet.empty(); ++k) {
+            const std::string set = "long labels" + std::to_string(k);
+            if (f.ValueLabels.count(set) == 0) v.LabelSet = set;
         }
         std::vector<TValueLabel>& set = f.ValueLabels[v.LabelSet];
         for (const auto& [value, label] : e.Values) {
@@ -1759,8 +1760,8 @@ THeaderCheck CheckHeader(const std::string& path)
         c.WalkNames = std::move(names.WalkNames);
         walk.Patches.insert(walk.Patches.end(), names.Patches.begin(), names.Patches.end());
         if (c.Reason.empty() && names.StandInsRanOut)
-            c.Reason = "The file cannot be read: more of its variable names of " + std::to_string(*names.StandInsRanOut) +
-                       (*names.StandInsRanOut == 1 ? " byte" : " bytes") +
+            c.Reason = "The file cannot be read: more of its variable names of " +
+                       std::to_string(*names.StandInsRanOut) + (*names.StandInsRanOut == 1 ? " byte" : " bytes") +
                        " must be read under other names of that length than there are such names.";
         if (c.Reason.empty()) c.Reason = ReadLongStringRecords(n, walk, c.LongStringValues, walk.Patches);
         c.WalkMetUnknownBytes = texts.MetUnknownBytes();

@@ -9,8 +9,9 @@
 // An earlier reader is the kv_sav_reader of an earlier commit, built apart:
 //   git worktree add --detach /tmp/old <commit> && cmake -S /tmp/old -B /tmp/old/build -G Ninja &&
 //   cmake --build /tmp/old/build --target kv_sav_reader     (it lands in /tmp/old/build/app)
-// KV_SAV_READER names another reader to try in place of this build's. The exit code is 1 when this build's reader refuses a file an earlier one read, or reads
-// otherwise than PSPP a file an earlier one read as PSPP does.
+// KV_SAV_READER names another reader to try in place of this build's. The exit code is 1 when
+// this build's reader refuses a file an earlier one read, or reads otherwise than PSPP a file an
+// earlier one read as PSPP does.
 #include <cstdio>
 #include <cstdlib>
 #include <map>

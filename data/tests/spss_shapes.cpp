@@ -32,19 +32,25 @@ long BytesInSet(const std::string& text, const std::string& locale)
     return ok ? static_cast<long>(out.size() - toLeft) : -1;
 }
 
+// The first bytes of an ASCII text, at most width of them.
+std::string Cut(const std::string& text, std::int32_t width)
+{
+    return text.substr(0, static_cast<std::size_t>(std::max(width, 0)));
+}
+
 // The values of a string variable of the width: a text of the set where it fits (with more bytes
 // where the width has room for them), the missing value and the labelled value.
 std::string CaseText(const TShapeFile& f, std::int32_t width)
 {
     const long bytes = BytesInSet(f.Text, f.Locale);
-    if (bytes < 0 || bytes > width) return std::string("abcdefgh").substr(0, static_cast<std::size_t>(std::min(width, 8)));
+    if (bytes < 0 || bytes > width) return Cut("abcdefgh", width);
     std::string text = f.Text;
     if (width - bytes > 40) text += " " + std::string(static_cast<std::size_t>(width - bytes - 20), 'L');
     return text;
 }
 
-std::string MissingText(std::int32_t width) { return std::string("mis").substr(0, static_cast<std::size_t>(std::min(width, 3))); }
-std::string LabelledText(std::int32_t width) { return std::string("lab").substr(0, static_cast<std::size_t>(std::min(width, 3))); }
+std::string MissingText(std::int32_t width) { return Cut("mis", width); }
+std::string LabelledText(std::int32_t width) { return Cut("lab", width); }
 
 std::string NumberText(double x)
 {
@@ -98,7 +104,8 @@ std::string OurMissing(const sav::TVarDef& v)
             item = "\"" + TrimmedRight(m.Low.Text) + "\"" +
                    (m.Low.Text == m.High.Text ? "" : " THRU \"" + TrimmedRight(m.High.Text) + "\"");
         else
-            item = NumberText(m.Low.Number) + (m.Low.Number == m.High.Number ? "" : " THRU " + NumberText(m.High.Number));
+            item = NumberText(m.Low.Number) +
+                   (m.Low.Number == m.High.Number ? "" : " THRU " + NumberText(m.High.Number));
         out += (out.empty() ? "" : "; ") + item;
     }
     return out;
@@ -126,6 +133,7 @@ void ReadPsppTables(const std::vector<std::vector<std::string>>& rows, TShapeRea
             continue;
         }
         if (table == "Variables" && row.size() == headings.size()) {
+            // A column PSPP leaves out (the labels, where no variable has one) reads as empty.
             std::map<std::string, std::string> field;
             for (std::size_t i = 0; i < row.size(); ++i) field[headings[i]] = row[i];
             r.Read = true;
@@ -136,7 +144,9 @@ void ReadPsppTables(const std::vector<std::vector<std::string>>& rows, TShapeRea
             // A variable with a label goes by it there.
             if (!row[0].empty()) {
                 const auto labelled = std::find(r.VarLabels.begin(), r.VarLabels.end(), row[0]);
-                variable = labelled == r.VarLabels.end() ? row[0] : r.Names[static_cast<std::size_t>(labelled - r.VarLabels.begin())];
+                variable = labelled == r.VarLabels.end()
+                               ? row[0]
+                               : r.Names[static_cast<std::size_t>(labelled - r.VarLabels.begin())];
             }
             r.ValueLabels.push_back(variable + "|" + row[1] + "|" + row[2]);
         }
@@ -212,8 +222,8 @@ std::vector<TShapeReading> PsppShapeReadings(const TempDir& dir, const std::vect
     std::string syntax = "SET MXWARNS=1000000 MXERRS=1000000.\n";
     for (std::size_t i = 0; i < savs.size(); ++i)
         syntax += "ECHO 'KVSHAPE " + std::to_string(i) + "'.\nNEW FILE.\nGET FILE='" + savs[i] +
-                  "'.\nDISPLAY DICTIONARY.\nSAVE TRANSLATE /OUTFILE='" + dir.File("shape" + std::to_string(i) + ".csv") +
-                  "' /TYPE=CSV /FIELDNAMES /REPLACE.\n";
+                  "'.\nDISPLAY DICTIONARY.\nSAVE TRANSLATE /OUTFILE='" +
+                  dir.File("shape" + std::to_string(i) + ".csv") + "' /TYPE=CSV /FIELDNAMES /REPLACE.\n";
     WriteBytes(dir.File("shapes.sps"), syntax);
     Run(dir, "pspp -o '" + dir.File("shapes.csv") + "' '" + dir.File("shapes.sps") + "'");
     std::vector<std::vector<std::vector<std::string>>> parts(savs.size());
@@ -262,8 +272,9 @@ TShapeReading OurShapeReading(const std::string& sav)
         const auto set = c.ValueLabels.find(v.LabelSet);
         if (v.LabelSet.empty() || set == c.ValueLabels.end()) continue;
         for (const sav::TValueLabel& l : set->second)
-            r.ValueLabels.push_back(v.Name + "|" + (v.Type > 0 ? TrimmedRight(l.Value.Text) : NumberText(l.Value.Number)) +
-                                    "|" + l.Label);
+            r.ValueLabels.push_back(v.Name + "|" +
+                                    (v.Type > 0 ? TrimmedRight(l.Value.Text) : NumberText(l.Value.Number)) + "|" +
+                                    l.Label);
     }
     std::sort(r.ValueLabels.begin(), r.ValueLabels.end());
     for (std::size_t row = 0; row < c.Cases.size(); ++row) {
@@ -288,8 +299,8 @@ std::string ShapeDifference(const TShapeReading& ours, const TShapeReading& pspp
         return s;
     };
     if (ours.Names != pspp.Names) return "names " + list(ours.Names) + ", PSPP " + list(pspp.Names);
-    // PSPP leaves the column of labels out where no variable has one.
-    if (ours.VarLabels != pspp.VarLabels) return "variable labels " + list(ours.VarLabels) + ", PSPP " + list(pspp.VarLabels);
+    if (ours.VarLabels != pspp.VarLabels)
+        return "variable labels " + list(ours.VarLabels) + ", PSPP " + list(pspp.VarLabels);
     if (ours.Missing != pspp.Missing) return "missing values " + list(ours.Missing) + ", PSPP " + list(pspp.Missing);
     if (ours.ValueLabels != pspp.ValueLabels)
         return "value labels " + list(ours.ValueLabels) + ", PSPP " + list(pspp.ValueLabels);
