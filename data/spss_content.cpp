@@ -59,6 +59,8 @@ constexpr std::int32_t MaxFormatNumber = 999999;
 
 bool IsStringFormat(std::int32_t type) { return type == 1 || type == 2; }
 
+bool IsKnownFormat(std::int32_t type) { return FindFormat(type) != nullptr; }
+
 bool FormatFits(const TFormatSpec& f, std::int32_t varType)
 {
     const TFormatName* name = FindFormat(f.Type);
@@ -146,6 +148,19 @@ constexpr std::uint8_t LongNumber = 255;
 // Cases go out in pieces of about this size.
 constexpr std::size_t ChunkBytes = std::size_t{128} << 10;
 
+// A text of an answer: well-formed UTF-8 without zero bytes. The window takes no other, so the
+// reader writes no other: one rule for both.
+bool IsAnswerText(std::string_view t) { return t.find('\0') == std::string_view::npos && IsUtf8(t); }
+
+// The value label sets of string variables, whose values are texts.
+std::set<std::string> TextLabelSets(const std::vector<TVarDef>& vars)
+{
+    std::set<std::string> sets;
+    for (const TVarDef& v : vars)
+        if (v.Type > 0 && !v.LabelSet.empty()) sets.insert(v.LabelSet);
+    return sets;
+}
+
 class TAnswerWriter {
 public:
     explicit TAnswerWriter(std::string& out) : out_(out) {}
@@ -156,8 +171,12 @@ public:
     void I64(std::int64_t v) { Raw(v); }
     void U64(std::uint64_t v) { Raw(v); }
     void F64(double v) { Raw(v); }
+    // The parse makes every text one of an answer; any other ends at its first zero byte, as the
+    // texts of the file do, and a byte of no UTF-8 character is read as Latin-1.
     void Text(std::string_view s)
     {
+        std::string repaired;
+        if (!IsAnswerText(s)) s = repaired = AsUtf8(s.substr(0, s.find('\0')));
         U32(static_cast<std::uint32_t>(s.size()));
         out_.append(s);
     }
@@ -258,13 +277,16 @@ std::string EndPayload(std::int32_t result, const TSavContent& c, std::uint64_t 
     w.U32(static_cast<std::uint32_t>(c.Notes.size()));
     for (const std::string& note : c.Notes) w.Text(note);
     w.I64(c.WeightIndex);
+    // A set's values are all numbers or all texts: those of a string variable's set are texts,
+    // the blank one too, whose text is empty; elsewhere a number has no text.
+    const std::set<std::string> textSets = TextLabelSets(c.Vars);
     w.U32(static_cast<std::uint32_t>(c.ValueLabels.size()));
     for (const auto& [name, labels] : c.ValueLabels) {
         w.Text(name);
         w.U32(static_cast<std::uint32_t>(labels.size()));
+        const bool textSet = textSets.count(name) != 0;
         for (const TValueLabel& l : labels) {
-            // A set's values are all numbers or all texts; a number has no text.
-            const bool isString = !l.Value.Text.empty();
+            const bool isString = textSet || !l.Value.Text.empty();
             w.U8(isString ? 1 : 0);
             w.Cell(l.Value, isString);
             w.Text(l.Label);
@@ -298,13 +320,13 @@ public:
     }
     // A number of a cell: finite, so that no NaN or infinity reaches a caller.
     bool F64(double& v) { return Raw(v) && (std::isfinite(v) || Fail()); }
-    // A text: well-formed UTF-8 without zero bytes, as the parse makes every text.
+    // A text of an answer (IsAnswerText).
     bool Text(std::string& s)
     {
         std::uint32_t n = 0;
         if (!Raw(n) || !Need(n)) return false;
         const std::string_view t = in_.substr(pos_, n);
-        if (t.find('\0') != std::string_view::npos || !IsUtf8(t)) return Fail();
+        if (!IsAnswerText(t)) return Fail();
         s.assign(t);
         pos_ += n;
         return true;
@@ -439,15 +461,18 @@ bool ReadRest(TAnswerReader& r, TSavContent& c)
         if (!r.Text(note)) return false;
     if (!(r.I64(c.WeightIndex, -1, static_cast<std::int64_t>(c.Vars.size()) - 1) && r.Count(n, 8)))
         return false;
+    const std::set<std::string> textSets = TextLabelSets(c.Vars);
     for (std::uint32_t s = 0; s < n; ++s) {
         std::string name;
         std::uint32_t count = 0;
         if (!(r.Text(name) && r.Count(count, 9))) return false;
+        const bool textSet = textSets.count(name) != 0;
         std::vector<TValueLabel>& labels = c.ValueLabels[name];
         labels.resize(count);
         for (TValueLabel& l : labels) {
             std::uint8_t kind = 0;
-            if (!(r.U8(kind, 1) && r.Cell(l.Value, kind == 0 ? 0 : MaxStringLength) && r.Text(l.Label)))
+            if (!(r.U8(kind, 1) && (kind == 1 || !textSet || r.Fail()) &&
+                  r.Cell(l.Value, kind == 0 ? 0 : MaxStringLength) && r.Text(l.Label)))
                 return false;
         }
     }

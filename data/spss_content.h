@@ -27,6 +27,8 @@ struct TFormatSpec {
 };
 
 bool IsStringFormat(std::int32_t type);
+// Whether the type is that of an SPSS format.
+bool IsKnownFormat(std::int32_t type);
 // Whether a format fits a variable of the given type (0 numeric, else the string length).
 bool FormatFits(const TFormatSpec& f, std::int32_t varType);
 // "F8.2", "A12", "TIME8"; and back, false when the text is none of these.

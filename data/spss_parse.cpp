@@ -27,6 +27,17 @@ namespace kv::sav {
 
 namespace {
 
+// The bits of the numbers that SPSS files give special meanings.
+constexpr std::uint64_t SysmisBits = 0xFFEFFFFFFFFFFFFFull;   // -DBL_MAX
+// What ReadStat is told system-missing is. ReadStat writes its bytes where the compression code of
+// system-missing stands, also in a string, whose text then read on as "ÿÿÿÿÿÿïÿ" (PSPP ends the
+// string there). A NaN whose first byte in memory is zero ends the string there, and reads as
+// system-missing in a number. A number in the file with these bits is no number either.
+constexpr std::uint64_t SysmisMarkBits = 0x7FF8000000000000ull;
+static_assert(std::endian::native == std::endian::little, "the mark's first byte in memory is its lowest");
+constexpr std::uint64_t HighestBits = 0x7FEFFFFFFFFFFFFFull;  // DBL_MAX
+constexpr std::uint64_t LowestBits = 0xFFEFFFFFFFFFFFFEull;   // the double above -DBL_MAX
+
 // ---- The texts of a file ----------------------------------------------------------------------
 //
 // ReadStat hands every text over as the file holds it, and each is converted here on its own: the
@@ -62,9 +73,12 @@ public:
     // Whether a byte outside ASCII came in a file that names no set to read it in.
     bool MetUnknownBytes() const { return unknownBytes_; }
 
-    // The text, as the file holds it, in UTF-8.
+    // The text, as the file holds it, in UTF-8. A zero byte ends it, as it ends every text that
+    // ReadStat hands over and as PSPP reads the texts of the records we read ourselves (a writer
+    // that counts the terminator of a label into its length).
     std::string operator()(std::string_view raw)
     {
+        raw = raw.substr(0, raw.find('\0'));
         const bool printable = std::all_of(raw.begin(), raw.end(), [](char c) { return c >= ' ' && c < 0x7F; });
         if (printable && (printableAsIs_ || !Knows())) return std::string(raw);
         if (Knows()) return Convert(raw);
@@ -200,9 +214,12 @@ struct TParseState {
     bool DictionaryDone = false;
     bool DictionaryOnly = false;
     bool StoppedAtCases = false;  // a dictionary-only parse ended where the cases begin
+    bool SysmisMarked = false;    // system-missing in a compressed string ends it (SysmisMarkBits)
     // The width each string variable's records declare, by the variable's index (0 for a number):
     // the width of its values, whatever its print format says.
     std::vector<std::int32_t> DeclaredWidths;
+    // The write format of each variable, packed as in its record (none: the print format's).
+    std::vector<std::int32_t> DeclaredWriteFormats;
     // The names the dictionary walk gives the variables, by index, where ReadStat's name is not
     // the file's (none: ReadStat's name is).
     std::vector<std::optional<std::string>> WalkNames;
@@ -231,11 +248,12 @@ int OnMetadata(readstat_metadata_t* metadata, void* ctx)
 }
 
 // A text of a variable of the width (a string's value, a missing value): the bytes past the width
-// are padding, whatever they hold; the blanks that pad the value end it.
+// are padding, whatever they hold; a zero byte ends it, and so do the blanks that pad the value.
 std::string ValueText(TTextDecoder& texts, std::string_view bytes, std::int32_t width)
 {
     if (width > 0 && bytes.size() > static_cast<std::size_t>(width))
         bytes = bytes.substr(0, static_cast<std::size_t>(width));
+    bytes = bytes.substr(0, bytes.find('\0'));
     while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
     // A character of the set may stand for more than one of Unicode.
     return width > 0 ? CutChars(texts(bytes), static_cast<std::size_t>(width)) : texts(bytes);
@@ -249,10 +267,12 @@ std::string ValueText(TTextDecoder& texts, const char* raw, std::int32_t width)
 // System-missing in a string's value position of compressed cases is damage: ReadStat writes its
 // 8 bytes into the string, which read as "????????", where PSPP ends the string there (and warns;
 // the code of any other number gives bytes that begin with a zero byte, which ends the string for
-// ReadStat as for PSPP). No text holds these bytes at the start of a value position: they are no
-// characters of a set of several bytes a character, and "ÿÿÿÿÿÿïÿ" of a set of one. The string
-// ends before them, as PSPP reads it. Its value positions begin every 8 bytes of each of its
-// segments of 255.
+// ReadStat as for PSPP). Where the file has a floating-point record, ReadStat is told a
+// system-missing of its own (SysmisMarkBits) that ends the string by itself. A file without one
+// leaves ReadStat SPSS's value, and then these bytes at the start of a value position are taken
+// for the code, as they are no characters of a set of several bytes a character and would be
+// "ÿÿÿÿÿÿïÿ" in a set of one: the string ends before them. Its value positions begin every 8
+// bytes of each of its segments of 255.
 std::size_t BeforeSystemMissing(std::string_view value)
 {
     char sysmis[sizeof Sysmis];
@@ -292,6 +312,17 @@ TCell CellOf(TTextDecoder& texts, readstat_value_t value, std::int32_t width)
     return cell;
 }
 
+// A value or bound of the missing values of a variable. ReadStat gives the bounds LO and HI
+// (LOWEST and HIGHEST, the double above -DBL_MAX and DBL_MAX in the file) as the infinities, which
+// are no numbers of ours: a range such as 9 THRU HI keeps its bound.
+TCell MissingBound(TTextDecoder& texts, readstat_value_t value, std::int32_t width)
+{
+    TCell cell = CellOf(texts, value, width);
+    if (readstat_value_type(value) == READSTAT_TYPE_DOUBLE && std::isinf(value.v.double_value))
+        cell.Number = value.v.double_value > 0 ? std::numeric_limits<double>::max() : std::bit_cast<double>(LowestBits);
+    return cell;
+}
+
 int OnValueLabel(const char* labelSet, readstat_value_t value, const char* label, void* ctx)
 {
     auto* st = static_cast<TParseState*>(ctx);
@@ -312,6 +343,15 @@ int OnWeight(readstat_variable_t* variable, void* ctx)
     auto* st = static_cast<TParseState*>(ctx);
     st->File->WeightIndex = readstat_variable_get_index(variable);
     return READSTAT_HANDLER_OK;
+}
+
+// A format of a variable of the type (0 a number, else the string's width), where one was read: a
+// format of another width is no format of a string, and PSPP takes A of its width; a number's
+// format of a string gives F8.2.
+TFormatSpec VariableFormat(bool read, const TFormatSpec& fmt, std::int32_t type)
+{
+    if (type > 0) return read && FormatFits(fmt, type) ? fmt : TFormatSpec{1, type, 0};
+    return read && !IsStringFormat(fmt.Type) ? fmt : TFormatSpec{};
 }
 
 int OnVariable(int index, readstat_variable_t* variable, const char* valLabels, void* ctx)
@@ -340,13 +380,14 @@ int OnVariable(int index, readstat_variable_t* variable, const char* valLabels, 
         if (width < 1) width = 1;
         if (width > MaxStringLength) width = MaxStringLength;
         v.Type = static_cast<std::int32_t>(width);
-        // A format of another width is no format of this variable: PSPP takes A of its width.
-        v.Print = parsed && FormatFits(fmt, v.Type) ? fmt : TFormatSpec{1, v.Type, 0};
-    } else {
-        v.Type = 0;
-        v.Print = parsed && !IsStringFormat(fmt.Type) ? fmt : TFormatSpec{};
     }
-    v.Write = v.Print;  // ReadStat reports one format for both
+    v.Print = VariableFormat(parsed, fmt, v.Type);
+    v.Write = v.Print;
+    if (k < st->DeclaredWriteFormats.size()) {
+        const std::int32_t packed = st->DeclaredWriteFormats[k];
+        const TFormatSpec write{(packed >> 16) & 0xFF, (packed >> 8) & 0xFF, packed & 0xFF};
+        v.Write = VariableFormat(IsKnownFormat(write.Type), write, v.Type);
+    }
     const int display = readstat_variable_get_display_width(variable);
     v.ColumnWidth = display > 0 ? display : 0;
     v.LabelSet = valLabels != nullptr ? valLabels : "";
@@ -358,7 +399,7 @@ int OnVariable(int index, readstat_variable_t* variable, const char* valLabels, 
     for (int i = 0; i < ranges && i < 32; ++i) {
         const readstat_value_t low = readstat_variable_get_missing_range_lo(variable, i);
         const readstat_value_t high = readstat_variable_get_missing_range_hi(variable, i);
-        v.Missing.push_back(TMissingRange{CellOf(*st->Texts, low, v.Type), CellOf(*st->Texts, high, v.Type)});
+        v.Missing.push_back(TMissingRange{MissingBound(*st->Texts, low, v.Type), MissingBound(*st->Texts, high, v.Type)});
     }
     f.Vars.push_back(std::move(v));
     return READSTAT_HANDLER_OK;
@@ -416,7 +457,7 @@ void GiveLongStringValues(TParseState& st)
             v.Missing.clear();
             for (const auto& [value, label] : e.Values) {
                 TCell cell;
-                cell.Text = ValueText(texts, value.c_str(), v.Type);
+                cell.Text = ValueText(texts, value, v.Type);
                 v.Missing.push_back(TMissingRange{cell, cell});
             }
             continue;
@@ -425,10 +466,15 @@ void GiveLongStringValues(TParseState& st)
             const std::string set = "long labels" + std::to_string(k);
             if (f.ValueLabels.count(set) == 0) v.LabelSet = set;
         }
+        // As PSPP reads them: a value of another width than the variable's is no value of it, and
+        // a value labelled again keeps its first label.
         std::vector<TValueLabel>& set = f.ValueLabels[v.LabelSet];
         for (const auto& [value, label] : e.Values) {
+            if (value.size() != static_cast<std::size_t>(v.Type)) continue;
             TValueLabel l;
-            l.Value.Text = ValueText(texts, value.c_str(), 0);
+            l.Value.Text = ValueText(texts, value, v.Type);
+            const auto same = [&](const TValueLabel& x) { return x.Value.Text == l.Value.Text; };
+            if (std::any_of(set.begin(), set.end(), same)) continue;
             l.Label = texts(label);
             set.push_back(std::move(l));
         }
@@ -502,7 +548,8 @@ int OnValue(int obsIndex, readstat_variable_t* variable, readstat_value_t value,
     if (stringValue) {
         const char* text = readstat_string_value(value);
         std::string_view raw(text != nullptr ? text : "");
-        if (f.Compression != READSTAT_COMPRESS_NONE) raw = raw.substr(0, BeforeSystemMissing(raw));
+        if (f.Compression != READSTAT_COMPRESS_NONE && !st->SysmisMarked)
+            raw = raw.substr(0, BeforeSystemMissing(raw));
         cell.Text = ValueText(*st->Texts, raw, f.Vars[i].Type);
     } else
         cell.Number = NumberOf(value);
@@ -522,9 +569,6 @@ void OnParseError(const char* /*message*/, void* /*ctx*/) {}
 // it held them, as PSPP does.
 
 constexpr std::size_t HeaderBytes = 176;
-constexpr std::uint64_t SysmisBits = 0xFFEFFFFFFFFFFFFFull;   // -DBL_MAX
-constexpr std::uint64_t HighestBits = 0x7FEFFFFFFFFFFFFFull;  // DBL_MAX
-constexpr std::uint64_t LowestBits = 0xFFEFFFFFFFFFFFFEull;   // the double above -DBL_MAX
 
 // Bytes of the file that the parse reads as other bytes.
 struct TPatch {
@@ -667,6 +711,7 @@ enum class TDictionaryEnd { Complete, CutShort, Unknown };
 struct TVarRecord {
     std::string Name;
     std::int32_t Width = 0;
+    std::int32_t WriteFormat = 0;  // as the record packs it, after PatchStringFormats
     std::uint64_t NameAt = 0;
     std::string NameField;
 };
@@ -790,6 +835,10 @@ struct TDictionaryWalk {
     std::vector<TRecordText> LongValueLabels;
     std::vector<TRecordText> LongMissingValues;
     std::int32_t MajorVersion = 0;
+    // Whether every floating-point record tells ReadStat system-missing by the mark; a file
+    // without one leaves ReadStat its own value.
+    bool SysmisMarked = false;
+    int FloatRecords = 0;
     TFileCharset Charset;
     bool CharsetRecordSeen = false;
     std::uint64_t DataStart = 0;
@@ -806,8 +855,8 @@ std::string RecordName(const unsigned char* bytes)
 // A numeric variable's print and write formats, as they stand at the offset: either as the
 // string format A makes ReadStat read the variable's values as texts. PSPP takes F8.2 in its
 // place, and so does the parse, through a patch.
-void PatchStringFormats(const TFileNumbers& n, std::uint64_t at, const unsigned char* bytes,
-                        std::vector<TPatch>& patches)
+std::int32_t PatchStringFormats(const TFileNumbers& n, std::uint64_t at, const unsigned char* bytes,
+                                std::vector<TPatch>& patches)
 {
     std::int32_t formats[2] = {n.Int32Of(bytes), n.Int32Of(bytes + 4)};
     bool patched = false;
@@ -817,6 +866,7 @@ void PatchStringFormats(const TFileNumbers& n, std::uint64_t at, const unsigned 
         patched = true;
     }
     if (patched) patches.push_back(TPatch{at, n.Bytes32({formats[0], formats[1]})});
+    return formats[1];
 }
 
 // The records are walked as ReadStat walks them; where the walk meets something it cannot follow
@@ -858,7 +908,8 @@ TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
             TVarRecord v;
             v.Width = n.Int32Of(record + 4);
             const std::int32_t hasLabel = n.Int32Of(record + 8), missing = n.Int32Of(record + 12);
-            if (v.Width == 0) PatchStringFormats(n, pos + 16, record + 16, walk.Patches);
+            v.WriteFormat = v.Width == 0 ? PatchStringFormats(n, pos + 16, record + 16, walk.Patches)
+                                         : n.Int32Of(record + 20);
             v.Name = RecordName(record + 24);
             v.NameAt = pos + 24;
             v.NameField.assign(reinterpret_cast<const char*>(record + 24), 8);
@@ -892,8 +943,12 @@ TDictionaryWalk WalkDictionary(const TRawFile& file, const TFileNumbers& n)
                 count < 0 || !skip(16))
                 return stop();
             const std::uint64_t bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(count);
+            if (subtype == 4) {
+                walk.SysmisMarked = (walk.SysmisMarked || walk.FloatRecords == 0) && width == 8 && count == 3;
+                ++walk.FloatRecords;
+            }
             if (subtype == 4 && width == 8 && count == 3) {
-                const std::uint64_t usual[3] = {SysmisBits, HighestBits, LowestBits};
+                const std::uint64_t usual[3] = {SysmisMarkBits, HighestBits, LowestBits};
                 for (std::uint64_t k = 0; k < 3; ++k) {
                     std::uint64_t bits = 0;
                     if (!got(n.Bits64(pos + 8 * k, bits))) return stop();
@@ -1008,8 +1063,8 @@ struct TLongString {
 };
 
 // The entries of a very-long-string record: NAME=WIDTH, separated by tabs and zero bytes, parted
-// where its skeleton (TTextDecoder::Skeleton) has them. An entry
-// ReadStat could not take ends the list (ReadStat refuses the record).
+// where its skeleton (TTextDecoder::Skeleton) has them. An entry ReadStat could not take ends the
+// list (ReadStat refuses the record).
 std::vector<TLongString> LongStringEntries(const std::string& text, const std::string& skeleton)
 {
     std::vector<TLongString> entries;
@@ -1026,6 +1081,9 @@ std::vector<TLongString> LongStringEntries(const std::string& text, const std::s
         e.Name = text.substr(i, eq - i);
         const std::string digits = eq == nul ? std::string() : text.substr(eq + 1, nul - eq - 1);
         i = end;
+        // Bytes without "=" name nothing (the shift back to ASCII that ends a record in
+        // ISO-2022-CN): ReadStat is handed them as zero bytes (HandOverNames).
+        if (eq == nul) continue;
         const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), e.Width);
         if (e.Name.empty() || digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size())
             break;
@@ -1036,7 +1094,7 @@ std::vector<TLongString> LongStringEntries(const std::string& text, const std::s
 
 // The number of variable records (not continuations) a string of the width takes, as PSPP counts
 // them: one up to 255 bytes, else one for each 252 bytes begun.
-std::int64_t SegmentsOf(std::int64_t width) { return width < 256 ? 1 : (width + 251) / 252; }
+constexpr std::int64_t SegmentsOf(std::int64_t width) { return width < 256 ? 1 : (width + 251) / 252; }
 
 // Whether the variables from the one at first on are the segments of a very long string of the
 // width: each a string whose width rounds to that of its part, as PSPP checks them.
@@ -1126,6 +1184,15 @@ std::vector<std::size_t> HeadRecords(const TLongStrings& l)
         i += head != l.Heads.end() ? static_cast<std::size_t>(SegmentsOf(head->second)) : 1;
     }
     return heads;
+}
+
+// The write format of each variable as ReadStat numbers them, as its first record packs it
+// (ReadStat reports the print format alone).
+std::vector<std::int32_t> DeclaredWriteFormats(const TLongStrings& l, const std::vector<std::size_t>& heads)
+{
+    std::vector<std::int32_t> formats;
+    for (const std::size_t i : heads) formats.push_back(l.Vars[i].WriteFormat);
+    return formats;
 }
 
 // The width of each variable as ReadStat numbers them (0 for a number): a very long string's from
@@ -1365,6 +1432,10 @@ struct TNamePatches {
     std::optional<std::size_t> StandInsRanOut;
 };
 
+// The widest string's width, as a very-long-string record gives it.
+constexpr std::string_view WidestText = "32767";
+static_assert(MaxStringLength == 32767 && SegmentsOf(MaxStringLength + 1) == SegmentsOf(MaxStringLength));
+
 TNamePatches HandOverNames(TTextDecoder& texts, const TDictionaryWalk& walk, const TLongStrings& longStrings,
                            const std::vector<std::size_t>& heads)
 {
@@ -1430,14 +1501,25 @@ TNamePatches HandOverNames(TTextDecoder& texts, const TDictionaryWalk& walk, con
             const std::size_t end = std::min(skeleton.find_first_of(std::string_view("\t\0", 2), i), skeleton.size());
             const std::size_t eq = std::min(skeleton.find('=', i), end);
             const std::string key = record.Text.substr(i, eq - i);
+            // Bytes without "=" after a tab are no entry: in a set that shifts between ASCII and
+            // other characters (ISO-2022-CN) the record ends with the shift back to ASCII. ReadStat
+            // refuses them, and reads them as the zero bytes that may end an entry.
+            if (eq == end && i > 0 && skeleton[i - 1] == '\t') {
+                out.Patches.push_back(TPatch{record.At + i - 1, std::string(end - i + 1, '\0')});
+            }
             // Likewise an entry whose key names no variable and is longer than ReadStat takes
             // (STRASSENN=00256): as one that names nothing and gives the width 0.
-            if (!shortNames.Names(key) && key.size() > 8 && eq < end) {
+            else if (!shortNames.Names(key) && key.size() > 8 && eq < end) {
                 const std::string nothing = nothingNamed.For(std::string(8, 'K'), "\n");
                 out.Patches.push_back(TPatch{record.At + i, nothing + "=" + std::string(end - i - 9, '0')});
             } else if (const std::string handed = shortNames.Handed(key); handed != key) {
                 out.Patches.push_back(TPatch{record.At + i, handed});
             }
+            // ReadStat keeps a string's bytes in a buffer of its width and drops the last byte of
+            // one of the widest that fills it: it is told a width one larger, which takes as many
+            // segments, and the variable keeps its own (DeclaredWidths).
+            if (eq < end && std::string_view(record.Text).substr(eq + 1, end - eq - 1) == WidestText)
+                out.Patches.push_back(TPatch{record.At + eq + 1, std::to_string(MaxStringLength + 1)});
             i = end + 1;
         }
     }
@@ -1496,8 +1578,10 @@ std::string VariableRecordFault(TTextDecoder& texts, const TDictionaryWalk& walk
 constexpr std::int32_t PassedOverSubtype = 0x4B56;
 
 // The entries of a record of the text; false where the text does not follow the layout of its
-// subtype (ReadStat refused such a record, and with it the file).
-bool ReadLongStringValues(const TFileNumbers& n, const std::string& text, bool labels,
+// subtype (ReadStat refused such a record, and with it the file). The missing values of a variable
+// are written in two layouts: SPSS gives one length before all of them, PSPP a length before
+// each. With one value the two are the same bytes.
+bool ReadLongStringValues(const TFileNumbers& n, const std::string& text, bool labels, bool lengthEach,
                           std::vector<TLongStringValues>& entries)
 {
     std::size_t i = 0;
@@ -1530,13 +1614,21 @@ bool ReadLongStringValues(const TFileNumbers& n, const std::string& text, bool l
         } else {
             if (i == text.size()) return false;
             const auto count = static_cast<unsigned char>(text[i++]);
-            std::int32_t length = 0;
-            if (count < 1 || count > 3 || !int32(length) || length < 0 ||
-                static_cast<std::uint64_t>(length) * count > text.size() - i)
-                return false;
-            for (unsigned k = 0; k < count; ++k) {
-                e.Values.emplace_back(text.substr(i, static_cast<std::size_t>(length)), std::string());
-                i += static_cast<std::size_t>(length);
+            if (count < 1 || count > 3) return false;
+            if (lengthEach) {
+                for (unsigned k = 0; k < count; ++k) {
+                    std::string value;
+                    if (!bytes(value)) return false;
+                    e.Values.emplace_back(std::move(value), std::string());
+                }
+            } else {
+                std::int32_t length = 0;
+                if (!int32(length) || length < 0 || static_cast<std::uint64_t>(length) * count > text.size() - i)
+                    return false;
+                for (unsigned k = 0; k < count; ++k) {
+                    e.Values.emplace_back(text.substr(i, static_cast<std::size_t>(length)), std::string());
+                    i += static_cast<std::size_t>(length);
+                }
             }
         }
         entries.push_back(std::move(e));
@@ -1545,18 +1637,29 @@ bool ReadLongStringValues(const TFileNumbers& n, const std::string& text, bool l
 }
 
 // Why the records cannot be read (empty when they can), their entries, and the patches that hand
-// them to ReadStat as records it passes over.
+// them to ReadStat as records it passes over. Only the first record of each subtype counts, as PSPP
+// reads them: a later one is passed over whatever it holds.
 std::string ReadLongStringRecords(const TFileNumbers& n, const TDictionaryWalk& walk,
                                   std::vector<TLongStringValues>& entries, std::vector<TPatch>& patches)
 {
     for (const bool labels : {true, false}) {
-        for (const TRecordText& record : labels ? walk.LongValueLabels : walk.LongMissingValues) {
+        const std::vector<TRecordText>& records = labels ? walk.LongValueLabels : walk.LongMissingValues;
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            const TRecordText& record = records[k];
             // An empty record is read as two document records already.
             if (record.Text.empty()) continue;
-            if (record.Unit != 1 || !ReadLongStringValues(n, record.Text, labels, entries))
+            patches.push_back(TPatch{record.At - 12, n.Bytes32({PassedOverSubtype})});
+            if (k > 0) continue;
+            std::vector<TLongStringValues> read;
+            bool readable = record.Unit == 1 && ReadLongStringValues(n, record.Text, labels, false, read);
+            if (!readable && !labels && record.Unit == 1) {
+                read.clear();
+                readable = ReadLongStringValues(n, record.Text, false, true, read);
+            }
+            if (!readable)
                 return DamagedIntro() + "its record of the " + (labels ? "value labels" : "missing values") +
                        " of long strings cannot be read.";
-            patches.push_back(TPatch{record.At - 12, n.Bytes32({PassedOverSubtype})});
+            entries.insert(entries.end(), read.begin(), read.end());
         }
     }
     return {};
@@ -1579,6 +1682,7 @@ struct THeaderCheck {
     std::uint64_t DataStart = 0;
     std::uint64_t CaseSlots = 0;
     std::vector<std::int32_t> DeclaredWidths;
+    std::vector<std::int32_t> DeclaredWriteFormats;
     // The names the walk gives the variables where ReadStat's name would not be the file's, and
     // whether one of the names it read held a byte outside ASCII where the file names no set.
     std::vector<std::optional<std::string>> WalkNames;
@@ -1592,6 +1696,8 @@ struct THeaderCheck {
     bool Walked = false;
     // zlib-compressed cases whose blocks hold no bytes: the file has no case.
     bool NoCaseBytes = false;
+    // ReadStat is told system-missing by its mark (SysmisMarkBits).
+    bool SysmisMarked = false;
 };
 
 // Whether the bytes are one zlib stream that unpacks to nothing.
@@ -1756,6 +1862,7 @@ THeaderCheck CheckHeader(const std::string& path)
         c.Reason = VariableRecordFault(texts, walk, longStrings, caseSize);
         const std::vector<std::size_t> heads = HeadRecords(longStrings);
         c.DeclaredWidths = DeclaredWidths(longStrings, heads);
+        c.DeclaredWriteFormats = DeclaredWriteFormats(longStrings, heads);
         TNamePatches names = HandOverNames(texts, walk, longStrings, heads);
         c.WalkNames = std::move(names.WalkNames);
         walk.Patches.insert(walk.Patches.end(), names.Patches.begin(), names.Patches.end());
@@ -1778,6 +1885,7 @@ THeaderCheck CheckHeader(const std::string& path)
     c.DataStart = walk.DataStart;
     c.CaseSlots = walk.Variables.size();
     c.Charset = std::move(walk.Charset);
+    c.SysmisMarked = walk.SysmisMarked;
     if (m == "$FL3" && walk.End == TDictionaryEnd::Complete) {
         const TZlibIndex z = ReadZlibIndex(file, n, walk.DataStart);
         c.NoCaseBytes = z.Empty;
@@ -2076,8 +2184,10 @@ std::int32_t Parse(const std::string& path, std::int64_t maxCases, TSavContent& 
     st.MaxCases = std::max<std::int64_t>(maxCases, 0);
     st.DictionaryOnly = maxCases == DictionaryOnly;
     st.DeclaredWidths = header.DeclaredWidths;
+    st.DeclaredWriteFormats = header.DeclaredWriteFormats;
     st.WalkNames = header.WalkNames;
     st.LongStringValues = header.LongStringValues;
+    st.SysmisMarked = header.SysmisMarked;
     const readstat_error_t e = readstat_parse_sav(parser.get(), path.c_str(), &st);
     constexpr const char* TooManyCases = "The file holds more cases than can be counted (more than 2147483647).";
     // What ReadStat read of a dictionary our walk could not follow is not to be trusted (a

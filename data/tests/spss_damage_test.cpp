@@ -702,6 +702,9 @@ const TCornerRun& CornerRun()
         std::string shapes;
         for (const spsstest::TShapeFile& f : r.Shapes) shapes += spsstest::ShapeSyntax(f);
         r.Files = spsstest::WritePsppCornerFiles(dir, shapes);
+        for (const spsstest::TShapeFile& f : r.Shapes)
+            if (!f.Source.empty())
+                spsstest::WriteBytes(f.Path, spsstest::WithOneLengthMissingValues(spsstest::ReadBytes(f.Source)));
         return r;
     }();
     return run;
@@ -1269,33 +1272,134 @@ TEST(SpssCornerFiles, ValidFilesReadAsPsppReadsThemAndDamagedOnesAreRefusedWithT
     EXPECT_EQ(spssOpenFileCount(), 0);
 }
 
+// ---- Damaged records of long strings' labels and missing values ------------------------------
+
+// The data of a record of long strings' value labels (subtype 21) for one variable, each value
+// with its label.
+std::string LongLabelsRecord(const std::string& name, std::int32_t width,
+                             const std::vector<std::pair<std::string, std::string>>& labels)
+{
+    std::string out;
+    const auto put = [&](std::int32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    put(static_cast<std::int32_t>(name.size()));
+    out += name;
+    put(width);
+    put(static_cast<std::int32_t>(labels.size()));
+    for (const auto& [value, label] : labels) {
+        put(static_cast<std::int32_t>(value.size()));
+        out += value;
+        put(static_cast<std::int32_t>(label.size()));
+        out += label;
+    }
+    return out;
+}
+
+// The data of a record of long strings' missing values (subtype 22) for one variable, as PSPP
+// writes it.
+std::string LongMissingRecord(const std::string& name, const std::vector<std::string>& values)
+{
+    std::string out;
+    const auto put = [&](std::int32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    put(static_cast<std::int32_t>(name.size()));
+    out += name + static_cast<char>(values.size());
+    for (const std::string& value : values) {
+        put(static_cast<std::int32_t>(value.size()));
+        out += value;
+    }
+    return out;
+}
+
+// Records of long strings' labels and missing values that are damaged or repeated are read as
+// PSPP reads them: a label whose text ends in a zero byte (a writer that counts the terminator)
+// keeps its text; a second record of either kind is passed by; a value labelled twice keeps its
+// first label; a label whose value has another width than the variable is dropped.
+TEST(SpssCornerFiles, DamagedRecordsOfLongStringValuesReadAsPsppReadsThem)
+{
+    KV_REQUIRE_PSPP();
+    const std::vector<spsstest::TShapeFile>& shapes = CornerRun().Shapes;
+    const auto source = std::find_if(shapes.begin(), shapes.end(), [](const spsstest::TShapeFile& f) {
+        return f.Row.rfind("value labels and a missing value of a string of 10 bytes", 0) == 0;
+    });
+    ASSERT_NE(source, shapes.end());
+    const std::string bytes = spsstest::ReadBytes(source->Path);
+    const std::string labelsGone = WithoutRecord(bytes, 21, 1);
+    const auto padded = [](std::string text) { return text.resize(10, ' '), text; };
+    struct TRow {
+        std::string Row;
+        std::string Bytes;
+        std::vector<std::string> ValueLabels;  // as PSPP reads them
+    };
+    const std::vector<std::string> asWritten = {"s|alpha|Alpha label", "s|beta|Beta label"};
+    const TRow rows[] = {
+        {"a label whose text ends in a zero byte",
+         WithRecordBeforeTheEnd(labelsGone, 21,
+                                LongLabelsRecord("s", 10, {{padded("alpha"), std::string("Alpha label\0", 12)},
+                                                           {padded("beta"), "Beta label"}})),
+         asWritten},
+        {"a second record of missing values",
+         WithRecordBeforeTheEnd(bytes, 22, LongMissingRecord("s", {padded("beta")})), asWritten},
+        {"a second record of value labels",
+         WithRecordBeforeTheEnd(bytes, 21, LongLabelsRecord("s", 10, {{padded("none"), "None label"}})), asWritten},
+        {"a value labelled twice",
+         WithRecordBeforeTheEnd(labelsGone, 21,
+                                LongLabelsRecord("s", 10, {{padded("alpha"), "First"}, {padded("alpha"), "Second"},
+                                                           {padded("beta"), "Beta label"}})),
+         {"s|alpha|First", "s|beta|Beta label"}},
+        {"a label's value of 8 bytes for a string of 10",
+         WithRecordBeforeTheEnd(labelsGone, 21,
+                                LongLabelsRecord("s", 10, {{"alpha   ", "Alpha label"}, {padded("beta"), "Beta label"}})),
+         {"s|beta|Beta label"}},
+    };
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (const TRow& row : rows) {
+        paths.push_back(dir.File("row" + std::to_string(paths.size()) + ".sav"));
+        spsstest::WriteBytes(paths.back(), row.Bytes);
+    }
+    const std::vector<spsstest::TShapeReading> pspp = spsstest::PsppShapeReadings(dir, paths);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(rows[i].Row);
+        ASSERT_TRUE(pspp[i].Read);
+        EXPECT_EQ(pspp[i].ValueLabels, rows[i].ValueLabels);
+        EXPECT_EQ(pspp[i].Missing, (std::vector<std::string>{"", "\"none\""}));
+        EXPECT_EQ(spsstest::ShapeDifference(spsstest::OurShapeReading(paths[i]), pspp[i]), "");
+    }
+}
+
 // ---- The shapes of a dictionary ---------------------------------------------------------------
 
 // Every shape a survey's dictionary takes is read as PSPP reads it, by names, variable labels,
-// values, value labels and missing values: names of up to 8 bytes, of 9 to 64 and of several bytes
-// a character (ISO-2022-JP writes "=" inside 女, and PSPP writes the key STRASSENN for straßenname
-// in windows-1252), numbers and strings of 1 to 8, 9 to 255 and more bytes, without and with value
-// labels and missing values (whose records name a long string by its long name), each as the
-// whole read and the quick open of a listing take it.
+// formats, values, value labels and missing values: names of up to 8 bytes, of 9 to 64 and of
+// several bytes a character (ISO-2022-JP writes "=" inside 女, and PSPP writes the key STRASSENN
+// for straßenname in windows-1252), numbers and strings of 1 to 8, 9 to 255 and more bytes,
+// without and with value labels and missing values (whose records name a long string by its long
+// name), and the edges: every count of missing values and both layouts of those of long strings,
+// texts that hold the bytes of system-missing, the widest strings filled, a label on the blank
+// string, formats that differ. Each as the whole read and the quick open of a listing take it.
 TEST(SpssDictionaryShapes, EveryShapeReadsAsPsppReadsIt)
 {
     KV_REQUIRE_PSPP();
     const std::vector<spsstest::TShapeFile>& shapes = CornerRun().Shapes;
-    ASSERT_EQ(shapes.size(), 28u);
+    ASSERT_EQ(shapes.size(), 28u + 26u);
     std::vector<std::string> paths;
-    for (const spsstest::TShapeFile& f : shapes) paths.push_back(f.Path);
+    for (const spsstest::TShapeFile& f : shapes) paths.push_back(f.PsppPath());
     TempDir dir;
     const std::vector<spsstest::TShapeReading> pspp = spsstest::PsppShapeReadings(dir, paths);
     for (std::size_t i = 0; i < shapes.size(); ++i) {
-        SCOPED_TRACE(shapes[i].Row);
+        const spsstest::TShapeFile& shape = shapes[i];
+        SCOPED_TRACE(shape.Row);
         ASSERT_TRUE(pspp[i].Read);
-        ASSERT_EQ(pspp[i].Cases.size(), 3u);
-        EXPECT_EQ(spsstest::ShapeDifference(spsstest::OurShapeReading(paths[i]), pspp[i]), "");
-        EXPECT_TRUE(QuickOpenReads(paths[i]));
+        ASSERT_EQ(pspp[i].Cases.size(), shape.Cases);
+        EXPECT_EQ(spsstest::ShapeDifference(spsstest::OurShapeReading(shape.Path), pspp[i]), "");
+        EXPECT_TRUE(QuickOpenReads(shape.Path));
         // The labels and missing values written are there to be compared: PSPP reads those of the
         // number at the least (it passes by those whose records name a variable it renamed).
-        EXPECT_EQ(!pspp[i].ValueLabels.empty(), shapes[i].Labels);
-        EXPECT_EQ(pspp[i].Missing.at(0) != "", shapes[i].Missing);
+        if (!shape.PsppMissing.empty()) {
+            EXPECT_EQ(pspp[i].Missing, shape.PsppMissing);
+            continue;
+        }
+        EXPECT_EQ(!pspp[i].ValueLabels.empty(), shape.Labels);
+        EXPECT_EQ(pspp[i].Missing.at(0) != "", shape.Missing);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -95,6 +97,14 @@ std::string PsppMissing(const std::string& field)
     return out;
 }
 
+// A bound of a missing range as PSPP shows it: LO and HI as LOWEST and HIGHEST.
+std::string BoundText(double x)
+{
+    if (x == std::numeric_limits<double>::max()) return "HIGHEST";
+    if (x == std::nextafter(-std::numeric_limits<double>::max(), 0.0)) return "LOWEST";
+    return NumberText(x);
+}
+
 std::string OurMissing(const sav::TVarDef& v)
 {
     std::string out;
@@ -104,11 +114,17 @@ std::string OurMissing(const sav::TVarDef& v)
             item = "\"" + TrimmedRight(m.Low.Text) + "\"" +
                    (m.Low.Text == m.High.Text ? "" : " THRU \"" + TrimmedRight(m.High.Text) + "\"");
         else
-            item = NumberText(m.Low.Number) +
-                   (m.Low.Number == m.High.Number ? "" : " THRU " + NumberText(m.High.Number));
+            item = BoundText(m.Low.Number) +
+                   (m.Low.Number == m.High.Number ? "" : " THRU " + BoundText(m.High.Number));
         out += (out.empty() ? "" : "; ") + item;
     }
     return out;
+}
+
+// A format as PSPP shows it, in the form of the reading: "F2.0" is "F2".
+std::string PsppFormat(const std::string& text)
+{
+    return text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0 ? text.substr(0, text.size() - 2) : text;
 }
 
 // The tables of one file in PSPP's CSV output: its "Variables" rows by heading, and its value
@@ -139,6 +155,7 @@ void ReadPsppTables(const std::vector<std::vector<std::string>>& rows, TShapeRea
             r.Read = true;
             r.Names.push_back(field["Name"]);
             r.VarLabels.push_back(field["Label"]);
+            r.Formats.push_back(PsppFormat(field["Print Format"]) + "/" + PsppFormat(field["Write Format"]));
             r.Missing.push_back(PsppMissing(field["Missing Values"]));
         } else if (table == "Value Labels" && row.size() == 3) {
             // A variable with a label goes by it there.
@@ -153,36 +170,42 @@ void ReadPsppTables(const std::vector<std::vector<std::string>>& rows, TShapeRea
     }
 }
 
+// A kind of names: its variables in the set, and a text of the set.
+TShapeFile Kind(std::string row, std::string locale, std::vector<TShapeVariable> vars, std::string text)
+{
+    TShapeFile f;
+    f.Row = std::move(row);
+    f.Locale = std::move(locale);
+    f.Vars = std::move(vars);
+    f.Text = std::move(text);
+    return f;
+}
+
 void AddUtf8Names(std::vector<TShapeFile>& kinds)
 {
     std::string longest = "answer_of_the_respondent_in_the_first_wave_";
     longest += std::string(64 - longest.size(), 'x');
-    kinds.push_back({"names of at most 8 bytes", "UTF-8",
-                     {{"num"}, {"s1"}, {"shortvar"}, {"s9"}, {"LongStr"}, {"vls"}}, false, false, "", "Ärger ça", ""});
-    kinds.push_back({"names of 9 to 64 bytes", "UTF-8",
+    kinds.push_back(Kind("names of at most 8 bytes", "UTF-8",
+                     {{"num"}, {"s1"}, {"shortvar"}, {"s9"}, {"LongStr"}, {"vls"}}, "Ärger ça"));
+    kinds.push_back(Kind("names of 9 to 64 bytes", "UTF-8",
                      {{"num_answer_code"}, {"respondent_sex"}, {"respondent_code"}, {"respondent_city"},
-                      {"school_district"}, {longest}},
-                     false, false, "", "Ärger ça", ""});
-    kinds.push_back({"UTF-8 names", "UTF-8",
-                     {{"größe_wert"}, {"ñ"}, {"städtename"}, {"名前"}, {"öffentlicher_schulbezirk"}, {"日本語のテキスト"}},
-                     false, false, "", "Ärger ça", ""});
+                      {"school_district"}, {longest}}, "Ärger ça"));
+    kinds.push_back(Kind("UTF-8 names", "UTF-8",
+                     {{"größe_wert"}, {"ñ"}, {"städtename"}, {"名前"}, {"öffentlicher_schulbezirk"}, {"日本語のテキスト"}}, "Ärger ça"));
 }
 
 void AddLegacyNames(std::vector<TShapeFile>& kinds)
 {
-    kinds.push_back({"Big5 names", "BIG5",
-                     {{"年齡性別學校名稱"}, {"項目"}, {"性別"}, {"年齡"}, {"臺灣地區名稱"}, {"標籤甲乙丙丁戊己"}},
-                     false, false, "", "漢字臺灣", ""});
-    kinds.push_back({"Shift_JIS names", "SHIFT_JIS",
-                     {{"日本"}, {"能"}, {"表示"}, {"表題文字列"}, {"ソフト名前"}, {"データ項目"}}, false, false, "",
-                     "日本語", ""});
+    kinds.push_back(Kind("Big5 names", "BIG5",
+                     {{"年齡性別學校名稱"}, {"項目"}, {"性別"}, {"年齡"}, {"臺灣地區名稱"}, {"標籤甲乙丙丁戊己"}}, "漢字臺灣"));
+    kinds.push_back(Kind("Shift_JIS names", "SHIFT_JIS",
+                     {{"日本"}, {"能"}, {"表示"}, {"表題文字列"}, {"ソフト名前"}, {"データ項目"}}, "日本語"));
     // No two of these names begin with the same character: PSPP then gives the second the short
     // name _A, which it renames VAR001 when it reads the file, and splits a very long string so.
-    kinds.push_back({"ISO-2022-JP names", "ISO-2022-JP",
-                     {{"女性"}, {"場所"}, {"書名"}, {"年齢"}, {"表示"}, {"学生番号"}}, false, false, "", "女性場所", ""});
-    kinds.push_back({"windows-1252 names with \"ß\"", "WINDOWS-1252",
-                     {{"straßenname"}, {"maß"}, {"größe"}, {"fußweg_länge"}, {"ß"}, {"außen"}}, false, false, "",
-                     "Straße Ä", ""});
+    kinds.push_back(Kind("ISO-2022-JP names", "ISO-2022-JP",
+                     {{"女性"}, {"場所"}, {"書名"}, {"年齢"}, {"表示"}, {"学生番号"}}, "女性場所"));
+    kinds.push_back(Kind("windows-1252 names with \"ß\"", "WINDOWS-1252",
+                     {{"straßenname"}, {"maß"}, {"größe"}, {"fußweg_länge"}, {"ß"}, {"außen"}}, "Straße Ä"));
 }
 
 const char* const SaveOptions[] = {"/UNCOMPRESSED", "/COMPRESSED", "/ZCOMPRESSED"};
@@ -191,6 +214,7 @@ const char* const SaveOptions[] = {"/UNCOMPRESSED", "/COMPRESSED", "/ZCOMPRESSED
 
 std::string ShapeSyntax(const TShapeFile& f)
 {
+    if (!f.Syntax.empty() || !f.Source.empty()) return f.Syntax;
     std::string names, cases[3], labels, missing;
     for (const TShapeVariable& v : f.Vars) {
         names += " " + v.Name + (v.Width == 0 ? " (F2.0)" : " (A" + std::to_string(v.Width) + ")");
@@ -268,6 +292,7 @@ TShapeReading OurShapeReading(const std::string& sav)
     for (const sav::TVarDef& v : c.Vars) {
         r.Names.push_back(v.Name);
         r.VarLabels.push_back(v.Label);
+        r.Formats.push_back(sav::FormatString(v.Print) + "/" + sav::FormatString(v.Write));
         r.Missing.push_back(OurMissing(v));
         const auto set = c.ValueLabels.find(v.LabelSet);
         if (v.LabelSet.empty() || set == c.ValueLabels.end()) continue;
@@ -293,14 +318,17 @@ std::string ShapeDifference(const TShapeReading& ours, const TShapeReading& pspp
     if (!ours.Reports.empty()) return "a sanitizer report of the reader: " + ours.Reports;
     if (!pspp.Read) return "PSPP did not read it";
     if (!ours.Read) return "refused: " + ours.Refusal;
+    // A long text is shown by its start and its length.
     const auto list = [](const std::vector<std::string>& v) {
         std::string s;
-        for (const std::string& x : v) s += "[" + x + "]";
+        for (const std::string& x : v)
+            s += "[" + (x.size() <= 80 ? x : x.substr(0, 40) + "... (" + std::to_string(x.size()) + " bytes)") + "]";
         return s;
     };
     if (ours.Names != pspp.Names) return "names " + list(ours.Names) + ", PSPP " + list(pspp.Names);
     if (ours.VarLabels != pspp.VarLabels)
         return "variable labels " + list(ours.VarLabels) + ", PSPP " + list(pspp.VarLabels);
+    if (ours.Formats != pspp.Formats) return "formats " + list(ours.Formats) + ", PSPP " + list(pspp.Formats);
     if (ours.Missing != pspp.Missing) return "missing values " + list(ours.Missing) + ", PSPP " + list(pspp.Missing);
     if (ours.ValueLabels != pspp.ValueLabels)
         return "value labels " + list(ours.ValueLabels) + ", PSPP " + list(pspp.ValueLabels);
@@ -333,6 +361,7 @@ std::vector<TShapeFile> ShapeTestFiles(const TempDir& dir)
             files.push_back(std::move(f));
         }
     }
+    for (TShapeFile& f : ShapeEdgeFiles(dir)) files.push_back(std::move(f));
     return files;
 }
 
@@ -342,24 +371,17 @@ std::vector<TShapeFile> ShapeCampaignFiles(const TempDir& dir)
     AddUtf8Names(kinds);
     AddLegacyNames(kinds);
     // More sets, each with names of its own characters.
-    kinds.push_back({"ISO-8859-1 names with \"ß\"", "ISO-8859-1",
-                     {{"straßenname"}, {"maß"}, {"größe"}, {"fußweg_länge"}, {"ß"}, {"außen"}}, false, false, "",
-                     "Straße Ä", ""});
-    kinds.push_back({"Mac Roman names with \"ß\"", "MACINTOSH",
-                     {{"straßenname"}, {"maß"}, {"größe"}, {"fußweg_länge"}, {"ß"}, {"außen"}}, false, false, "",
-                     "Straße Ä", ""});
-    kinds.push_back({"CP932 names", "CP932", {{"ー"}, {"タ"}, {"マ"}, {"ミ"}, {"ソフト名前"}, {"表示"}}, false, false, "",
-                     "日本語", ""});
-    kinds.push_back({"GBK names", "GBK", {{"项目一"}, {"性别"}, {"年龄"}, {"学校名称"}, {"地区名称代码"}, {"标签"}}, false,
-                     false, "", "中文汉字", ""});
-    kinds.push_back({"EUC-KR names", "EUC-KR", {{"항목일"}, {"성별"}, {"나이"}, {"학교이름"}, {"지역명칭"}, {"표지"}}, false,
-                     false, "", "한국어", ""});
-    kinds.push_back({"windows-1251 names", "WINDOWS-1251",
-                     {{"возраст"}, {"пол"}, {"школа"}, {"город_проживания"}, {"ответ"}, {"д"}}, false, false, "",
-                     "Ответ да", ""});
-    kinds.push_back({"ASCII names in ISO-2022-JP", "ISO-2022-JP",
-                     {{"num"}, {"answer_code"}, {"s"}, {"respondent_city"}, {"school_district"}, {"vls"}}, false, false,
-                     "", "女性場所", ""});
+    kinds.push_back(Kind("ISO-8859-1 names with \"ß\"", "ISO-8859-1",
+                     {{"straßenname"}, {"maß"}, {"größe"}, {"fußweg_länge"}, {"ß"}, {"außen"}}, "Straße Ä"));
+    kinds.push_back(Kind("Mac Roman names with \"ß\"", "MACINTOSH",
+                     {{"straßenname"}, {"maß"}, {"größe"}, {"fußweg_länge"}, {"ß"}, {"außen"}}, "Straße Ä"));
+    kinds.push_back(Kind("CP932 names", "CP932", {{"ー"}, {"タ"}, {"マ"}, {"ミ"}, {"ソフト名前"}, {"表示"}}, "日本語"));
+    kinds.push_back(Kind("GBK names", "GBK", {{"项目一"}, {"性别"}, {"年龄"}, {"学校名称"}, {"地区名称代码"}, {"标签"}}, "中文汉字"));
+    kinds.push_back(Kind("EUC-KR names", "EUC-KR", {{"항목일"}, {"성별"}, {"나이"}, {"학교이름"}, {"지역명칭"}, {"표지"}}, "한국어"));
+    kinds.push_back(Kind("windows-1251 names", "WINDOWS-1251",
+                     {{"возраст"}, {"пол"}, {"школа"}, {"город_проживания"}, {"ответ"}, {"д"}}, "Ответ да"));
+    kinds.push_back(Kind("ASCII names in ISO-2022-JP", "ISO-2022-JP",
+                     {{"num"}, {"answer_code"}, {"s"}, {"respondent_city"}, {"school_district"}, {"vls"}}, "女性場所"));
     const std::int32_t widths[] = {0, 1, 3, 8, 9, 20, 255, 256, 300, 1000};
     std::vector<TShapeFile> files;
     for (const TShapeFile& kind : kinds) {
@@ -384,6 +406,159 @@ std::vector<TShapeFile> ShapeCampaignFiles(const TempDir& dir)
         }
     }
     return files;
+}
+
+namespace {
+
+// A row of the edges: its syntax, in UTF-8 whatever the set of the file, saved as given.
+TShapeFile EdgeFile(const TempDir& dir, std::size_t index, std::string row, const std::string& syntax,
+                    const std::string& save, std::vector<std::string> missing, std::size_t cases)
+{
+    TShapeFile f;
+    f.Row = std::move(row) + " (" + save.substr(1) + ")";
+    f.Path = dir.File("edge" + std::to_string(index) + ".sav");
+    f.Syntax = syntax + "SAVE OUTFILE='" + f.Path + "' " + save + ".\n";
+    f.PsppMissing = std::move(missing);
+    f.Cases = cases;
+    return f;
+}
+
+// A number and strings of 4, 12 and 300 bytes, each with the first count of its missing values.
+std::string MissingCountSyntax(std::size_t count, std::vector<std::string>& missing)
+{
+    const std::vector<std::vector<std::string>> values = {
+        {"9", "99", "999"}, {"m1", "m2", "m3"}, {"none", "n/a", "x"}, {"none", "n/a", "x"}};
+    const char* const names[] = {"num", "s4", "s12", "s300"};
+    std::string clause;
+    missing.assign(4, "");
+    for (std::size_t v = 0; v < 4; ++v) {
+        std::string list;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::string& x = values[v][k];
+            list += (k == 0 ? "" : ", ") + (v == 0 ? x : "'" + x + "'");
+            missing[v] += (k == 0 ? "" : "; ") + (v == 0 ? x : "\"" + x + "\"");
+        }
+        if (count > 0) clause += std::string(" ") + names[v] + " (" + list + ")";
+    }
+    return "SET LOCALE='UTF-8'.\nDATA LIST LIST /num (F3.0) s4 (A4) s12 (A12) s300 (A300).\nBEGIN DATA\n"
+           "1 'ab' 'alpha' 'a longer text'\n9 'm1' 'none' 'none'\n99 'm2' 'n/a' 'n/a'\n999 'm3' 'x' 'x'\n"
+           "END DATA.\n" + (count > 0 ? "MISSING VALUES" + clause + ".\n" : std::string());
+}
+
+void AddMissingValueEdges(const TempDir& dir, std::vector<TShapeFile>& files)
+{
+    std::vector<std::string> written;  // the uncompressed files of two and three values
+    for (std::size_t count = 0; count <= 3; ++count) {
+        for (const char* save : SaveOptions) {
+            std::vector<std::string> missing;
+            const std::string syntax = MissingCountSyntax(count, missing);
+            files.push_back(EdgeFile(dir, files.size(), std::to_string(count) + " missing values on a number and "
+                                                            "strings of 4, 12 and 300 bytes",
+                                     syntax, save, missing, 4));
+            if (count >= 2 && std::string(save) == "/UNCOMPRESSED") written.push_back(files.back().Path);
+        }
+    }
+    for (const std::string& source : written) {
+        const auto from = std::find_if(files.begin(), files.end(), [&](const TShapeFile& f) { return f.Path == source; });
+        TShapeFile f = *from;
+        f.Row = f.Row.substr(0, 1) + " missing values of long strings in the layout of SPSS (one length before all)";
+        f.Syntax.clear();
+        f.Source = source;
+        f.Path = dir.File("edge" + std::to_string(files.size()) + ".sav");
+        files.push_back(std::move(f));
+    }
+    for (const char* save : SaveOptions)
+        files.push_back(EdgeFile(
+            dir, files.size(), "a number's missing ranges with LO and HI",
+            "SET LOCALE='UTF-8'.\nDATA LIST LIST /n1 (F3.0) n2 (F3.0) n3 (F3.0).\nBEGIN DATA\n1 2 1\n5 9 5\n"
+            "9 100 9\nEND DATA.\nMISSING VALUES n1 (LO THRU 3) n2 (9 THRU HI) n3 (1 THRU 2, 9).\n",
+            save, {"LOWEST THRU 3", "9 THRU HIGHEST", "1 THRU 2; 9"}, 3));
+}
+
+// The 8 bytes of system-missing as texts at a value position of strings, whole and with a text
+// before and after them.
+void AddSystemMissingTexts(const TempDir& dir, std::vector<TShapeFile>& files)
+{
+    const auto syntax = [](const std::string& locale, const std::string& bytes) {
+        return "SET LOCALE='" + locale + "'.\nDATA LIST LIST /id (F2.0) s8 (A8) s16 (A16) s24 (A24).\nBEGIN DATA\n"
+               "1 '" + bytes + "' 'abcdefgh" + bytes + "' '" + bytes + "-tail-text-here'\n"
+               "2 'plain' 'plain text' 'more'\nEND DATA.\n";
+    };
+    for (const char* save : SaveOptions)
+        files.push_back(EdgeFile(dir, files.size(), "the bytes of system-missing as text in Latin-1",
+                                 syntax("ISO-8859-1", "ÿÿÿÿÿÿïÿ"), save, {"", "", "", ""}, 2));
+    files.push_back(EdgeFile(dir, files.size(), "the bytes of system-missing as text in windows-1251",
+                             syntax("WINDOWS-1251", "яяяяяяпя"), "/ZCOMPRESSED", {"", "", "", ""}, 2));
+}
+
+// Strings at the edges of their widths, and labels and formats.
+void AddWidthAndFormatEdges(const TempDir& dir, std::vector<TShapeFile>& files)
+{
+    for (const char* save : {"/UNCOMPRESSED", "/ZCOMPRESSED"})
+        files.push_back(EdgeFile(dir, files.size(), "a string of 256 bytes named in ISO-2022-CN",
+                                 "SET LOCALE='ISO-2022-CN'.\nDATA LIST LIST / id (F2.0) 教育程度 (A256) i1 (F1.0).\n"
+                                 "BEGIN DATA\n1 'abc' 1\n2 '教育' 0\n3 'x' 1\nEND DATA.\n",
+                                 save, {"", "", ""}, 3));
+    files.push_back(EdgeFile(dir, files.size(), "strings filled to 32767 and 32766 bytes",
+                             "SET LOCALE='UTF-8'.\nDATA LIST LIST /id (F2.0).\nBEGIN DATA\n1\n2\nEND DATA.\n"
+                             "STRING s (A32767) /t (A32766).\nCOMPUTE s = RPAD('a', 32767, 'x').\n"
+                             "COMPUTE t = RPAD('b', 32766, 'y').\n",
+                             "/COMPRESSED", {"", "", ""}, 2));
+    files.push_back(EdgeFile(dir, files.size(), "value labels and a missing value of a string of 10 bytes",
+                             "SET LOCALE='UTF-8'.\nDATA LIST LIST /x (F1.0) s (A10).\nBEGIN DATA\n1 'alpha'\n"
+                             "2 'beta'\n3 'none'\nEND DATA.\nVALUE LABELS s 'alpha' 'Alpha label' 'beta' 'Beta label'.\n"
+                             "MISSING VALUES s ('none').\n",
+                             "/UNCOMPRESSED", {"", "\"none\""}, 3));
+    files.push_back(EdgeFile(dir, files.size(), "labels on the blank string, print and write formats that differ",
+                             "SET LOCALE='UTF-8'.\nDATA LIST LIST /id (F2.0) score (F5.1) answer (A4) code (A12).\n"
+                             "BEGIN DATA\n1 9.5 ' ' 'x'\n2 3 'a' ' '\n3 100 'b' 'y'\nEND DATA.\n"
+                             "WRITE FORMATS id (F8.3) score (F10.4).\n"
+                             "VALUE LABELS answer ' ' 'No answer given' 'a' 'Answer a' /code ' ' 'No code'.\n"
+                             "MISSING VALUES score (9 THRU HI).\n",
+                             "/COMPRESSED", {"", "9 THRU HIGHEST", "", ""}, 3));
+}
+
+}  // namespace
+
+std::vector<TShapeFile> ShapeEdgeFiles(const TempDir& dir)
+{
+    std::vector<TShapeFile> files;
+    AddMissingValueEdges(dir, files);
+    AddSystemMissingTexts(dir, files);
+    AddWidthAndFormatEdges(dir, files);
+    return files;
+}
+
+std::string WithOneLengthMissingValues(const std::string& bytes)
+{
+    const std::size_t at = ExtensionRecordAt(bytes, 22, 1);
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos) return bytes;
+    std::int32_t size = 0;
+    std::memcpy(&size, bytes.data() + at + 12, 4);
+    const std::string text = bytes.substr(at + 16, static_cast<std::size_t>(size));
+    const auto int32 = [&](std::size_t i) {
+        std::int32_t v = 0;
+        std::memcpy(&v, text.data() + i, 4);
+        return static_cast<std::size_t>(v);
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t name = int32(i);
+        out += text.substr(i, 4 + name);
+        i += 4 + name;
+        const auto count = static_cast<unsigned char>(text[i]);
+        out += text[i++];
+        out += text.substr(i, 4);  // the length of the first, and of every value
+        for (unsigned k = 0; k < count; ++k) {
+            const std::size_t length = int32(i);
+            out += text.substr(i + 4, length);
+            i += 4 + length;
+        }
+    }
+    std::string head = bytes.substr(at, 16);
+    PutInt32(head, 12, static_cast<std::int32_t>(out.size()));
+    return bytes.substr(0, at) + head + out + bytes.substr(at + 16 + text.size());
 }
 
 }  // namespace kv::spsstest
