@@ -223,14 +223,15 @@ std::string ShapeSyntax(const TShapeFile& f)
             cases[1] += " 9";
             cases[2] += " 2";
             labels += " /" + v.Name + " 2 'two " + f.Text + "'";
-            missing += " " + v.Name + " (9, 99)";
+            missing += " " + v.Name + (f.ThreeMissing ? " (9, 99, 98)" : " (9, 99)");
             continue;
         }
         cases[0] += " '" + CaseText(f, v.Width) + "'";
         cases[1] += " '" + MissingText(v.Width) + "'";
         cases[2] += " '" + LabelledText(v.Width) + "'";
         labels += " /" + v.Name + " '" + LabelledText(v.Width) + "' 'label " + f.Text + "'";
-        missing += " " + v.Name + " ('" + MissingText(v.Width) + "')";
+        missing += " " + v.Name + " ('" + MissingText(v.Width) + "'" +
+                   (f.ThreeMissing ? ", '" + Cut("nis", v.Width) + "', '" + Cut("pis", v.Width) + "'" : "") + ")";
     }
     std::string s = "SET LOCALE='" + f.Locale + "'.\nDATA LIST LIST /" + names + ".\nBEGIN DATA\n" + cases[0] + "\n" +
                     cases[1] + "\n" + cases[2] + "\nEND DATA.\nVARIABLE LABELS " + f.Vars.front().Name + " 'Variable " +
@@ -387,16 +388,19 @@ std::vector<TShapeFile> ShapeCampaignFiles(const TempDir& dir)
     for (const TShapeFile& kind : kinds) {
         for (std::size_t n = 0; n < kind.Vars.size(); ++n) {
             for (const std::int32_t width : widths) {
-                for (int e = 0; e < 4; ++e) {
+                // The fifth: value labels and three missing values.
+                for (int e = 0; e < 5; ++e) {
                     for (const char* save : SaveOptions) {
                         TShapeFile f = kind;
                         f.Vars = {{"id"}, {kind.Vars[n].Name, width}};
-                        f.Labels = (e & 1) != 0;
-                        f.Missing = (e & 2) != 0;
+                        f.Labels = (e & 1) != 0 || e == 4;
+                        f.Missing = (e & 2) != 0 || e == 4;
+                        f.ThreeMissing = e == 4;
                         f.Save = save;
                         f.Row = kind.Row + ": " + kind.Vars[n].Name + " (" +
                                 (width == 0 ? std::string("F2.0") : "A" + std::to_string(width)) + ")" +
-                                (f.Labels ? ", value labels" : "") + (f.Missing ? ", missing values" : "") + " " +
+                                (f.Labels ? ", value labels" : "") +
+                                (f.ThreeMissing ? ", three missing values" : f.Missing ? ", missing values" : "") + " " +
                                 std::string(save + 1);
                         f.Path = dir.File("c" + std::to_string(files.size()) + ".sav");
                         files.push_back(std::move(f));
@@ -405,6 +409,9 @@ std::vector<TShapeFile> ShapeCampaignFiles(const TempDir& dir)
             }
         }
     }
+    // And the edges, but those whose file is made from another.
+    for (TShapeFile& f : ShapeEdgeFiles(dir))
+        if (f.Source.empty()) files.push_back(std::move(f));
     return files;
 }
 

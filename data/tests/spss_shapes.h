@@ -27,6 +27,7 @@ struct TShapeFile {
     std::vector<TShapeVariable> Vars;
     bool Labels = false;   // a value label on every variable
     bool Missing = false;  // missing values on every variable
+    bool ThreeMissing = false;  // with Missing: three each (else two on a number, one on a string)
     std::string Save;      // /UNCOMPRESSED, /COMPRESSED or /ZCOMPRESSED
     std::string Text;      // a text of the set, for values and labels
     std::string Path;
@@ -91,7 +92,8 @@ std::vector<TShapeFile> ShapeEdgeFiles(const TempDir& dir);
 std::string WithOneLengthMissingValues(const std::string& bytes);
 
 // The corpus of the shape campaign: one variable a file beside a number, over more character sets,
-// widths and the three compressions.
+// widths and the three compressions, each also with value labels and three missing values; and
+// the edges (ShapeEdgeFiles) PSPP writes.
 std::vector<TShapeFile> ShapeCampaignFiles(const TempDir& dir);
 
 }  // namespace kv::spsstest
