@@ -1363,6 +1363,7 @@ TEST(SpssCornerFiles, DamagedRecordsOfLongStringValuesReadAsPsppReadsThem)
         EXPECT_EQ(pspp[i].ValueLabels, rows[i].ValueLabels);
         EXPECT_EQ(pspp[i].Missing, (std::vector<std::string>{"", "\"none\""}));
         EXPECT_EQ(spsstest::ShapeDifference(spsstest::OurShapeReading(paths[i]), pspp[i]), "");
+        EXPECT_TRUE(QuickOpenReads(paths[i]));
     }
 }
 
