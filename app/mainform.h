@@ -188,6 +188,12 @@ private:
     std::optional<std::vector<bool>> itemChecksOfLastExit_;
     // The editor's text was saved to the file the panel names and not previewed since.
     bool textSavedSincePreview_ = false;
+    // The text file previewed last, by the full path its name had when it was opened: READ and
+    // the view options work on that file, whichever folder has become current since.
+    std::string textFilePath_;
+    // The full path of the file the data set of the window comes from (an SPSS file or a text
+    // file); empty for other sources.
+    std::string LoadedDataPath() const;
 
     // ---- simulation (data/window/) ----
 public:

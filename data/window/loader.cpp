@@ -302,6 +302,15 @@ TMainForm::TLoadOutcome TMainForm::LoadJobFile(const std::string& fileName)
     return TLoadOutcome::Loaded;
 }
 
+std::string TMainForm::LoadedDataPath() const
+{
+    switch (data_->DataSource) {
+    case 1: return SPSSData.FileName;
+    case SourceText: return textFilePath_;
+    default: return {};
+    }
+}
+
 // ---- the open buttons -------------------------------------------------------------------------
 
 void TMainForm::OpenSPSSButClick()
