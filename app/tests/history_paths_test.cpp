@@ -3,7 +3,8 @@
 // history may hold such names, and the current folder changes during a session. The file history
 // holds every file opened or saved through the window as one full path; the messages name the
 // file by that path, and a save dialog proposes it again without piling up "./". A run reads its
-// SPSS data set again from the file that data set was loaded from.
+// SPSS data set again from the file that data set was loaded from, and only while that file still
+// holds the data set's variables; READ and a built job work on the file a data set came from.
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
@@ -433,6 +434,70 @@ TEST(BuiltJobPaths, BuildSyntaxAndGoRepeatTheAnalysisOfTheLoadedFile)
         EXPECT_EQ(AnalysisData.ErrorCount, 0);
         EXPECT_EQ(t.Prompts().Messages, std::vector<std::string>{});
         t.Controls().Widget("job")->setFocus();
+        ClearAnalysisResults(AnalysisData);
+    }
+}
+
+// ---- a file saved again under the loaded one ------------------------------------------------
+
+// The data set loaded from items.sav (i1 .. i6) is analysed; then the file is saved again. A run
+// takes its values only while the file holds the variables the data set was loaded with: other
+// names, another order or a type changed refuse the run with the reason in the listing, while new
+// values under the same variables are read (every difficulty then turns into its negative).
+TEST(SpssSourcePaths, AFileSavedAgainIsReadOnlyWhileItHoldsTheLoadedVariables)
+{
+    std::vector<TSavColumn> reordered = SixItemColumns("i");
+    std::reverse(reordered.begin(), reordered.end());
+    std::vector<TSavColumn> textItem = SixItemColumns("i");
+    textItem[2].IsString = true;
+    const std::string again = ". Please load it again.";
+    const struct {
+        const char* Change;
+        std::vector<TSavColumn> Columns;
+        bool Reversed;
+        std::string Cause;  // the line below "Error reading"; empty: the run reads the file
+    } cases[] = {
+        {"its variables in the other order", reordered, false,
+         "   The file has changed since it was loaded: variable 1 is named i6 now instead of i1" + again},
+        {"another survey of the same shape", SixItemColumns("q"), true,
+         "   The file has changed since it was loaded: variable 1 is named q1 now instead of i1" + again},
+        {"an item turned into a string", textItem, false,
+         "   The file has changed since it was loaded: variable 3 (i3) is a string variable of 8 characters now "
+         "instead of numeric" + again},
+        {"new values under the same variables", SixItemColumns("i"), true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Change);
+        TOutputRig t;
+        const std::string sav = t.Path("items.sav");
+        WriteSixItems(sav, false);
+        ShowWithPage(*t.Rig.Form, {"RM_DAT_View", "DAT_SPSS_Page"});
+        t.Prompts().FileAnswers.push_back(sav);
+        QTest::mouseClick(t.Controls().Widget("OpenSPSSBut"), Qt::LeftButton);
+        ASSERT_EQ(AnalysisData.DataSource, 1);
+        QTest::mouseClick(t.Controls().Widget("AllBut"), Qt::LeftButton);
+        t.Controls().As<QRadioButton>("opt_lst_rep")->setChecked(true);  // each run's listing alone
+        QTest::mouseClick(t.Controls().Widget("RunBut"), Qt::LeftButton);
+        const std::vector<long double> loaded = CmlDifficulties();
+        ASSERT_EQ(loaded.size(), 6u);
+
+        WriteSav(sav, c.Columns, c.Reversed);
+        QTest::mouseClick(t.Controls().Widget("RunBut"), Qt::LeftButton);
+        const std::vector<std::string> listing = t.MemoLines("lst");
+        if (c.Cause.empty()) {
+            const std::vector<long double> sigma = CmlDifficulties();
+            for (std::size_t i = 0; i < std::min(sigma.size(), loaded.size()); ++i)
+                EXPECT_NEAR(static_cast<double>(sigma[i]), -static_cast<double>(loaded[i]), 1e-4) << i;
+            EXPECT_EQ(AnalysisData.ErrorCount, 0);
+        } else {
+            ASSERT_GE(listing.size(), 3u);
+            EXPECT_EQ(listing[0], "Error reading " + sav);
+            EXPECT_EQ(listing[1], c.Cause);
+            EXPECT_EQ(listing[2], "   Execution took 00:00:00:000 - 1 error 0 warnings ");
+            EXPECT_FALSE(AnalysisData.CmlOk[0]);
+            EXPECT_EQ(AnalysisData.ErrorCount, 1);
+        }
+        EXPECT_EQ(t.Prompts().Messages, std::vector<std::string>{});
         ClearAnalysisResults(AnalysisData);
     }
 }

@@ -155,6 +155,7 @@ TMainForm::TLoadOutcome TMainForm::LoadSpssFile()
         SPSSData.FileName = FullPath(d.DataFileName);
         SPSSData.Mode = fmOpenRead;
         SPSSData.Open();
+        LoadedSpssVariables = VariableShapes(SPSSData.Variables);
         const std::int32_t k = SPSSData.Variables.Count();
         d.VariableCount = k;
         d.CaseCount = SPSSData.RecordCount();
