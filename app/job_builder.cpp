@@ -16,7 +16,9 @@ void TMainForm::buildbutClick()
     TJobSyntaxSource source;
     source.Stamp = Ss(QLocale().toString(services_.Clock->Now(), QLocale::ShortFormat));
     source.DataSource = data_->DataSource;
-    source.DataFileName = data_->DataFileName;
+    // The file the window's data set came from, by its full path: the job repeats this analysis
+    // from any folder current when it runs.
+    source.DataFileName = LoadedDataPath();
     auto* weight = C<QComboBox>("wghtvarbox");
     if (weight->currentIndex() > 0) {
         // The variable's name: the entry's text before its first blank, without a text mark.

@@ -22,7 +22,7 @@ std::vector<std::string> ExampleJob(int position);
 struct TJobSyntaxSource {
     std::string Stamp;                  // the current date and time in the locale's form
     std::int32_t DataSource = 0;
-    std::string DataFileName;
+    std::string DataFileName;           // the full path of the loaded file (source 1 or 2)
     std::string WeightName;             // empty without a weight
     std::vector<std::string> ItemNames; // the items of the last run
     bool RaschModel = true;             // opt_rm

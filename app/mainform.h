@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SPSSData.h"
+#include "variable_shape.h"
 #include "drive_info.h"
 #include "controls.h"
 #include "rm_record.h"
@@ -93,6 +94,9 @@ public:
     // The SPSS component of the loaded source: a run reads the file it names again. Only the
     // loader opens files in it.
     TSPSSDataFile SPSSData;
+    // The variables of the loaded SPSS data set, as the loader read them from SPSSData's file: a
+    // run takes values from that file only while it holds these.
+    std::vector<TVariableShape> LoadedSpssVariables;
 
     // Opens a data or job file: kind 1 an SPSS file, 2 a text file for preview, 3 a job file.
     // True only when it was loaded: a failure has shown its one message, a decline none.
@@ -188,6 +192,12 @@ private:
     std::optional<std::vector<bool>> itemChecksOfLastExit_;
     // The editor's text was saved to the file the panel names and not previewed since.
     bool textSavedSincePreview_ = false;
+    // The text file previewed last, by the full path its name had when it was opened: READ and
+    // the view options work on that file, whichever folder has become current since.
+    std::string textFilePath_;
+    // The full path of the file the data set of the window comes from (an SPSS file or a text
+    // file); empty for other sources.
+    std::string LoadedDataPath() const;
 
     // ---- simulation (data/window/) ----
 public:

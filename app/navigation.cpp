@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "handlers.h"
+#include "history.h"
 #include "mainform.h"
 #include "rm_export.h"
 #include "rm_format.h"
@@ -282,8 +283,10 @@ void TMainForm::Button14Click()
         QString shown = C<QLabel>("SelPathLabel")->text();
         if (shown.isEmpty()) shown = QDir::currentPath();
         QDir parent(shown);
+        // The folder where the system made it: a ".." after a linked folder in the name leads to
+        // the parent of the link's target, which taking ".." away as text would not.
         if (parent.mkdir(name))
-            ShowProjectFolder(Ss(QDir::cleanPath(parent.filePath(name))));
+            ShowProjectFolder(Ss(QDir::cleanPath(Qs(FullPath(Ss(parent.filePath(name)))))));
         else
             services_.Prompts->ShowMessage("Error creating directory " + Ss(name));
     }

@@ -3,10 +3,12 @@
 #include <QComboBox>
 #include <QListWidget>
 
+#include <filesystem>
 #include <limits>
 
 #include "mainform.h"
 #include "rm_format.h"
+#include "variable_shape.h"
 
 namespace kv {
 
@@ -100,18 +102,25 @@ bool TMainForm::LoadAnalysisData(std::int32_t Source)
 
     // An SPSS source is read again from its file at every run, every taken column at once as
     // whole columns of numbers (the component serves a file unchanged since its last read from
-    // that read). The file must still be the one that was loaded: one with fewer
-    // cases or other variables would fill the matrix with values of the wrong cases or variables.
+    // that read). The file must still be the one that was loaded: saved again with its variables
+    // in another order, other variables or fewer cases, it would fill the matrix with values of the
+    // wrong variables or cases while the window shows the loaded ones. New values under the same
+    // variables are the data set's own.
     TSPSSDataFile& file = SPSSData;
-    const auto failed = [&] {
+    const auto failed = [&](const std::string& cause) {
         file.Abandon();
         ListError(d, "Error reading " + file.FileName);
+        if (!cause.empty()) ListingOf(d).Append("   " + cause);
         return false;
     };
     try {
         file.Mode = fmOpenRead;
         file.Open();
-        if (file.Variables.Count() != d.VariableCount || file.RecordCount() < cases) return failed();
+        if (const std::string change = VariableChange(LoadedSpssVariables, VariableShapes(file.Variables)); !change.empty())
+            return failed("The file has changed since it was loaded: " + change + ". Please load it again.");
+        if (const std::int32_t held = file.RecordCount(); held < cases)
+            return failed("The file holds fewer cases than when it was loaded: " + IntText(held) + " instead of "
+                          + IntText(cases) + ". Please load it again.");
         std::vector<std::string> names;
         std::vector<std::string> labels;
         for (std::int32_t v = 0; v < file.Variables.Count(); ++v) {
@@ -137,8 +146,11 @@ bool TMainForm::LoadAnalysisData(std::int32_t Source)
     } catch (const ERunError&) {
         file.Abandon();
         throw;
-    } catch (const std::exception&) {
-        return failed();
+    } catch (const std::exception& e) {
+        std::error_code unreachable;
+        if (!std::filesystem::exists(file.FileName, unreachable) && !unreachable)
+            return failed("The file is no longer there: it has been moved or deleted since it was loaded.");
+        return failed(ReadFailureReason(file, e));
     }
     return true;
 }

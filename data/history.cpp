@@ -15,6 +15,22 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+namespace {
+
+// The folder ".." leads to from folder, as the system finds it: the parent of a linked folder's
+// target, not the folder that holds the link. Where the system would fail (no such folder), ".."
+// stays, so that the path fails there as well instead of naming another file.
+std::filesystem::path FolderAbove(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return folder / "..";
+    if (!std::filesystem::is_symlink(folder, ec)) return folder.parent_path();
+    const std::filesystem::path target = std::filesystem::canonical(folder, ec);
+    return ec ? folder / ".." : target.parent_path();
+}
+
+}  // namespace
+
 std::string FullPath(const std::string& name)
 {
     if (name.empty()) return name;
@@ -24,7 +40,15 @@ std::string FullPath(const std::string& name)
         const std::filesystem::path folder = std::filesystem::current_path(noFolder);
         if (!noFolder) path = folder / path;
     }
-    return path.lexically_normal().string();
+    // Piece by piece: ".." taken away as text would step back over a linked folder to the folder
+    // holding the link, and name a file the system never opens under this name.
+    std::filesystem::path full;
+    for (const std::filesystem::path& piece : path) {
+        if (piece.empty() || piece == ".") continue;
+        full = piece == ".." ? FolderAbove(full) : full / piece;
+    }
+    if (!path.has_filename() && full.has_filename()) full /= "";  // a folder's name keeps its "/"
+    return full.string();
 }
 
 void THistoryList::AddFolderOf(const std::string& path)

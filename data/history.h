@@ -14,8 +14,10 @@ std::string FolderOf(const std::string& path);
 
 // A file name as one full path: a relative name is taken in the program's current folder, which
 // changes during a session (the open dialog and the project path make folders current), so a name
-// is made full when it is used; "." and ".." pieces and doubled "/" go ("./x.sav" in /w gives
-// /w/x.sav). Without a current folder a relative name is only cleaned; an empty name stays empty.
+// is made full when it is used; "." pieces and doubled "/" go ("./x.sav" in /w gives /w/x.sav).
+// A ".." piece goes as the system takes it: after a linked folder, to the parent of the link's
+// target ("/w/link/../x.sav" with link -> /w/a/b gives /w/a/x.sav); after a name that is no folder
+// it stays. Without a current folder a relative name is only cleaned; an empty name stays empty.
 std::string FullPath(const std::string& name);
 
 class THistoryList {

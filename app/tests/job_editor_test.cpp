@@ -265,8 +265,10 @@ TEST(ExamplePanel, SyngenWritesOnlyAKnownExample)
 TEST(SyntaxBuilderButton, WritesTheRecordsSourceItemsAndWeight)
 {
     TJobRig t;
-    AnalysisData.DataSource = 2;
-    AnalysisData.DataFileName = "/data/x.dat";
+    // The data set of a text file previewed by its full path.
+    const std::string file = t.JobFile("x.dat", "1 0\r\n");
+    ASSERT_TRUE(t.Rig.Form->LoadDataFile(file, 2, false));
+    ASSERT_EQ(AnalysisData.DataSource, 2);
     AnalysisData.ItemCount = 2;
     AnalysisData.ItemNames[1] = "a";
     AnalysisData.ItemNames[2] = "b";
@@ -276,7 +278,7 @@ TEST(SyntaxBuilderButton, WritesTheRecordsSourceItemsAndWeight)
     t.Click("buildbut");
     const std::vector<std::string> lines = t.MemoLines("job");
     ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[2], "  OPEN ASCII=/data/x.dat;");
+    EXPECT_EQ(lines[2], "  OPEN ASCII=" + file + ";");
     EXPECT_EQ(lines[3], "  WEIGHT=wt;");
     EXPECT_EQ(lines[5], "  RASCH VARIABLES=a, b, ;");
     EXPECT_EQ(lines[6], "  EST=RM RUN");

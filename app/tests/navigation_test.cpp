@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -281,6 +283,26 @@ TEST(ProjectFolder, NewCreatesTheFolderInTheShownFolderAndShowsIt)
     t.Click("Button15");
     EXPECT_FALSE(IsShown(t.Controls().Widget("newdirpanel")));
     EXPECT_TRUE(t.Controls().Widget("path_ok")->isEnabled());
+}
+
+// A name that passes a linked folder and then "..": the folder is made where the system takes the
+// name, beside the link's target, and that folder is shown.
+TEST(ProjectFolder, NewShowsTheFolderWhereTheSystemMadeIt)
+{
+    TOutputRig t;
+    QTemporaryDir shown;
+    const QString real = QFileInfo(shown.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir(real).mkpath(QStringLiteral("shared/current")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("shared/current"), real + "/link"));
+    t.Click("setprojbut");
+    ChooseInFolderTree(t, real);
+    t.Click("newprojdir");
+    t.Controls().As<QLineEdit>("newdirname")->setText("link/../fresh");
+    t.Click("Button14");
+    EXPECT_TRUE(QDir(real + "/shared/fresh").exists());
+    EXPECT_FALSE(QDir(real + "/fresh").exists());
+    EXPECT_EQ(t.Controls().As<QLabel>("SelPathLabel")->text().toStdString(), (real + "/shared/fresh").toStdString());
+    EXPECT_TRUE(t.Prompts().Messages.empty());
 }
 
 // ---- switches and buttons -----------------------------------------------------------------------

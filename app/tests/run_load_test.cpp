@@ -249,7 +249,14 @@ TEST_P(RunSpss, AFileRemovedOrShortenedSinceLoadingEndsTheRun)
     struct {
         const char* Change;
         const char* Syntax;  // "" removes the file
-    } const cases[] = {{"removed", ""}, {"shortened", "run_items_short.sps"}, {"other variables", "run_items_wide.sps"}};
+        const char* Cause;   // the line below the error
+    } const cases[] = {
+        {"removed", "", "   The file is no longer there: it has been moved or deleted since it was loaded."},
+        {"shortened", "run_items_short.sps",
+         "   The file holds fewer cases than when it was loaded: 100 instead of 240. Please load it again."},
+        {"other variables", "run_items_wide.sps",
+         "   The file has changed since it was loaded: it holds 9 variables now instead of 8. Please load it again."},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Change);
         Restart();
@@ -269,7 +276,8 @@ TEST_P(RunSpss, AFileRemovedOrShortenedSinceLoadingEndsTheRun)
         EXPECT_EQ(CountLinesWith(lines, "Error reading"), 1);
         EXPECT_EQ(CountLinesWith(lines, "K A S T E L V O R N"), 0);
         EXPECT_EQ(CountLinesWith(lines, "     > Results"), 0);
-        EXPECT_EQ(lines.at(1), "   Execution took 00:00:00:000 - 1 error 0 warnings ");
+        EXPECT_EQ(lines.at(1), c.Cause);
+        EXPECT_EQ(lines.at(2), "   Execution took 00:00:00:000 - 1 error 0 warnings ");
         EXPECT_EQ(Rig().Controls().As<QTabWidget>("RMPages")->currentWidget(), Rig().Controls().Widget("RM_OUT_View"));
         EXPECT_TRUE(Rig().Prompts.Messages.empty());
     }

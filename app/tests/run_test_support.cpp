@@ -117,6 +117,7 @@ void PutSpssData(TWindowRig& rig, const std::string& path)
     d.DataFileName = path;
     d.VariableCount = file.Variables.Count();
     d.CaseCount = std::min(file.RecordCount(), 5000);
+    rig.Form->LoadedSpssVariables = VariableShapes(file.Variables);
     file.Close();
     d.DataSource = 1;
     FillLists(rig, names);

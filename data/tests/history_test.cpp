@@ -1,6 +1,10 @@
 // The rules of the file history list and its file text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "../../numeric/tests/file_test_support.h"
 #include "history.h"
 
 namespace kv {
@@ -75,6 +79,47 @@ TEST(HistoryList, RemoveTopAndClearLeaveTheFolders)
     h.ClearFiles();
     EXPECT_TRUE(h.Files().empty());
     EXPECT_EQ(h.Folders(), (Strings{"/a/", "/b/", "/c/", "/d/"}));
+}
+
+// ---- full paths ----------------------------------------------------------------------------------
+
+// A full path names the file the system opens under the name: ".." after a linked folder leads to
+// the parent of the link's target, not back to the folder that holds the link.
+TEST(FullPath, DotDotIsTakenAsTheSystemTakesIt)
+{
+    namespace fs = std::filesystem;
+    const filetest::TempFolder tmp;
+    const std::string study = fs::canonical(tmp.Path()).string() + "/study";
+    fs::create_directories(study + "/shared/current/sub");
+    fs::create_directory_symlink("shared/current", study + "/link");
+    for (const char* file : {"/items.sav", "/shared/items.sav", "/shared/current/x.sav"})
+        std::ofstream(study + file) << file;
+
+    const struct {
+        const char* Name;  // below study
+        const char* Full;  // below study
+    } cases[] = {
+        {"/link/../items.sav", "/shared/items.sav"},
+        {"/link/./../items.sav", "/shared/items.sav"},
+        {"//link//..//items.sav", "/shared/items.sav"},
+        {"/link/../../items.sav", "/items.sav"},
+        {"/link/sub/../x.sav", "/link/x.sav"},  // the link itself stays: the same file
+        {"/shared/current/../items.sav", "/shared/items.sav"},
+        {"/./items.sav", "/items.sav"},
+        {"/shared/", "/shared/"},
+        // Where the system finds no folder, ".." stays, and the name fails as it does there.
+        {"/missing/../items.sav", "/missing/../items.sav"},
+        {"/items.sav/../items.sav", "/items.sav/../items.sav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string name = study + c.Name;
+        const std::string full = FullPath(name);
+        EXPECT_EQ(full, study + c.Full);
+        std::error_code ec;
+        if (fs::exists(name, ec)) EXPECT_TRUE(fs::equivalent(name, full));
+        else EXPECT_FALSE(fs::exists(full, ec));
+    }
 }
 
 }  // namespace

@@ -155,6 +155,7 @@ TMainForm::TLoadOutcome TMainForm::LoadSpssFile()
         SPSSData.FileName = FullPath(d.DataFileName);
         SPSSData.Mode = fmOpenRead;
         SPSSData.Open();
+        LoadedSpssVariables = VariableShapes(SPSSData.Variables);
         const std::int32_t k = SPSSData.Variables.Count();
         d.VariableCount = k;
         d.CaseCount = SPSSData.RecordCount();
@@ -300,6 +301,15 @@ TMainForm::TLoadOutcome TMainForm::LoadJobFile(const std::string& fileName)
     editor->show();
     ShowPage(controls_.Widget("RM_SYN_View"));
     return TLoadOutcome::Loaded;
+}
+
+std::string TMainForm::LoadedDataPath() const
+{
+    switch (data_->DataSource) {
+    case 1: return SPSSData.FileName;
+    case SourceText: return textFilePath_;
+    default: return {};
+    }
 }
 
 // ---- the open buttons -------------------------------------------------------------------------

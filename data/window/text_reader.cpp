@@ -9,6 +9,7 @@
 
 #include "appglobals.h"
 #include "datagrid.h"
+#include "history.h"
 #include "mainform.h"
 #include "rm_export.h"
 #include "rm_format.h"
@@ -48,9 +49,12 @@ TMainForm::TLoadOutcome TMainForm::PreviewTextFile(const std::string& fileName)
     options.CrLf = lineEnds == TLineEndOption::CrLf;
     options.Header = header;
 
+    // A name relative to the folder current now names this file for as long as the data set
+    // stands, also after another folder has become current.
+    textFilePath_ = FullPath(fileName);
     const TPreviewLimits& limits = textFileLimits_.Preview;
     TByteStream file;
-    const TFileStatus opened = file.Open(fileName);
+    const TFileStatus opened = file.Open(textFilePath_);
     if (opened != TFileStatus::Read) return fail("Error opening ", FileFailureText(fileName, opened));
     const TPreview preview = PreviewText(file, AsciiSeparatorChars, options, limits);
     if (file.Failed()) return fail("Error opening ", FileFailureText(fileName, TFileStatus::ReadError));
@@ -97,7 +101,7 @@ TMainForm::TLoadOutcome TMainForm::PreviewTextFile(const std::string& fileName)
     TGridQt grid = Grid("DATAGrid");
     grid.SetColCount(ToInt32(k + 1));
     grid.SetRowCount(n + 1);
-    C<QLabel>("asciifilenamepanel")->setText(Qs(fileName));
+    C<QLabel>("asciifilenamepanel")->setText(Qs(textFilePath_));
     const std::string found = " Preview: " + IntText(k) + " variables and " + IntText(n) + " observations found";
     // Without a value to read READ has nothing to offer.
     if (k == 0 || n == 0) {
@@ -132,11 +136,11 @@ bool TMainForm::ReadTextDataFile()
     const std::int32_t vars = d.VariableCount;
     if (cases < 1 || vars < 1) return noData();
     TByteStream file;
-    const TFileStatus opened = file.Open(d.DataFileName);
-    if (opened != TFileStatus::Read) throw std::runtime_error(FileFailureText(d.DataFileName, opened));
+    const TFileStatus opened = file.Open(textFilePath_);
+    if (opened != TFileStatus::Read) throw std::runtime_error(FileFailureText(textFilePath_, opened));
     const TTextValues values = ReadTextValues(file, AsciiSeparatorChars, C<QCheckBox>("opt_ascii_hdr")->isChecked(),
                                               C<QRadioButton>("opt_ascii_crlf")->isChecked(), cases, vars);
-    if (file.Failed()) throw std::runtime_error(FileFailureText(d.DataFileName, TFileStatus::ReadError));
+    if (file.Failed()) throw std::runtime_error(FileFailureText(textFilePath_, TFileStatus::ReadError));
     // A file emptied since its preview.
     if (values.ValuesFound == 0) return noData();
 
