@@ -135,7 +135,8 @@ public:
                                  ? standingIn_.count(key) != 0
                                  : !ReadStatTakesShortName(raw) || alikeBytes_.count(UpperAscii(raw)) != 0;
         if (!standIn) return raw;
-        const std::string standInFor = standIns_.For(raw.size(), "short name " + std::to_string(raw.size()) + "\n" + key);
+        const std::string keyOfStandIn = "short name " + std::to_string(raw.size()) + "\n" + key;
+        const std::string standInFor = standIns_.For(raw.size(), keyOfStandIn);
         return standInFor.empty() ? raw : standInFor;
     }
     // Whether the name is a variable's short name, as PSPP tells names apart.
@@ -266,27 +267,27 @@ std::vector<TLongName> LongNamesOf(INameTexts& texts, const std::string& record)
 }
 
 // The names of the variables (their short names, by index), renamed by the entries of the
-// long-name records one after the other, as PSPP renames them: an entry whose key names no
+// long-name record one after the other, as PSPP renames them: an entry whose key names no
 // variable, whose name PSPP does not take or is another variable's is passed by.
 void RenameByLongNames(INameTexts& texts, const std::vector<TRecordText>& longNames,
                        const std::vector<std::string>& shortNames, std::vector<std::string>& names)
 {
     std::map<std::string, std::size_t> byKey;
     for (std::size_t i = 0; i < shortNames.size(); ++i) byKey.emplace(NameKey(texts, shortNames[i]), i);
-    for (const TRecordText& record : longNames) {
-        // PSPP reads only a record of units of one byte.
-        if (record.Unit != 1) continue;
-        for (const TLongName& n : LongNamesOf(texts, record.Text)) {
-            const auto named = byKey.find(n.Key);
-            if (named == byKey.end() || !PsppTakesName(n.Name, n.Bytes)) continue;
-            const std::string key = FoldName(n.Name);
-            const auto other = byKey.find(key);
-            if (other != byKey.end() && other->second != named->second) continue;
-            const std::size_t i = named->second;
-            byKey.erase(named);
-            byKey[key] = i;
-            names[i] = n.Name;
-        }
+    // PSPP reads the first record of units of one byte, and passes a second by.
+    const auto record =
+        std::find_if(longNames.begin(), longNames.end(), [](const TRecordText& r) { return r.Unit == 1; });
+    if (record == longNames.end()) return;
+    for (const TLongName& n : LongNamesOf(texts, record->Text)) {
+        const auto named = byKey.find(n.Key);
+        if (named == byKey.end() || !PsppTakesName(n.Name, n.Bytes)) continue;
+        const std::string key = FoldName(n.Name);
+        const auto other = byKey.find(key);
+        if (other != byKey.end() && other->second != named->second) continue;
+        const std::size_t i = named->second;
+        byKey.erase(named);
+        byKey[key] = i;
+        names[i] = n.Name;
     }
 }
 

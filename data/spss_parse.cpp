@@ -204,8 +204,8 @@ struct TParseState {
     // The width each string variable's records declare, by the variable's index (0 for a number):
     // the width of its values, whatever its print format says.
     std::vector<std::int32_t> DeclaredWidths;
-    // The names the dictionary walk gives the variables, by index, where ReadStat's name is not
-    // the file's (none: ReadStat's name is).
+    // The names the dictionary walk gives the variables, by index (none: ReadStat's name is the
+    // file's).
     std::vector<std::optional<std::string>> WalkNames;
     // The entries of the records of long strings' value labels and missing values.
     std::vector<TLongStringValues> LongStringValues;
@@ -1234,8 +1234,8 @@ struct THeaderCheck {
     std::uint64_t DataStart = 0;
     std::uint64_t CaseSlots = 0;
     std::vector<std::int32_t> DeclaredWidths;
-    // The names the walk gives the variables where ReadStat's name would not be the file's, and
-    // whether one of the names it read held a byte outside ASCII where the file names no set.
+    // The names the walk gives the variables (spss_names.h), and whether one of the names it read
+    // held a byte outside ASCII where the file names no set.
     std::vector<std::optional<std::string>> WalkNames;
     bool WalkMetUnknownBytes = false;
     std::vector<TLongStringValues> LongStringValues;

@@ -87,8 +87,9 @@ std::u32string Decomposed(const std::u32string& s, bool compat)
     for (std::size_t i = 0; i < out.size();) {
         std::size_t end = i;
         while (end < out.size() && out[end] < RawByte && CombiningClassOf(out[end]) != 0) ++end;
+        const auto at = [&](std::size_t k) { return out.begin() + static_cast<std::ptrdiff_t>(k); };
         if (end - i > 1)
-            std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(end),
+            std::stable_sort(at(i), at(end),
                              [](char32_t a, char32_t b) { return CombiningClassOf(a) < CombiningClassOf(b); });
         i = end == i ? i + 1 : end;
     }

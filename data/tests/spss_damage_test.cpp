@@ -1226,6 +1226,9 @@ void AddReadingOfNames(const spsstest::TNameCornerFiles& files, std::vector<TPsp
         std::replace(shown.begin(), shown.end(), '\t', ' ');
         rows.push_back(ReadAsPspp("the long names " + shown, spsstest::WithRecordText(latin1, 13, text), "", read));
     }
+    rows.push_back(ReadAsPspp("a second record of long names, which PSPP passes by",
+                              WithRecordBeforeTheEnd(latin1, 13, "A1=second\tVERYLONG=xsecond"), "",
+                              {"a1", "verylongname1", "verylongname2"}));
 }
 
 // A dictionary of more than a million records, as PSPP writes it: an id and 241 strings of 32767
