@@ -20,6 +20,7 @@
 #include <set>
 
 #include "spss_content.h"
+#include "spss_names.h"
 #include "spss_text.h"
 #include "spssio.h"
 
@@ -220,8 +221,8 @@ struct TParseState {
     std::vector<std::int32_t> DeclaredWidths;
     // The write format of each variable, packed as in its record (none: the print format's).
     std::vector<std::int32_t> DeclaredWriteFormats;
-    // The names the dictionary walk gives the variables, by index, where ReadStat's name is not
-    // the file's (none: ReadStat's name is).
+    // The names the dictionary walk gives the variables, by index (none: ReadStat's name is the
+    // file's).
     std::vector<std::optional<std::string>> WalkNames;
     // The entries of the records of long strings' value labels and missing values.
     std::vector<TLongStringValues> LongStringValues;
@@ -430,9 +431,9 @@ void MakeNamesUnique(TSavContent& f)
         do {
             const std::string digits = std::to_string(next++);
             name = "VAR" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
-        } while (taken.count(name) != 0);
-        taken.insert(name);
-        seen.insert(name);
+        } while (taken.count(FoldName(name)) != 0);
+        taken.insert(FoldName(name));
+        seen.insert(FoldName(name));
         f.Renamed.push_back(TRenamed{static_cast<std::int32_t>(i), v.Name});
         v.Name = name;
     }
@@ -570,12 +571,6 @@ void OnParseError(const char* /*message*/, void* /*ctx*/) {}
 
 constexpr std::size_t HeaderBytes = 176;
 
-// Bytes of the file that the parse reads as other bytes.
-struct TPatch {
-    std::uint64_t Offset = 0;
-    std::string Bytes;
-};
-
 // Up to n bytes of the file at the offset, fewer only where the file ends: the count read, or -1
 // when reading failed.
 ssize_t ReadAt(int fd, void* into, std::size_t n, std::uint64_t at)
@@ -704,24 +699,6 @@ private:
 // How a walk over the dictionary ended: at its end record, at the end of the file (a file cut
 // short), or at something it could not follow.
 enum class TDictionaryEnd { Complete, CutShort, Unknown };
-
-// A variable record: its name as PSPP reads it and very long strings are matched with it (up to
-// a zero byte, without trailing blanks), the width (0 numeric, 1 to 255 a string, -1 the
-// continuation of a string), and where its 8 bytes of name stand in the file, as they stand.
-struct TVarRecord {
-    std::string Name;
-    std::int32_t Width = 0;
-    std::int32_t WriteFormat = 0;  // as the record packs it, after PatchStringFormats
-    std::uint64_t NameAt = 0;
-    std::string NameField;
-};
-
-// The text of an extension record, where it stands in the file and the size of its units.
-struct TRecordText {
-    std::uint64_t At = 0;
-    std::string Text;
-    std::int32_t Unit = 1;
-};
 
 // What the file says of the character set of its texts: the character code of its integer
 // record and the name its encoding record gives (SPSS 16 and later, and PSPP, write one), where
@@ -1039,23 +1016,6 @@ std::string WidthFault(TTextDecoder& texts, const std::vector<TVarRecord>& recor
     return owed > 0 ? lacking() : std::string();
 }
 
-std::string UpperAscii(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-// A name as PSPP tells names apart: by its characters, the case of letters aside. ReadStat tells
-// them apart by their bytes, the case of ASCII letters aside, and so takes two characters of Big5
-// for one where their second bytes are letters (A5 46 and A5 66). A name that is no name of the
-// set is told apart by its bytes.
-std::string NameKey(TTextDecoder& texts, const std::string& raw)
-{
-    const std::string name = texts.Name(raw);
-    return name.empty() ? std::string(1, '\0') + raw : FoldName(name);
-}
-
 // An entry of a very-long-string record: the name of a variable and the width it gives it.
 struct TLongString {
     std::string Name;
@@ -1094,7 +1054,7 @@ std::vector<TLongString> LongStringEntries(const std::string& text, const std::s
 
 // The number of variable records (not continuations) a string of the width takes, as PSPP counts
 // them: one up to 255 bytes, else one for each 252 bytes begun.
-constexpr std::int64_t SegmentsOf(std::int64_t width) { return width < 256 ? 1 : (width + 251) / 252; }
+std::int64_t SegmentsOf(std::int64_t width) { return width < 256 ? 1 : (width + 251) / 252; }
 
 // Whether the variables from the one at first on are the segments of a very long string of the
 // width: each a string whose width rounds to that of its part, as PSPP checks them.
@@ -1207,340 +1167,19 @@ std::vector<std::int32_t> DeclaredWidths(const TLongStrings& l, const std::vecto
     return widths;
 }
 
-// ---- Names ReadStat cannot take --------------------------------------------------------------
+// ---- Names --------------------------------------------------------------------------------------
 //
-// ReadStat reads the keys of the long-name and very-long-string records, the short names of the
-// variables, by a grammar of ASCII: after a first byte of A-Z, @ or 0x80-0xFE it takes only
-// letters, digits, @ # $ _ . and 0x80-0xFE, and a key with another byte makes it refuse the whole
-// dictionary. PSPP writes a short name as the first bytes of the long name in the file's
-// character set, and in Big5 and Shift_JIS the second byte of a character may be any of
-// [ \ ] ^ ` { | } ~ (年 is A6 7E, 本 96 7B). ReadStat also tells names apart by their bytes, the
-// case of ASCII letters aside, so that two characters of Big5 whose second bytes are letters (A5 46
-// and A5 66) are one name to it. A long name, with which ReadStat also matches the records of the
-// value labels and missing values of long strings, may hold printable ASCII and 0x80-0xFE. For the
-// names it would refuse or take for one another ReadStat is handed stand-ins of the same lengths,
-// wherever they stand, and the walk gives those variables their names. ReadStat also takes a
-// variable record's name up to its zero byte with the blanks before it, where PSPP and the walk
-// do not: such a name is handed to ReadStat as the walk reads it.
+// The names are read and handed to ReadStat in spss_names.cpp: the decoder reads them for it.
 
-bool IsHighByte(unsigned char b) { return b >= 0x80 && b <= 0xFE; }
-
-bool ReadStatTakesShortName(std::string_view name)
-{
-    if (name.empty() || name.size() > 8) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto b = static_cast<unsigned char>(name[i]);
-        const bool upper = (b >= 'A' && b <= 'Z') || b == '@';
-        const bool other =
-            (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '#' || b == '$' || b == '_' || b == '.';
-        if (!(IsHighByte(b) || upper || (i > 0 && other))) return false;
-    }
-    return true;
-}
-
-bool ReadStatTakesLongName(std::string_view name)
-{
-    return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
-               const auto b = static_cast<unsigned char>(c);
-               return (b >= ' ' && b < 0x7F) || IsHighByte(b);
-           });
-}
-
-// A variable record's name as ReadStat takes it: the 8 bytes without trailing blanks, up to a zero
-// byte.
-std::string ReadStatName(const std::string& field)
-{
-    std::string_view name(field);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    return std::string(name.substr(0, name.find('\0')));
-}
-
-// Stand-ins of names: each as long as its name, of bytes ReadStat takes (ASCII first), one for each
-// name (as PSPP tells names apart), and none like a name of the file.
-class TStandIns {
+class TNameTexts final : public INameTexts {
 public:
-    explicit TStandIns(std::set<std::string> taken) : taken_(std::move(taken)) {}
-    // The stand-in for the name of the key; the name itself where every stand-in of its length is
-    // taken.
-    std::string For(const std::string& name, const std::string& key)
-    {
-        if (const auto given = given_.find(key); given != given_.end()) return given->second;
-        std::string standIn;
-        std::uint64_t& next = next_[name.size()];
-        for (; standIn.empty() && next < Candidates(name.size()); ++next) {
-            std::string candidate = Candidate(next, name.size());
-            if (taken_.insert(UpperAscii(candidate)).second) standIn = std::move(candidate);
-        }
-        if (standIn.empty()) {
-            ranOut_ = name.size();
-            return name;
-        }
-        given_[key] = standIn;
-        return standIn;
-    }
-    // The length of names that needed a stand-in where none was left, if any.
-    std::optional<std::size_t> RanOut() const { return ranOut_; }
-
-private:
-    // ReadStat takes 0x80-0xFE anywhere in a name, which gives room for many names of one character.
-    static std::string WithHighBytes(std::string_view ascii)
-    {
-        std::string bytes(ascii);
-        for (int b = 0x80; b <= 0xFE; ++b) bytes += static_cast<char>(b);
-        return bytes;
-    }
-    std::uint64_t Candidates(std::size_t length) const
-    {
-        std::uint64_t n = length == 0 ? 0 : first_.size();
-        for (std::size_t k = 1; k < length && n < (std::uint64_t{1} << 40); ++k) n *= later_.size();
-        return n;
-    }
-    std::string Candidate(std::uint64_t k, std::size_t length) const
-    {
-        std::string s(1, first_[k % first_.size()]);
-        k /= first_.size();
-        for (std::size_t i = 1; i < length; ++i, k /= later_.size()) s += later_[k % later_.size()];
-        return s;
-    }
-    // The bytes a stand-in may begin with, and those that may follow.
-    const std::string first_ = WithHighBytes("@ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    const std::string later_ = WithHighBytes("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    std::set<std::string> taken_;  // the case of ASCII letters aside, as ReadStat compares
-    std::map<std::string, std::string> given_;
-    std::map<std::size_t, std::uint64_t> next_;
-    std::optional<std::size_t> ranOut_;
-};
-
-// The short names of the variables as ReadStat is handed them: the name itself, or a stand-in where
-// ReadStat would refuse it or take it for the name of another variable.
-class TShortNames {
-public:
-    TShortNames(TTextDecoder& texts, const std::vector<TVarRecord>& records, const std::set<std::string>& taken)
-        : texts_(texts), standIns_(taken)
-    {
-        std::map<std::string, std::set<std::string>> keysByBytes;
-        for (const TVarRecord& r : records) {
-            if (r.Width < 0) continue;
-            const std::string key = NameKey(texts_, r.Name);
-            names_.insert(key);
-            keysByBytes[UpperAscii(r.Name)].insert(key);
-            if (!ReadStatTakesShortName(r.Name)) standingIn_.insert(key);
-        }
-        for (const auto& [bytes, keys] : keysByBytes) {
-            if (keys.size() > 1) standingIn_.insert(keys.begin(), keys.end());
-            alikeBytes_.insert(bytes);
-        }
-    }
-    // What ReadStat is handed for a short name, in a variable record or as the key of a record that
-    // names variables. A key that names no variable is handed as none ReadStat would take for one.
-    std::string Handed(const std::string& raw)
-    {
-        if (raw.empty()) return raw;
-        const std::string key = NameKey(texts_, raw);
-        const bool standIn = names_.count(key) != 0
-                                 ? standingIn_.count(key) != 0
-                                 : !ReadStatTakesShortName(raw) || alikeBytes_.count(UpperAscii(raw)) != 0;
-        return standIn ? standIns_.For(raw, key) : raw;
-    }
-    bool StandsIn(const std::string& raw) { return Handed(raw) != raw; }
-    // Whether the name is a variable's short name, as PSPP tells names apart.
-    bool Names(const std::string& raw) const { return names_.count(NameKey(texts_, raw)) != 0; }
-    const TStandIns& StandIns() const { return standIns_; }
+    explicit TNameTexts(TTextDecoder& texts) : texts_(texts) {}
+    std::string Name(std::string_view raw) override { return texts_.Name(raw); }
+    std::string Skeleton(std::string_view raw) override { return texts_.Skeleton(raw); }
 
 private:
     TTextDecoder& texts_;
-    TStandIns standIns_;
-    std::set<std::string> names_;        // of the variables
-    std::set<std::string> standingIn_;   // the variables' names that get stand-ins
-    std::set<std::string> alikeBytes_;   // the variables' names as ReadStat compares them
 };
-
-// An entry of the long-name record: KEY=VALUE, entries apart by tabs; where the key and the value
-// stand in the record's text.
-struct TLongName {
-    std::size_t KeyAt = 0;
-    std::string Key;
-    std::size_t ValueAt = 0;
-    std::string Value;
-};
-
-// The entries of the text, parted where its skeleton (TTextDecoder::Skeleton) has its tabs and
-// "=" signs.
-std::vector<TLongName> LongNameEntries(const std::string& text, const std::string& skeleton)
-{
-    std::vector<TLongName> entries;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t end = std::min(skeleton.find('\t', i), text.size());
-        const std::size_t eq = skeleton.find('=', i);
-        if (eq < end)
-            entries.push_back(TLongName{i, text.substr(i, eq - i), eq + 1, text.substr(eq + 1, end - eq - 1)});
-        i = end + 1;
-    }
-    return entries;
-}
-
-std::vector<TLongName> LongNameEntries(const std::string& utf8) { return LongNameEntries(utf8, utf8); }
-
-// Entries of the long-name record, KEY=VALUE apart by tabs, that name no variable and take the
-// given number of bytes (at least 3): each key a stand-in of up to 8 bytes, each value up to 64
-// bytes, as ReadStat reads them.
-std::string EntriesNamingNothing(std::size_t bytes, TStandIns& keys)
-{
-    constexpr std::size_t longest = 8 + 1 + 64;
-    std::string entries;
-    while (bytes > 0) {
-        // What is left after this entry and its tab is no entry shorter than 3 bytes.
-        const std::size_t entry = bytes <= longest ? bytes : std::min(longest, bytes - 4);
-        const std::size_t keyBytes = std::min<std::size_t>(8, entry - 2);
-        const std::string key = keys.For(std::string(keyBytes, 'K'), "\n" + std::to_string(entries.size()));
-        entries += key + "=" + std::string(entry - keyBytes - 1, 'X');
-        bytes -= entry;
-        if (bytes > 0) {
-            entries += '\t';
-            --bytes;
-        }
-    }
-    return entries;
-}
-
-// The long names of a long-name record, each in UTF-8 (none where it is no name of the set). PSPP
-// writes the record as one text: in a set that names its characters by escapes, such as
-// ISO-2022-CN, the escape that sets the Chinese characters comes once at its start, and a name
-// cannot be read alone. The record is read whole and then parted, where its parts are those of
-// its bytes.
-std::vector<std::optional<std::string>> LongNameTexts(TTextDecoder& texts, const std::string& record,
-                                                      const std::vector<TLongName>& entries)
-{
-    const std::string whole = texts.Name(record);
-    const std::vector<TLongName> parted = LongNameEntries(whole);
-    std::vector<std::optional<std::string>> names;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string name = !whole.empty() && parted.size() == entries.size() ? parted[i].Value
-                                                                                     : texts.Name(entries[i].Value);
-        names.push_back(name.empty() ? std::nullopt : std::optional<std::string>(name));
-    }
-    return names;
-}
-
-// The patches that hand ReadStat its stand-ins, and the names the walk gives the variables it
-// numbers (by its index), where ReadStat's name would not be the file's.
-struct TNamePatches {
-    std::vector<TPatch> Patches;
-    std::vector<std::optional<std::string>> WalkNames;
-    // The names of some length that needed a stand-in were more than the stand-ins of that length.
-    std::optional<std::size_t> StandInsRanOut;
-};
-
-// The widest string's width, as a very-long-string record gives it.
-constexpr std::string_view WidestText = "32767";
-static_assert(MaxStringLength == 32767 && SegmentsOf(MaxStringLength + 1) == SegmentsOf(MaxStringLength));
-
-TNamePatches HandOverNames(TTextDecoder& texts, const TDictionaryWalk& walk, const TLongStrings& longStrings,
-                           const std::vector<std::size_t>& heads)
-{
-    TNamePatches out;
-    std::vector<std::vector<TLongName>> longNames;
-    std::set<std::string> taken;
-    for (const TVarRecord& r : walk.Variables) taken.insert(UpperAscii(r.Name));
-    for (const TRecordText& record : walk.LongNames) {
-        longNames.push_back(LongNameEntries(record.Text, texts.Skeleton(record.Text)));
-        for (const TLongName& e : longNames.back()) {
-            taken.insert(UpperAscii(e.Key));
-            taken.insert(UpperAscii(e.Value));
-        }
-    }
-    TShortNames shortNames(texts, walk.Variables, taken);
-    TStandIns longNameStandIns(taken);
-    TStandIns nothingNamed(taken);
-    const auto field = [](const std::string& name) {
-        return name + std::string(8 - std::min<std::size_t>(name.size(), 8), ' ');
-    };
-    for (const TVarRecord& r : walk.Variables) {
-        if (r.Width < 0) continue;
-        const std::string handed = shortNames.Handed(r.Name);
-        if (handed != r.Name || ReadStatName(r.NameField) != r.Name)
-            out.Patches.push_back(TPatch{r.NameAt, field(handed)});
-    }
-    // The long name each variable gets (ReadStat: the last entry that names it), as the file holds
-    // it and as the record reads, and the stand-ins of the keys and values ReadStat would refuse.
-    struct TLongNameOf {
-        std::string Raw;
-        std::optional<std::string> Text;
-    };
-    std::map<std::string, TLongNameOf> longNameOf;
-    std::map<std::string, std::string> longStandIns;
-    for (std::size_t k = 0; k < walk.LongNames.size(); ++k) {
-        const std::vector<std::optional<std::string>> names =
-            LongNameTexts(texts, walk.LongNames[k].Text, longNames[k]);
-        for (std::size_t i = 0; i < longNames[k].size(); ++i) {
-            const TLongName& e = longNames[k][i];
-            const std::uint64_t at = walk.LongNames[k].At;
-            // An entry whose key names no variable is passed by, by PSPP as by ReadStat, where
-            // ReadStat can read it: PSPP writes the key STRASSENN for the short name STRASSEN of
-            // straßenname in Latin-1, and reads the variable as STRASSEN. One ReadStat cannot
-            // read is handed over as entries that name nothing.
-            if (!shortNames.Names(e.Key) && (e.Key.size() > 8 || !ReadStatTakesLongName(e.Value))) {
-                const std::size_t bytes = e.ValueAt + e.Value.size() - e.KeyAt;
-                if (bytes >= 3) out.Patches.push_back(TPatch{at + e.KeyAt, EntriesNamingNothing(bytes, nothingNamed)});
-                continue;
-            }
-            longNameOf[NameKey(texts, e.Key)] = TLongNameOf{e.Value, names[i]};
-            if (const std::string handed = shortNames.Handed(e.Key); handed != e.Key)
-                out.Patches.push_back(TPatch{at + e.KeyAt, handed});
-            if (!ReadStatTakesLongName(e.Value)) {
-                const std::string standIn = longNameStandIns.For(e.Value, e.Value);
-                longStandIns[e.Value] = standIn;
-                out.Patches.push_back(TPatch{at + e.ValueAt, standIn});
-            }
-        }
-    }
-    for (const TRecordText& record : walk.LongStrings) {
-        const std::string skeleton = texts.Skeleton(record.Text);
-        for (std::size_t i = 0; i < record.Text.size();) {
-            const std::size_t end = std::min(skeleton.find_first_of(std::string_view("\t\0", 2), i), skeleton.size());
-            const std::size_t eq = std::min(skeleton.find('=', i), end);
-            const std::string key = record.Text.substr(i, eq - i);
-            // Bytes without "=" after a tab are no entry: in a set that shifts between ASCII and
-            // other characters (ISO-2022-CN) the record ends with the shift back to ASCII. ReadStat
-            // refuses them, and reads them as the zero bytes that may end an entry.
-            if (eq == end && i > 0 && skeleton[i - 1] == '\t') {
-                out.Patches.push_back(TPatch{record.At + i - 1, std::string(end - i + 1, '\0')});
-            }
-            // Likewise an entry whose key names no variable and is longer than ReadStat takes
-            // (STRASSENN=00256): as one that names nothing and gives the width 0.
-            else if (!shortNames.Names(key) && key.size() > 8 && eq < end) {
-                const std::string nothing = nothingNamed.For(std::string(8, 'K'), "\n");
-                out.Patches.push_back(TPatch{record.At + i, nothing + "=" + std::string(end - i - 9, '0')});
-            } else if (const std::string handed = shortNames.Handed(key); handed != key) {
-                out.Patches.push_back(TPatch{record.At + i, handed});
-            }
-            // ReadStat keeps a string's bytes in a buffer of its width and drops the last byte of
-            // one of the widest that fills it: it is told a width one larger, which takes as many
-            // segments, and the variable keeps its own (DeclaredWidths).
-            if (eq < end && std::string_view(record.Text).substr(eq + 1, end - eq - 1) == WidestText)
-                out.Patches.push_back(TPatch{record.At + eq + 1, std::to_string(MaxStringLength + 1)});
-            i = end + 1;
-        }
-    }
-    const TStandIns* const used[] = {&shortNames.StandIns(), &longNameStandIns, &nothingNamed};
-    for (const TStandIns* standIns : used)
-        if (!out.StandInsRanOut) out.StandInsRanOut = standIns->RanOut();
-    for (const std::size_t head : heads) {
-        const std::string& shortName = longStrings.Vars[head].Name;
-        const auto longName = longNameOf.find(NameKey(texts, shortName));
-        if (longName == longNameOf.end()) {
-            out.WalkNames.push_back(shortNames.StandsIn(shortName) ? std::optional<std::string>(texts.Name(shortName))
-                                                                   : std::nullopt);
-            continue;
-        }
-        const TLongNameOf& name = longName->second;
-        const bool asReadStatReads = !shortNames.StandsIn(shortName) && longStandIns.count(name.Raw) == 0 &&
-                                     name.Text.value_or(std::string()) == texts.Name(name.Raw);
-        out.WalkNames.push_back(asReadStatReads ? std::nullopt : std::optional<std::string>(name.Text.value_or("")));
-    }
-    return out;
-}
 
 // Why the variable records of a complete dictionary cannot be read as the cases' layout; empty
 // when they can. caseSize is the header's count of value positions a case; as PSPP takes it, one
@@ -1683,8 +1322,8 @@ struct THeaderCheck {
     std::uint64_t CaseSlots = 0;
     std::vector<std::int32_t> DeclaredWidths;
     std::vector<std::int32_t> DeclaredWriteFormats;
-    // The names the walk gives the variables where ReadStat's name would not be the file's, and
-    // whether one of the names it read held a byte outside ASCII where the file names no set.
+    // The names the walk gives the variables (spss_names.h), and whether one of the names it read
+    // held a byte outside ASCII where the file names no set.
     std::vector<std::optional<std::string>> WalkNames;
     bool WalkMetUnknownBytes = false;
     std::vector<TLongStringValues> LongStringValues;
@@ -1863,8 +1502,10 @@ THeaderCheck CheckHeader(const std::string& path)
         const std::vector<std::size_t> heads = HeadRecords(longStrings);
         c.DeclaredWidths = DeclaredWidths(longStrings, heads);
         c.DeclaredWriteFormats = DeclaredWriteFormats(longStrings, heads);
-        TNamePatches names = HandOverNames(texts, walk, longStrings, heads);
-        c.WalkNames = std::move(names.WalkNames);
+        TNameTexts nameTexts(texts);
+        TNamesHandedOver names = HandOverNames(nameTexts, walk.Variables, walk.LongNames, walk.LongStrings, heads,
+                                               n.Bytes32({PassedOverSubtype}));
+        c.WalkNames.assign(names.Names.begin(), names.Names.end());
         walk.Patches.insert(walk.Patches.end(), names.Patches.begin(), names.Patches.end());
         if (c.Reason.empty() && names.StandInsRanOut)
             c.Reason = "The file cannot be read: more of its variable names of " +

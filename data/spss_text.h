@@ -25,7 +25,9 @@ std::string CutBytes(const std::string& s, std::size_t maxBytes);
 // The text cut to at most maxChars characters.
 std::string CutChars(const std::string& s, std::size_t maxChars);
 
-// The name in upper case (ASCII and Latin-1), for comparisons that ignore case.
+// The name as PSPP tells names apart: folded in case and decomposed, every character of Unicode
+// (Имя and ИМЯ, straße and STRASSE, ﬁle and FILE are one name); a byte that begins no character of
+// UTF-8 stays as it is. For comparisons only: the key is no name to show.
 std::string FoldName(const std::string& name);
 // ALL AND BY EQ GE GT LE LT NE NOT OR TO WITH, in any case.
 bool IsReservedWord(const std::string& name);

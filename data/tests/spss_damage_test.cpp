@@ -23,6 +23,7 @@
 #include "kv_core.h"
 #include "spss_calendar.h"
 #include "spss_mutation.h"
+#include "spss_name_files.h"
 #include "spss_reader.h"
 #include "spss_shapes.h"
 #include "spss_test_support.h"
@@ -691,6 +692,7 @@ TEST(SpssCaseLayouts, EachIsRefusedWithItsReasonOrReadAsPsppReadsIt)
 struct TCornerRun {
     std::vector<spsstest::TShapeFile> Shapes;
     spsstest::TPsppCornerFiles Files;
+    spsstest::TNameCornerFiles NameFiles;
 };
 
 const TCornerRun& CornerRun()
@@ -701,7 +703,8 @@ const TCornerRun& CornerRun()
         r.Shapes = spsstest::ShapeTestFiles(dir);
         std::string shapes;
         for (const spsstest::TShapeFile& f : r.Shapes) shapes += spsstest::ShapeSyntax(f);
-        r.Files = spsstest::WritePsppCornerFiles(dir, shapes);
+        r.NameFiles = spsstest::NameCornerFiles(dir);
+        r.Files = spsstest::WritePsppCornerFiles(dir, shapes + r.NameFiles.Syntax);
         for (const spsstest::TShapeFile& f : r.Shapes)
             if (!f.Source.empty())
                 spsstest::WriteBytes(f.Path, spsstest::WithOneLengthMissingValues(spsstest::ReadBytes(f.Source)));
@@ -1194,6 +1197,43 @@ void AddReadingOfDamage(const spsstest::TPsppCornerFiles& files, std::vector<TPs
     }
 }
 
+// Names as PSPP reads them from records that other writers and damage leave: keys in another
+// letter case, entries that name nothing, an empty name, names with zero bytes; and the
+// stand-ins ReadStat is handed for them, none of which may be another's.
+void AddReadingOfNames(const spsstest::TNameCornerFiles& files, std::vector<TPsppReadingRow>& rows)
+{
+    // The record of long names names Имя by its short name in lower case.
+    const std::string cases = spsstest::ReadBytes(files.Cases);
+    const std::string lowerKey = WithBytesReplaced(cases, "ИМЯ=Имя", "имя=Имя");
+    std::vector<std::string> names = {"id"};
+    for (const spsstest::TNamedOtherwise& n : spsstest::NamedOtherwise()) names.push_back(n.Name);
+    rows.push_back(ReadAsPspp("a long name whose key is its short name in lower case", lowerKey, "", names));
+    // PSPP passes an entry that names no variable by (STRASSENN, as PSPP itself writes it for
+    // straßenname in Latin-1), and reads the empty name of QQ= up to the next tab: the entry of A1
+    // is QQ's name, which is no name, and A1 keeps its short name.
+    const std::string latin1 = spsstest::ReadBytes(files.Latin1);
+    ASSERT_EQ(spsstest::RecordText(latin1, 13), "A1=a1\tVERYLONG=verylongname1\tVERYLO_A=verylongname2");
+    const std::pair<std::string, std::vector<std::string>> longNames[] = {
+        {"STRASSENN=stra\xDF" "enname\tQQ=\tA1=a1\tVERYLONG=verylongname1\tVERYLO_A=verylongname2",
+         {"A1", "verylongname1", "verylongname2"}},
+        {"A1=a1\tVERYLONG=verylongname1\tVERYLO_A=", {"a1", "verylongname1", "VERYLO_A"}},
+        // A zero byte ends a name; after it comes a key, which runs to the next "=".
+        {std::string("A1=a1\0\tVERYLONG=very\0longname1\tVERYLO_A=\0verylongname2", 54),
+         {"a1", "very", "VERYLO_A"}},
+        {std::string("A1=\0a1\tVERYLONG=verylongname1\0\0\0\tVERYLO_A=verylongname2\0", 56),
+         {"a1", "verylongname1", "verylongname2"}},
+    };
+    for (const auto& [text, read] : longNames) {
+        std::string shown = text;
+        std::replace(shown.begin(), shown.end(), '\0', '0');
+        std::replace(shown.begin(), shown.end(), '\t', ' ');
+        rows.push_back(ReadAsPspp("the long names " + shown, spsstest::WithRecordText(latin1, 13, text), "", read));
+    }
+    rows.push_back(ReadAsPspp("a second record of long names, which PSPP passes by",
+                              WithRecordBeforeTheEnd(latin1, 13, "A1=second\tVERYLONG=xsecond"), "",
+                              {"a1", "verylongname1", "verylongname2"}));
+}
+
 // A dictionary of more than a million records, as PSPP writes it: an id and 241 strings of 32767
 // bytes. It takes 34 MB, and so a run of PSPP of its own, once per process, for the one test that
 // reads it.
@@ -1220,6 +1260,7 @@ TEST(SpssCornerFiles, ValidFilesReadAsPsppReadsThemAndDamagedOnesAreRefusedWithT
     std::vector<TPsppReadingRow> rows;
     ASSERT_NO_FATAL_FAILURE(AddReadingOfTexts(files, rows));
     ASSERT_NO_FATAL_FAILURE(AddReadingOfDamage(files, rows));
+    ASSERT_NO_FATAL_FAILURE(AddReadingOfNames(CornerRun().NameFiles, rows));
     TempDir dir;
     std::vector<std::string> paths, asked;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -1364,6 +1405,50 @@ TEST(SpssCornerFiles, DamagedRecordsOfLongStringValuesReadAsPsppReadsThem)
         EXPECT_EQ(pspp[i].Missing, (std::vector<std::string>{"", "\"none\""}));
         EXPECT_EQ(spsstest::ShapeDifference(spsstest::OurShapeReading(paths[i]), pspp[i]), "");
         EXPECT_TRUE(QuickOpenReads(paths[i]));
+    }
+}
+
+// Names that ReadStat alone reads otherwise than PSPP, read through the reader as PSPP reads them,
+// values, labels and missing values with them:
+// - the records of long strings' value labels and missing values name each variable in another
+//   letter case or composition: each goes to the variable PSPP gives it (every one but İstanbul,
+//   which PSPP keeps apart from istanbul);
+// - an entry of the very-long-string record that names no variable, its key longer than ReadStat
+//   takes (STRASSENN=00256), beside a string of 300 bytes whose short name needs a stand-in (年 is
+//   A6 7E): each is handed to ReadStat under a stand-in of its own, and the string is read whole.
+TEST(SpssCornerFiles, NamesInAnyLetterCaseAndNamesReadStatCannotTakeReadAsPsppReadsThem)
+{
+    KV_REQUIRE_PSPP();
+    const spsstest::TNameCornerFiles& files = CornerRun().NameFiles;
+    TempDir dir;
+    const std::string namedOtherwise = dir.File("named_otherwise.sav");
+    spsstest::WriteBytes(namedOtherwise,
+                         spsstest::WithLongStringRecordsNamedOtherwise(spsstest::ReadBytes(files.Cases)));
+    const std::string nothingNamed = dir.File("nothing_named.sav");
+    const std::string big5 = spsstest::ReadBytes(files.Big5Long);
+    spsstest::WriteBytes(nothingNamed, spsstest::WithRecordText(big5, 14, spsstest::RecordText(big5, 14) +
+                                                                              std::string("STRASSENN=00256\0\t", 17)));
+    const std::vector<spsstest::TShapeReading> pspp = spsstest::PsppShapeReadings(dir, {namedOtherwise, nothingNamed});
+    {
+        SCOPED_TRACE("long strings' labels and missing values named in another letter case");
+        const spsstest::TShapeReading ours = spsstest::OurShapeReading(namedOtherwise);
+        EXPECT_EQ(spsstest::ShapeDifference(ours, pspp.at(0)), "");
+        const std::vector<spsstest::TNamedOtherwise>& named = spsstest::NamedOtherwise();
+        ASSERT_EQ(ours.Names.size(), named.size() + 1);
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            SCOPED_TRACE(named[i].Name);
+            const std::string label = named[i].Name + "|Anna|Anna K.";
+            EXPECT_EQ(std::count(ours.ValueLabels.begin(), ours.ValueLabels.end(), label), named[i].Same ? 1 : 0);
+            EXPECT_EQ(ours.Missing[i + 1], named[i].Same ? "\"none\"" : "");
+        }
+    }
+    {
+        SCOPED_TRACE("a Big5 string of 300 bytes and an entry STRASSENN=00256 that names nothing");
+        const spsstest::TShapeReading ours = spsstest::OurShapeReading(nothingNamed);
+        EXPECT_EQ(spsstest::ShapeDifference(ours, pspp.at(1)), "");
+        EXPECT_EQ(ours.Names, (std::vector<std::string>{"id", "年年年年年年", "x"}));
+        ASSERT_FALSE(ours.Cases.empty());
+        EXPECT_EQ(ours.Cases[0].at(1), files.Big5Text);
     }
 }
 
